@@ -1,0 +1,172 @@
+/*
+ * QaxPlatform.h - the Linux stand-in for the few Windows services QaxDbg uses.
+ *
+ * Linux has no registry, no GetLocalTime, no _getch and no COM headers. This
+ * small library (libQaxPlatform.so) plays that part with the Win32 names,
+ * types, values and signatures, so code written against the Windows API ports
+ * unchanged. The Windows build of QaxDbg does not use it.
+ *
+ * Narrow strings are UTF-8. The registry store lives in the memory of the
+ * process: it starts empty and is filled through the Reg* functions or by
+ * importing a .reg file.
+ */
+#ifndef QAXPLATFORM_H
+#define QAXPLATFORM_H
+
+#include <stddef.h>
+#include <stdint.h>
+#ifndef __cplusplus
+#include <uchar.h>
+#endif
+
+#if defined(QAXPLATFORM_BUILDING) || !defined(_WIN32)
+#define QAXPLATFORM_API __attribute__((visibility("default")))
+#else
+#define QAXPLATFORM_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- Basic types, with the widths of their Win32 namesakes ---- */
+typedef uint8_t BYTE;
+typedef uint16_t WORD;
+typedef uint32_t DWORD;
+typedef int32_t LONG;
+typedef int32_t BOOL;
+typedef char16_t WCHAR;
+typedef DWORD REGSAM;
+typedef struct QaxRegistryKey *HKEY;
+
+/* ---- Calendar time ---- */
+typedef struct _SYSTEMTIME {
+    WORD wYear;
+    WORD wMonth;
+    WORD wDayOfWeek; /* 0 = Sunday */
+    WORD wDay;
+    WORD wHour;
+    WORD wMinute;
+    WORD wSecond;
+    WORD wMilliseconds;
+} SYSTEMTIME;
+
+typedef struct _FILETIME {
+    DWORD dwLowDateTime;
+    DWORD dwHighDateTime;
+} FILETIME;
+
+/* Fills all eight members from the real clock in the local time zone. */
+QAXPLATFORM_API void GetLocalTime(SYSTEMTIME *system_time);
+
+/* ---- COM authentication information (natural layout of the build) ---- */
+typedef struct _COAUTHIDENTITY COAUTHIDENTITY; /* never read: opaque here */
+
+typedef struct _COAUTHINFO {
+    DWORD dwAuthnSvc;
+    DWORD dwAuthzSvc;
+    WCHAR *pwszServerPrincName;
+    DWORD dwAuthnLevel;
+    DWORD dwImpersonationLevel;
+    COAUTHIDENTITY *pAuthIdentityData;
+    DWORD dwCapabilities;
+} COAUTHINFO;
+
+/* ---- Console ---- */
+/* One key press from the controlling terminal, without echo: the key's byte,
+ * or -1 when there is no terminal or the read fails. */
+QAXPLATFORM_API int QaxGetch(void);
+
+/* ---- Registry: roots, rights, types, results (Win32 values) ---- */
+/* Root handles are sign-extended 32-bit values, as Win32 code builds them. */
+#define QAX_ROOT_KEY(value) ((HKEY)(intptr_t)(int32_t)(value))
+#define HKEY_CLASSES_ROOT QAX_ROOT_KEY(0x80000000u)
+#define HKEY_CURRENT_USER QAX_ROOT_KEY(0x80000001u)
+#define HKEY_LOCAL_MACHINE QAX_ROOT_KEY(0x80000002u)
+#define HKEY_USERS QAX_ROOT_KEY(0x80000003u)
+
+#define KEY_QUERY_VALUE 0x0001u
+#define KEY_SET_VALUE 0x0002u
+#define KEY_CREATE_SUB_KEY 0x0004u
+#define KEY_ENUMERATE_SUB_KEYS 0x0008u
+#define KEY_NOTIFY 0x0010u
+#define KEY_CREATE_LINK 0x0020u
+#define KEY_WOW64_64KEY 0x0100u
+#define KEY_WOW64_32KEY 0x0200u
+#define READ_CONTROL 0x00020000u
+#define DELETE 0x00010000u
+#define KEY_READ 0x00020019u
+#define KEY_WRITE 0x00020006u
+#define KEY_EXECUTE KEY_READ
+#define KEY_ALL_ACCESS 0x000F003Fu
+
+#define REG_OPTION_NON_VOLATILE 0x0u
+#define REG_OPTION_VOLATILE 0x1u
+#define REG_CREATED_NEW_KEY 0x1u
+#define REG_OPENED_EXISTING_KEY 0x2u
+
+#define REG_NONE 0u
+#define REG_SZ 1u
+#define REG_EXPAND_SZ 2u
+#define REG_BINARY 3u
+#define REG_DWORD 4u
+#define REG_DWORD_LITTLE_ENDIAN 4u
+#define REG_DWORD_BIG_ENDIAN 5u
+#define REG_LINK 6u
+#define REG_MULTI_SZ 7u
+#define REG_RESOURCE_LIST 8u
+#define REG_FULL_RESOURCE_DESCRIPTOR 9u
+#define REG_RESOURCE_REQUIREMENTS_LIST 10u
+#define REG_QWORD 11u
+#define REG_QWORD_LITTLE_ENDIAN 11u
+
+#define ERROR_SUCCESS 0L
+#define ERROR_FILE_NOT_FOUND 2L
+#define ERROR_ACCESS_DENIED 5L
+#define ERROR_INVALID_HANDLE 6L
+#define ERROR_NOT_ENOUGH_MEMORY 8L
+#define ERROR_INVALID_DATA 13L
+#define ERROR_OUTOFMEMORY 14L
+#define ERROR_WRITE_FAULT 29L
+#define ERROR_READ_FAULT 30L
+#define ERROR_INVALID_PARAMETER 87L
+#define ERROR_MORE_DATA 234L
+#define ERROR_NO_MORE_ITEMS 259L
+#define ERROR_BADKEY 1010L
+#define ERROR_CANTOPEN 1011L
+#define ERROR_CANTREAD 1012L
+#define ERROR_CANTWRITE 1013L
+#define ERROR_KEY_DELETED 1018L
+#define ERROR_CHILD_MUST_BE_VOLATILE 1021L
+
+/* ---- Registry functions (Win32 names and signatures, narrow strings) ---- */
+QAXPLATFORM_API LONG RegOpenKeyExA(HKEY key, const char *sub_key, DWORD options, REGSAM desired,
+                                   HKEY *result);
+QAXPLATFORM_API LONG RegCreateKeyExA(HKEY key, const char *sub_key, DWORD reserved,
+                                     char *class_name, DWORD options, REGSAM desired,
+                                     const void *security, HKEY *result, DWORD *disposition);
+QAXPLATFORM_API LONG RegEnumKeyExA(HKEY key, DWORD index, char *name, DWORD *name_chars,
+                                   DWORD *reserved, char *class_name, DWORD *class_chars,
+                                   FILETIME *last_write_time);
+QAXPLATFORM_API LONG RegEnumValueA(HKEY key, DWORD index, char *value_name, DWORD *value_name_chars,
+                                   DWORD *reserved, DWORD *type, BYTE *data, DWORD *data_bytes);
+QAXPLATFORM_API LONG RegQueryValueExA(HKEY key, const char *value_name, DWORD *reserved,
+                                      DWORD *type, BYTE *data, DWORD *data_bytes);
+QAXPLATFORM_API LONG RegSetValueExA(HKEY key, const char *value_name, DWORD reserved, DWORD type,
+                                    const BYTE *data, DWORD data_bytes);
+QAXPLATFORM_API LONG RegDeleteValueA(HKEY key, const char *value_name);
+QAXPLATFORM_API LONG RegDeleteKeyA(HKEY key, const char *sub_key);
+QAXPLATFORM_API LONG RegCloseKey(HKEY key);
+
+/* .reg files: "REGEDIT4" and "Windows Registry Editor Version 5.00" text.
+ * Import applies the whole file or nothing; on a bad file it returns an
+ * ERROR_* code and writes "path:line:column: what was expected" to error. */
+QAXPLATFORM_API LONG QaxRegImportFile(const char *path, char *error, size_t error_size);
+/* Writes the key key_path under key, with all it holds, as version 5.00 text. */
+QAXPLATFORM_API LONG QaxRegExportFile(HKEY key, const char *key_path, const char *path);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* QAXPLATFORM_H */

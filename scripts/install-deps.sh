@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Installs every package the build and the tests need, with apt-get.
+#   scripts/install-deps.sh            Linux build, tests, tool, benchmarks, fuzzers
+#   scripts/install-deps.sh --windows  also the i686 mingw-w64 cross compiler and Wine
+# Safe to run again: it installs only what is missing. Without root it names
+# the missing packages and stops.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ gcc make pkg-config
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  libcli11-dev nlohmann-json3-dev
+  python3 xxd bsdextrautils coreutils time
+  clang libclang-rt-14-dev
+)
+windows=0
+for arg in "$@"; do
+  case "$arg" in
+    --windows) windows=1 ;;
+    -h|--help) sed -n '2,7p' "$0"; exit 0 ;;
+    *) echo "install-deps: unknown option $arg" >&2; exit 2 ;;
+  esac
+done
+if [ "$windows" = 1 ]; then
+  packages+=(g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686 wine wine32:i386)
+fi
+
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+
+missing=()
+for p in "${packages[@]}"; do
+  installed "$p" || missing+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+if [ "$(id -u)" != 0 ]; then
+  echo "install-deps: missing packages: ${missing[*]}" >&2
+  echo "install-deps: run this script as root (or: sudo apt-get install ${missing[*]})" >&2
+  exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+if [ "$windows" = 1 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  dpkg --add-architecture i386
+fi
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Builds QaxDbg and runs its tests (installs what is missing first).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+cmake --workflow --preset test

@@ -1,0 +1,183 @@
+// Field lines: records described as data.
+//
+// A record printer is a constexpr table of rows. Each row names a member of
+// the record through the QAX_ROW family of macros, which take the member's
+// offset and declared type from the record itself: the width, the signedness
+// (and so the widening: signed members are sign-extended, unsigned ones
+// zero-extended), the element count of an array. A row therefore cannot
+// disagree with the header. Every row's format is checked at compile time
+// against the arguments that write_row passes for its kind.
+//
+//   value    "fmt" gets (value, value)              "bno             : 0x%08X(%d)\n"
+//   station  "fmt" gets (value, value, high, low)   "... 0x%04X(%d)(D:%d S:%d)\n"
+//   array    "fmt" gets (index, value, value)       "t_sts[%d]        :     0x%04X(%d)\n"
+//   records  "fmt" gets (index), then the element's own rows
+#ifndef QAXDBG_FIELDS_HPP
+#define QAXDBG_FIELDS_HPP
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <type_traits>
+
+namespace qax {
+
+enum class RowKind : std::uint8_t { value, station, array, records };
+
+struct RecordLayout;
+
+struct FieldRow {
+    const char *format; // the whole line, label and conversions
+    const char *name;   // the member's name, as in the header
+    std::uint32_t offset;
+    std::uint32_t width; // bytes of one element
+    std::uint32_t count; // elements: 1 for a scalar
+    bool is_signed;
+    RowKind kind;
+    const RecordLayout *element; // the layout of an embedded record (records rows)
+};
+
+// One record type: its name, its size and its rows in the order of the record.
+struct RecordLayout {
+    const char *name;
+    std::uint32_t size;
+    std::span<const FieldRow> rows;
+};
+
+namespace detail {
+
+// A conversion the row formats may hold.
+enum class Conv : std::uint8_t { hex, dec };
+
+// Fails to compile (a throw is not a constant expression) when format holds
+// other conversions than expected, in that order.
+template <std::size_t N> consteval bool check_format(const char *format, const Conv (&expected)[N])
+{
+    std::size_t found = 0;
+    for (const char *p = format; *p != '\0'; ++p) {
+        if (*p != '%') {
+            continue;
+        }
+        ++p;
+        while (*p == '0' || (*p >= '1' && *p <= '9')) {
+            ++p;
+        }
+        Conv conv{};
+        if (*p == 'X') {
+            conv = Conv::hex;
+        } else if (*p == 'd' || *p == 'u') {
+            conv = Conv::dec;
+        } else {
+            throw "field format: only %X, %d and %u conversions are allowed";
+        }
+        if (found == N || expected[found] != conv) {
+            throw "field format: conversions do not match the arguments of its row kind";
+        }
+        ++found;
+    }
+    if (found != N) {
+        throw "field format: too few conversions for its row kind";
+    }
+    return true;
+}
+
+template <typename T> consteval void check_integer()
+{
+    static_assert(std::is_integral_v<T> && (sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4),
+                  "a field is an integer of 8, 16 or 32 bits");
+}
+
+} // namespace detail
+
+// A scalar integer member.
+template <typename Member>
+consteval FieldRow value_row(const char *format, const char *name, std::size_t offset)
+{
+    detail::check_integer<Member>();
+    using detail::Conv;
+    detail::check_format(format, {Conv::hex, Conv::dec});
+    return {format,         name,   static_cast<std::uint32_t>(offset),
+            sizeof(Member), 1,      std::is_signed_v<Member>,
+            RowKind::value, nullptr};
+}
+
+// A 16-bit station word, shown whole and then as its high and low bytes.
+template <typename Member>
+consteval FieldRow station_row(const char *format, const char *name, std::size_t offset)
+{
+    static_assert(std::is_same_v<Member, std::uint16_t>, "a station word is 16-bit unsigned");
+    using detail::Conv;
+    detail::check_format(format, {Conv::hex, Conv::dec, Conv::dec, Conv::dec});
+    return {format,           name,   static_cast<std::uint32_t>(offset), 2, 1, false,
+            RowKind::station, nullptr};
+}
+
+// An array of integers, one indexed line per element.
+template <typename Member>
+consteval FieldRow array_row(const char *format, const char *name, std::size_t offset)
+{
+    static_assert(std::rank_v<Member> == 1, "an array row needs an array member");
+    using Element = std::remove_extent_t<Member>;
+    detail::check_integer<Element>();
+    using detail::Conv;
+    detail::check_format(format, {Conv::dec, Conv::hex, Conv::dec});
+    return {format,
+            name,
+            static_cast<std::uint32_t>(offset),
+            sizeof(Element),
+            static_cast<std::uint32_t>(std::extent_v<Member>),
+            std::is_signed_v<Element>,
+            RowKind::array,
+            nullptr};
+}
+
+// An array of embedded records: an indexed header line, then the element's rows.
+template <typename Member>
+consteval FieldRow records_row(const char *format, const char *name, std::size_t offset,
+                               const RecordLayout &element)
+{
+    static_assert(std::rank_v<Member> == 1, "a records row needs an array member");
+    using Element = std::remove_extent_t<Member>;
+    static_assert(std::is_class_v<Element>, "a records row holds records");
+    using detail::Conv;
+    detail::check_format(format, {Conv::dec});
+    return {format,
+            name,
+            static_cast<std::uint32_t>(offset),
+            sizeof(Element),
+            static_cast<std::uint32_t>(std::extent_v<Member>),
+            false,
+            RowKind::records,
+            &element};
+}
+
+// The 32-bit argument both conversions of a field line receive: the element
+// widened by its declared type.
+std::uint32_t widened(const FieldRow &row, const void *record, std::uint32_t index = 0);
+
+// The element's own value in its declared type (for JSON and other views).
+std::int64_t member_value(const FieldRow &row, const void *record, std::uint32_t index = 0);
+
+// Writes every line of one row. The one place a row's format meets the stream.
+void write_row(std::FILE *stream, const FieldRow &row, const void *record);
+
+// Writes the rows of layout, in order; nothing when stream or record is null.
+void print_record(std::FILE *stream, const void *record, const RecordLayout &layout);
+
+// The number of lines print_record writes for layout.
+std::size_t line_count(const RecordLayout &layout);
+
+} // namespace qax
+
+// Rows named through the record type: offset and type come from the member.
+#define QAX_ROW(Record, member, format)                                                            \
+    ::qax::value_row<decltype(Record::member)>(format, #member, offsetof(Record, member))
+#define QAX_STATION_ROW(Record, member, format)                                                    \
+    ::qax::station_row<decltype(Record::member)>(format, #member, offsetof(Record, member))
+#define QAX_ARRAY_ROW(Record, member, format)                                                      \
+    ::qax::array_row<decltype(Record::member)>(format, #member, offsetof(Record, member))
+#define QAX_RECORDS_ROW(Record, member, format, layout)                                            \
+    ::qax::records_row<decltype(Record::member)>(format, #member, offsetof(Record, member), layout)
+
+#endif // QAXDBG_FIELDS_HPP

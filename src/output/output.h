@@ -1,0 +1,44 @@
+/*
+ * The three output primitives through which every character of the library
+ * leaves it: formatted output to a stream, to standard output, and into a
+ * bounded character buffer. Each is exactly one call of the C runtime's own
+ * formatted output, so a line written with one call never tears.
+ */
+#ifndef QAXDBG_OUTPUT_H
+#define QAXDBG_OUTPUT_H
+
+#include <stdarg.h>
+#include <stddef.h>
+#include <stdio.h>
+
+#if defined(__GNUC__)
+#define QAX_PRINTF_LIKE(fmt, args) __attribute__((format(printf, fmt, args)))
+#else
+#define QAX_PRINTF_LIKE(fmt, args)
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Text to stream; the number of characters written, negative on error. */
+int qax_fprintf(FILE *stream, const char *format, ...) QAX_PRINTF_LIKE(2, 3);
+int qax_vfprintf(FILE *stream, const char *format, va_list args) QAX_PRINTF_LIKE(2, 0);
+
+/* Text to the runtime's standard output, looked up at each call. */
+int qax_printf(const char *format, ...) QAX_PRINTF_LIKE(1, 2);
+
+/* Text and a terminating zero into buffer, never more than size bytes in
+ * all. The number of characters written, the zero not counted; -1 when the
+ * text does not fit (the buffer then holds its zero-terminated start) or on
+ * an error. */
+int qax_snprintf(char *buffer, size_t size, const char *format, ...) QAX_PRINTF_LIKE(3, 4);
+
+/* The runtime's standard output stream, for identity comparisons. */
+FILE *qax_stdout(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* QAXDBG_OUTPUT_H */

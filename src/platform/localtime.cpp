@@ -1,0 +1,25 @@
+// GetLocalTime: the current time in the local time zone, to the millisecond.
+#include "QaxPlatform.h"
+
+#include <ctime>
+
+extern "C" QAXPLATFORM_API void GetLocalTime(SYSTEMTIME *system_time)
+{
+    if (system_time == nullptr) {
+        return;
+    }
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const time_t seconds = now.tv_sec;
+    tm local{};
+    localtime_r(&seconds, &local);
+    system_time->wYear = static_cast<WORD>(local.tm_year + 1900);
+    system_time->wMonth = static_cast<WORD>(local.tm_mon + 1);
+    system_time->wDayOfWeek = static_cast<WORD>(local.tm_wday);
+    system_time->wDay = static_cast<WORD>(local.tm_mday);
+    system_time->wHour = static_cast<WORD>(local.tm_hour);
+    system_time->wMinute = static_cast<WORD>(local.tm_min);
+    // A leap second shows as 59, as on Windows.
+    system_time->wSecond = static_cast<WORD>(local.tm_sec > 59 ? 59 : local.tm_sec);
+    system_time->wMilliseconds = static_cast<WORD>(now.tv_nsec / 1000000);
+}

@@ -1,0 +1,22 @@
+# Install, then configure, build and run the consumer against the install.
+file(REMOVE_RECURSE ${WORK_DIR})
+set(prefix ${WORK_DIR}/prefix)
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "failed: ${ARGN}\n${out}\n${err}")
+  endif()
+  set(last_output "${out}" PARENT_SCOPE)
+endfunction()
+
+run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/build -G ${GENERATOR}
+    -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_BUILD_TYPE=Release)
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
+foreach(program consumer_cmake consumer_pkgconfig)
+  run(${WORK_DIR}/build/${program})
+  if(NOT last_output MATCHES "Request ID      : 0x0000002A\\(42\\)\n")
+    message(FATAL_ERROR "${program} printed:\n${last_output}")
+  endif()
+endforeach()
+message(STATUS "consumer built and ran against ${prefix}")

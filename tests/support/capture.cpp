@@ -1,0 +1,97 @@
+#include "capture.hpp"
+
+#include <atomic>
+#include <cstdlib>
+#include <stdexcept>
+
+#ifdef _WIN32
+#include <io.h>
+#include <process.h>
+#define qax_dup _dup
+#define qax_dup2 _dup2
+#define qax_close _close
+#define qax_fileno _fileno
+#define qax_getpid _getpid
+#else
+#include <unistd.h>
+#define qax_dup dup
+#define qax_dup2 dup2
+#define qax_close close
+#define qax_fileno fileno
+#define qax_getpid getpid
+#endif
+
+namespace qaxtest {
+namespace {
+
+std::string read_all(std::FILE *file)
+{
+    std::string out;
+    std::rewind(file);
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        out.append(buffer, got);
+    }
+    return out;
+}
+
+std::string temp_dir()
+{
+    for (const char *name : {"TMPDIR", "TEMP", "TMP"}) {
+        if (const char *dir = std::getenv(name); dir != nullptr && *dir != '\0') {
+            return dir;
+        }
+    }
+#ifdef _WIN32
+    return ".";
+#else
+    return "/tmp";
+#endif
+}
+
+} // namespace
+
+std::string temp_path(const char *stem)
+{
+    static std::atomic<unsigned> counter{0};
+    return temp_dir() + "/qaxdbg-" + stem + "-" + std::to_string(qax_getpid()) + "-" +
+           std::to_string(counter++) + ".tmp";
+}
+
+std::string capture(const std::function<void(std::FILE *)> &call)
+{
+    const std::string path = temp_path("capture");
+    std::FILE *file = std::fopen(path.c_str(), "wb+");
+    if (file == nullptr) {
+        throw std::runtime_error("cannot open " + path);
+    }
+    call(file);
+    std::fflush(file);
+    std::string out = read_all(file);
+    std::fclose(file);
+    std::remove(path.c_str());
+    return out;
+}
+
+std::string capture_stdout(const std::function<void()> &call)
+{
+    const std::string path = temp_path("stdout");
+    std::FILE *file = std::fopen(path.c_str(), "wb+");
+    if (file == nullptr) {
+        throw std::runtime_error("cannot open " + path);
+    }
+    std::fflush(stdout);
+    const int saved = qax_dup(1);
+    qax_dup2(qax_fileno(file), 1);
+    call();
+    std::fflush(stdout);
+    qax_dup2(saved, 1);
+    qax_close(saved);
+    std::string out = read_all(file);
+    std::fclose(file);
+    std::remove(path.c_str());
+    return out;
+}
+
+} // namespace qaxtest
