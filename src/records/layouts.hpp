@@ -6,6 +6,7 @@
 
 #include "../output/fields.hpp"
 
+#include <cstdint>
 #include <cstdio>
 #include <span>
 #include <string_view>
@@ -13,6 +14,23 @@
 namespace qax {
 
 extern const RecordLayout v_frame_layout;
+extern const RecordLayout v_err_layout;
+extern const RecordLayout v_status_layout;
+extern const RecordLayout v_time_layout;
+extern const RecordLayout v_vtime_layout;
+extern const RecordLayout v_vtc_layout;
+extern const RecordLayout v_vtcreg_layout;
+extern const RecordLayout v_read_layout; // the head only; the carried record follows
+extern const RecordLayout v_sinf_layout;
+extern const RecordLayout vtimer_layout;
+extern const RecordLayout v_log_layout;
+extern const RecordLayout v_defrsc_layout;
+extern const RecordLayout v_defsc_layout;
+extern const RecordLayout v_rdrsc_layout;
+extern const RecordLayout v_wrtsc_layout;
+extern const RecordLayout v_ior_layout;
+extern const RecordLayout v_debug_layout;
+extern const RecordLayout qax_v_tdr_layout;
 
 // One printable record type.
 struct RecordType {
@@ -29,8 +47,27 @@ std::span<const RecordType> record_types();
 // The type of that name, compared without regard to case; null if none.
 const RecordType *find_record_type(std::string_view name);
 
+// The type whose fields layout describes; null if none.
+const RecordType *record_type_of(const RecordLayout &layout);
+
 // Prints record as its type's printer does (nothing for a null stream or record).
 void print_as(const RecordType &type, std::FILE *stream, const void *record);
+
+// The printers with a layout of their own (nothing for a null stream or record).
+// The read-data envelope: data type, caption, reserved, then the carried record.
+void print_read(std::FILE *stream, const void *record);
+// The TDR grid, to standard output; stream is only tested.
+void print_tdr(std::FILE *stream, const void *record);
+
+// The caption of an envelope's data type.
+struct ReadCaption {
+    std::string_view
+        line; // the caption line exactly as written: 18 spaces, "(", CP932 text, ")", "\n"
+    std::string_view utf8; // the Japanese text alone (between the parentheses), in UTF-8
+};
+ReadCaption read_caption(std::int32_t data_type);
+// The record type an envelope of that data type carries at offset 8, or null.
+const RecordType *carried_type(std::int32_t data_type);
 
 } // namespace qax
 

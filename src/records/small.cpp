@@ -1,0 +1,57 @@
+// The six small records. One label can stand for fields of different widths
+// in different records, so each row keeps its own format: V_RDRSC prints its
+// 16-bit size and rsize in the eight-digit layout, V_IOR its signed size with
+// an unsigned decimal.
+#include "QaxDbg.h"
+#include "layouts.hpp"
+
+namespace qax {
+namespace {
+
+constexpr FieldRow kDefrscRows[] = {
+    QAX_ROW(V_DEFRSC, bno, "bno             : 0x%08X(%d)\n"),
+};
+
+constexpr FieldRow kDefscRows[] = {
+    QAX_ROW(V_DEFSC, bno, "bno             : 0x%08X(%d)\n"),
+    QAX_ROW(V_DEFSC, time, "time            : 0x%08X(%d)\n"),
+};
+
+constexpr FieldRow kRdrscRows[] = {
+    QAX_ROW(V_RDRSC, stn, "stn             : 0x%08X(%d)\n"),
+    QAX_ROW(V_RDRSC, bno, "bno             : 0x%08X(%d)\n"),
+    QAX_ROW(V_RDRSC, offset, "offset          : 0x%08X(%d)\n"),
+    QAX_ROW(V_RDRSC, size, "size            : 0x%08X(%d)\n"),
+    QAX_ROW(V_RDRSC, rsize, "rsize           : 0x%08X(%d)\n"),
+    QAX_ROW(V_RDRSC, rsec, "rsec            : 0x%08X(%d)\n"),
+    QAX_ROW(V_RDRSC, rms, "rms             :     0x%04X(%d)\n"),
+    QAX_ROW(V_RDRSC, rsv, "rsv             :     0x%04X(%d)\n"),
+};
+
+constexpr FieldRow kWrtscRows[] = {
+    QAX_ROW(V_WRTSC, bno, "bno             : 0x%08X(%d)\n"),
+    QAX_ROW(V_WRTSC, offset, "offset          : 0x%08X(%d)\n"),
+    QAX_ROW(V_WRTSC, wsize, "wsize           : 0x%08X(%d)\n"),
+    QAX_ROW(V_WRTSC, size, "size            : 0x%08X(%d)\n"),
+};
+
+constexpr FieldRow kIorRows[] = {
+    QAX_ROW(V_IOR, ioaddr, "ioaddr          :     0x%04X(%u)\n"),
+    QAX_ROW(V_IOR, size, "size            :     0x%04X(%u)\n"),
+};
+
+constexpr FieldRow kDebugRows[] = {
+    QAX_ROW(V_DEBUG, apcmd, "apcmd           :     0x%04X(%u)\n"),
+    QAX_ROW(V_DEBUG, stn, "stn             :     0x%04X(%u)\n"),
+};
+
+} // namespace
+
+constinit const RecordLayout v_defrsc_layout{"V_DEFRSC", sizeof(V_DEFRSC), kDefrscRows};
+constinit const RecordLayout v_defsc_layout{"V_DEFSC", sizeof(V_DEFSC), kDefscRows};
+constinit const RecordLayout v_rdrsc_layout{"V_RDRSC", sizeof(V_RDRSC), kRdrscRows};
+constinit const RecordLayout v_wrtsc_layout{"V_WRTSC", sizeof(V_WRTSC), kWrtscRows};
+constinit const RecordLayout v_ior_layout{"V_IOR", sizeof(V_IOR), kIorRows};
+constinit const RecordLayout v_debug_layout{"V_DEBUG", sizeof(V_DEBUG), kDebugRows};
+
+} // namespace qax

@@ -1,0 +1,43 @@
+// The TDR grid: 64 16-bit entries, numbered from 1, in four columns of 16
+// running down the page. Written to standard output; the stream argument
+// only decides whether anything is written.
+#include "QaxDbg.h"
+#include "layouts.hpp"
+#include "output/output.h"
+
+namespace qax {
+namespace {
+
+// The grid is the printer's own layout; this row describes the member for
+// the views that list fields (and gives it a plain field line there).
+constexpr FieldRow kTdrRows[] = {
+    QAX_ARRAY_ROW(QAX_V_TDR, entry, "entry[%02d]       :     0x%04X(%u)\n"),
+};
+
+} // namespace
+
+constinit const RecordLayout qax_v_tdr_layout{"QAX_V_TDR", sizeof(QAX_V_TDR), kTdrRows};
+
+void print_tdr(std::FILE *stream, const void *record)
+{
+    if (stream == nullptr || record == nullptr) {
+        return;
+    }
+    constexpr std::uint32_t kLines = 16;
+    constexpr std::uint32_t kColumns = 4;
+    for (std::uint32_t line = 0; line < kLines; ++line) {
+        // Column c of this line holds entry number line + 16c + 1.
+        int number[kColumns];
+        std::uint32_t value[kColumns];
+        for (std::uint32_t column = 0; column < kColumns; ++column) {
+            const std::uint32_t index = line + column * kLines;
+            number[column] = static_cast<int>(index + 1);
+            value[column] = widened(kTdrRows[0], record, index);
+        }
+        qax_printf("%2d:0x%04X(%5u)  %2d:0x%04X(%5u)  %2d:0x%04X(%5u)  %2d:0x%04X(%5u)\n",
+                   number[0], value[0], value[0], number[1], value[1], value[1], number[2],
+                   value[2], value[2], number[3], value[3], value[3]);
+    }
+}
+
+} // namespace qax

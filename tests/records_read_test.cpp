@@ -1,0 +1,209 @@
+// fPrint_V_READ: the head lines, the caption bytes of every data type, and
+// the record carried from offset 8, exact bytes.
+#include "QaxDbg.h"
+#include "records/layouts.hpp"
+#include "support/capture.hpp"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+namespace {
+
+// An envelope whose bytes are a ramp (byte k holds k), its first words
+// replaced by head_words: the carried record's fields all differ.
+V_READ envelope(std::initializer_list<std::uint32_t> head_words)
+{
+    unsigned char bytes[sizeof(V_READ)];
+    for (std::size_t k = 0; k < sizeof bytes; ++k) {
+        bytes[k] = static_cast<unsigned char>(k);
+    }
+    std::size_t at = 0;
+    for (const std::uint32_t word : head_words) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            bytes[at++] = static_cast<unsigned char>(word >> shift);
+        }
+    }
+    V_READ record;
+    std::memcpy(&record, bytes, sizeof record);
+    return record;
+}
+
+struct EnvelopeCase {
+    const char *name;
+    V_READ record;
+    const char *carried;      // the carried record's type, or null
+    const char *utf8;         // the caption's text
+    std::size_t caption_size; // the caption line's bytes, line end included
+    const char *expected;
+};
+
+const EnvelopeCase kCases[] = {
+    {"type_1", envelope({0x1u}), "V_FRAME", "応答フレーム", 33,
+     "Data Type      : 0x00000001(1)\n"
+     "                  (\x89\x9E\x93\x9A\x83t\x83\x8C\x81[\x83\x80)\n"
+     "reserved       : 0x07060504(117835012)\n"
+     "Request ID      : 0x0B0A0908(185207048)\n"
+     "HOC/HEC         :     0x0D0C(3340)\n"
+     "A-Timer         :     0x0F0E(3854)\n"
+     "dummy           : 0x13121110(319951120)\n"
+     "dest STN        :     0x1514(5396)(D:21 S:20)\n"
+     "src STN         :     0x1716(5910)(D:23 S:22)\n"
+     "length          :     0x1918(6424)\n"
+     "control flag    :     0x1B1A(6938)\n"
+     "header check sum:     0x1D1C(7452)\n"
+     "data check sum  :     0x1F1E(7966)\n"
+     "frame type      :       0x20(32)\n"
+     "status          :       0x21(33)\n"
+     "echo            :     0x2322(8994)\n"
+     "AP command      :     0x2524(9508)\n"
+     "data word length:     0x2726(10022)\n"},
+    {"type_2", envelope({0x2u}), "V_FRAME", "受信フレーム", 33,
+     "Data Type      : 0x00000002(2)\n"
+     "                  (\x8E\xF3\x90M\x83t\x83\x8C\x81[\x83\x80)\n"
+     "reserved       : 0x07060504(117835012)\n"
+     "Request ID      : 0x0B0A0908(185207048)\n"
+     "HOC/HEC         :     0x0D0C(3340)\n"
+     "A-Timer         :     0x0F0E(3854)\n"
+     "dummy           : 0x13121110(319951120)\n"
+     "dest STN        :     0x1514(5396)(D:21 S:20)\n"
+     "src STN         :     0x1716(5910)(D:23 S:22)\n"
+     "length          :     0x1918(6424)\n"
+     "control flag    :     0x1B1A(6938)\n"
+     "header check sum:     0x1D1C(7452)\n"
+     "data check sum  :     0x1F1E(7966)\n"
+     "frame type      :       0x20(32)\n"
+     "status          :       0x21(33)\n"
+     "echo            :     0x2322(8994)\n"
+     "AP command      :     0x2524(9508)\n"
+     "data word length:     0x2726(10022)\n"},
+    {"type_3", envelope({0x3u}), "V_ERR", "通信エラー情報", 35,
+     "Data Type      : 0x00000003(3)\n"
+     "                  (\x92\xCA\x90M\x83G\x83\x89\x81[\x8F\xEE\x95\xF1)\n"
+     "reserved       : 0x07060504(117835012)\n"
+     "error stn       :     0x0908(2312)\n"
+     "error code      :     0x0B0A(2826)\n"
+     "fatal(reserved) : 0x0F0E0D0C(252579084)\n"
+     "flag(reserved)  :     0x1110(4368)\n"
+     "dummy1(reserved):     0x1312(4882)\n"
+     "rqid(reserved)  : 0x17161514(387323156)\n"},
+    {"type_4", envelope({0x4u}), "V_STATUS", "バス,STN状態変化情報", 41,
+     "Data Type      : 0x00000004(4)\n"
+     "                  (\x83o\x83X,STN\x8F\xF3\x91\xD4\x95\xCF\x89\xBB\x8F\xEE\x95\xF1)\n"
+     "reserved       : 0x07060504(117835012)\n"
+     "src_stn         :     0x0908(2312)\n"
+     "b_sts           :       0x0A(10)\n"
+     "v_sts           :       0x0B(11)\n"
+     "t_sts           :       0x0C(12)\n"
+     "dummy           :       0x0D(13)\n"
+     "master          :     0x0F0E(3854)\n"
+     "cpu_sts1        : 0x13121110(319951120)\n"
+     "cpu_sts2        : 0x17161514(387323156)\n"
+     "vhf_sts1        : 0x1B1A1918(454695192)\n"
+     "vhf_sts2        : 0x1F1E1D1C(522067228)\n"
+     "rsv_sts1        : 0x23222120(589439264)\n"
+     "rsv_sts2        : 0x27262524(656811300)\n"
+     "brc_sts1        : 0x2B2A2928(724183336)\n"
+     "brc_sts2        : 0x2F2E2D2C(791555372)\n"},
+    {"type_7", envelope({0x7u}), "V_VTC", "ネットワーク時刻変化情報", 45,
+     "Data Type      : 0x00000007(7)\n"
+     "                  (\x83l\x83"
+     "b\x83g\x83\x8F\x81[\x83N\x8E\x9E\x8D\x8F\x95\xCF\x89\xBB\x8F\xEE\x95\xF1)\n"
+     "reserved       : 0x07060504(117835012)\n"
+     "flag            : 0x0B0A0908(185207048)\n"
+     "dummy           : 0x0F0E0D0C(252579084)\n"},
+    {"type_0", envelope({0x0u}), nullptr, "リードデータタイプ不明", 43,
+     "Data Type      : 0x00000000(0)\n"
+     "                  (\x83\x8A\x81[\x83h\x83"
+     "f\x81[\x83^\x83^\x83"
+     "C\x83v\x95s\x96\xBE)\n"
+     "reserved       : 0x07060504(117835012)\n"},
+    {"type_5", envelope({0x5u}), nullptr, "リードデータタイプ不明", 43,
+     "Data Type      : 0x00000005(5)\n"
+     "                  (\x83\x8A\x81[\x83h\x83"
+     "f\x81[\x83^\x83^\x83"
+     "C\x83v\x95s\x96\xBE)\n"
+     "reserved       : 0x07060504(117835012)\n"},
+    {"type_6", envelope({0x6u}), nullptr, "リードデータタイプ不明", 43,
+     "Data Type      : 0x00000006(6)\n"
+     "                  (\x83\x8A\x81[\x83h\x83"
+     "f\x81[\x83^\x83^\x83"
+     "C\x83v\x95s\x96\xBE)\n"
+     "reserved       : 0x07060504(117835012)\n"},
+    {"type_8", envelope({0x8u}), nullptr, "リードデータタイプ不明", 43,
+     "Data Type      : 0x00000008(8)\n"
+     "                  (\x83\x8A\x81[\x83h\x83"
+     "f\x81[\x83^\x83^\x83"
+     "C\x83v\x95s\x96\xBE)\n"
+     "reserved       : 0x07060504(117835012)\n"},
+    {"type_FFFFFFFF", envelope({0xFFFFFFFFu}), nullptr, "リードデータタイプ不明", 43,
+     "Data Type      : 0xFFFFFFFF(-1)\n"
+     "                  (\x83\x8A\x81[\x83h\x83"
+     "f\x81[\x83^\x83^\x83"
+     "C\x83v\x95s\x96\xBE)\n"
+     "reserved       : 0x07060504(117835012)\n"},
+    {"type_80000000", envelope({0x80000000u}), nullptr, "リードデータタイプ不明", 43,
+     "Data Type      : 0x80000000(-2147483648)\n"
+     "                  (\x83\x8A\x81[\x83h\x83"
+     "f\x81[\x83^\x83^\x83"
+     "C\x83v\x95s\x96\xBE)\n"
+     "reserved       : 0x07060504(117835012)\n"},
+    {"type_7_top_bit_words", envelope({7u, 0xFFFFFFFFu, 0x80000000u, 0xFFFFFFFFu}), "V_VTC",
+     "ネットワーク時刻変化情報", 45,
+     "Data Type      : 0x00000007(7)\n"
+     "                  (\x83l\x83"
+     "b\x83g\x83\x8F\x81[\x83N\x8E\x9E\x8D\x8F\x95\xCF\x89\xBB\x8F\xEE\x95\xF1)\n"
+     "reserved       : 0xFFFFFFFF(-1)\n"
+     "flag            : 0x80000000(-2147483648)\n"
+     "dummy           : 0xFFFFFFFF(-1)\n"},
+};
+
+class Envelope : public ::testing::TestWithParam<EnvelopeCase> {};
+
+TEST_P(Envelope, PrintsHeadCaptionAndCarriedRecord)
+{
+    const EnvelopeCase &c = GetParam();
+    EXPECT_EQ(qaxtest::capture([&](FILE *out) { fPrint_V_READ(out, &c.record); }), c.expected);
+}
+
+// The description the tool reads: the caption as written and in UTF-8, and
+// the carried type.
+TEST_P(Envelope, DescribesCaptionAndCarriedType)
+{
+    const EnvelopeCase &c = GetParam();
+    const std::string expected = c.expected;
+    const std::size_t start = expected.find('\n') + 1;
+    const qax::ReadCaption caption = qax::read_caption(c.record.data_type);
+    EXPECT_EQ(caption.line, expected.substr(start, c.caption_size));
+    EXPECT_EQ(caption.line.size(), c.caption_size);
+    EXPECT_EQ(caption.utf8, c.utf8);
+    const qax::RecordType *carried = qax::carried_type(c.record.data_type);
+    if (c.carried == nullptr) {
+        EXPECT_EQ(carried, nullptr);
+    } else {
+        ASSERT_NE(carried, nullptr);
+        EXPECT_STREQ(carried->name, c.carried);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Read, Envelope, ::testing::ValuesIn(kCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Read, UnknownTypeReadsOnlyTheHead)
+{
+    // A caller may pass just the eight head bytes of an unknown envelope; a
+    // sanitizer build reports any read past them.
+    const auto head = std::make_unique<unsigned char[]>(8);
+    head[0] = 5;
+    const std::string out = qaxtest::capture(
+        [&](FILE *stream) { fPrint_V_READ(stream, reinterpret_cast<const V_READ *>(head.get())); });
+    EXPECT_EQ(out, "Data Type      : 0x00000005(5)\n"
+                   "                  (\x83\x8A\x81[\x83h\x83"
+                   "f\x81[\x83^\x83^\x83"
+                   "C\x83v\x95s\x96\xBE)\n"
+                   "reserved       : 0x00000000(0)\n");
+}
+
+} // namespace
