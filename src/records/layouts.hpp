@@ -61,9 +61,10 @@ void print_tdr(std::FILE *stream, const void *record);
 
 // The caption of an envelope's data type.
 struct ReadCaption {
-    std::string_view
-        line; // the caption line exactly as written: 18 spaces, "(", CP932 text, ")", "\n"
-    std::string_view utf8; // the Japanese text alone (between the parentheses), in UTF-8
+    // The caption line exactly as written: 18 spaces, "(", CP932 text, ")", "\n".
+    std::string_view line;
+    // The Japanese text alone (between the parentheses), in UTF-8.
+    std::string_view utf8;
 };
 ReadCaption read_caption(std::int32_t data_type);
 // The record type an envelope of that data type carries at offset 8, or null.
