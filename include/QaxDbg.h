@@ -511,6 +511,17 @@ QAXDBG_AT(COAUTHINFO, dwAuthnLevel, 12);
 QAXDBG_AT(COAUTHINFO, dwImpersonationLevel, 16);
 QAXDBG_AT(COAUTHINFO, pAuthIdentityData, 20);
 QAXDBG_AT(COAUTHINFO, dwCapabilities, 24);
+#elif UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu
+/* The platform's natural 64-bit layout: pointers of 8 bytes on 8-byte
+ * boundaries. */
+QAXDBG_SIZE(COAUTHINFO, 40);
+QAXDBG_AT(COAUTHINFO, dwAuthnSvc, 0);
+QAXDBG_AT(COAUTHINFO, dwAuthzSvc, 4);
+QAXDBG_AT(COAUTHINFO, pwszServerPrincName, 8);
+QAXDBG_AT(COAUTHINFO, dwAuthnLevel, 16);
+QAXDBG_AT(COAUTHINFO, dwImpersonationLevel, 20);
+QAXDBG_AT(COAUTHINFO, pAuthIdentityData, 24);
+QAXDBG_AT(COAUTHINFO, dwCapabilities, 32);
 #endif
 
 #endif /* QAXDBG_H */

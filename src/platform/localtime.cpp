@@ -1,4 +1,5 @@
-// GetLocalTime: the current time in the local time zone, to the millisecond.
+// GetLocalTime: the current time in the local time zone, to the millisecond,
+// the day of the week counted from Sunday as 0.
 #include "QaxPlatform.h"
 
 #include <ctime>
@@ -11,6 +12,9 @@ extern "C" QAXPLATFORM_API void GetLocalTime(SYSTEMTIME *system_time)
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     const time_t seconds = now.tv_sec;
+    // localtime_r, unlike localtime, need not look at the time zone setting;
+    // tzset makes a changed TZ count from the next call on.
+    tzset();
     tm local{};
     localtime_r(&seconds, &local);
     system_time->wYear = static_cast<WORD>(local.tm_year + 1900);

@@ -1,0 +1,143 @@
+// The authentication-information printer.
+//
+//   dwAuthnSvc           : 0x0000000A(10) RPC_C_AUTHN_WINNT
+//   dwAuthzSvc           : 0x00000000(0) RPC_C_AUTHZ_NONE
+//   pwszServerPrincName  : 0x0804A0B0(134521008) "host/server"
+//   dwAuthnLevel         : 0x00000006(6) RPC_C_AUTHN_LEVEL_PKT_PRIVACY/<caption>
+//   dwImpersonationLevel : 0x00000003(3) RPC_C_IMP_LEVEL_IMPERSONATE/<caption>
+//   pAuthIdentityData    : 00000000(0)
+//   dwCapabilities       : 00000000(0)
+//
+// Labels are padded to 21 characters, so every value starts in column 23.
+// Each line is written with one formatted write (the principal name on Linux
+// excepted, see principal_name.cpp). Values print as eight upper-case
+// hexadecimal digits and a signed decimal; the captions are code-page-932
+// bytes, written as they stand.
+#include "coauthinfo.hpp"
+
+#include "../output/output.h"
+#include "principal_name.hpp"
+
+#include <span>
+
+namespace qax {
+namespace {
+
+struct SymbolicName {
+    DWORD value;
+    const char *text; // the constant's name, with its caption where it has one
+};
+
+// The listed values of one member, and where an unlisted value's
+// placeholder goes: after the value, or (authentication levels) before it.
+struct NameTable {
+    std::span<const SymbolicName> names;
+    bool placeholder_first;
+};
+
+constexpr SymbolicName kAuthnServices[] = {
+    {0, "RPC_C_AUTHN_NONE"},       {1, "RPC_C_AUTHN_DCE_PRIVATE"},
+    {2, "RPC_C_AUTHN_DCE_PUBLIC"}, {4, "RPC_C_AUTHN_DEC_PUBLIC"},
+    {10, "RPC_C_AUTHN_WINNT"},     {0xFFFFFFFFu, "RPC_C_AUTHN_DEFAULT"},
+};
+
+constexpr SymbolicName kAuthzServices[] = {
+    {0, "RPC_C_AUTHZ_NONE"},
+    {1, "RPC_C_AUTHZ_NAME"},
+    {2, "RPC_C_AUTHZ_DCE"},
+};
+
+// Captions in code page 932 (Shift_JIS), two bytes a Japanese character.
+constexpr SymbolicName kAuthnLevels[] = {
+    // 既定 (default)
+    {0, "RPC_C_AUTHN_LEVEL_DEFAULT/\x8A\xF9\x92\xE8"},
+    // (なし) ((none); the parentheses are single-byte)
+    {1, "RPC_C_AUTHN_LEVEL_NONE/(\x82\xC8\x82\xB5)"},
+    // 接続 (connection)
+    {2, "RPC_C_AUTHN_LEVEL_CONNECT/\x90\xDA\x91\xB1"},
+    // 呼び出し (call)
+    {3, "RPC_C_AUTHN_LEVEL_CALL/\x8C\xC4\x82\xD1\x8F\x6F\x82\xB5"},
+    // パケット (packet)
+    {4, "RPC_C_AUTHN_LEVEL_PKT/\x83\x70\x83\x50\x83\x62\x83\x67"},
+    // パケットの整合性 (packet integrity)
+    {5, "RPC_C_AUTHN_LEVEL_PKT_INTEGRITY/"
+        "\x83\x70\x83\x50\x83\x62\x83\x67\x82\xCC\x90\xAE\x8D\x87\x90\xAB"},
+    // パケットのプライバシ (packet privacy)
+    {6, "RPC_C_AUTHN_LEVEL_PKT_PRIVACY/"
+        "\x83\x70\x83\x50\x83\x62\x83\x67\x82\xCC\x83\x76\x83\x89\x83\x43\x83\x6F\x83\x56"},
+};
+
+constexpr SymbolicName kImpersonationLevels[] = {
+    // 匿名 (anonymous)
+    {1, "RPC_C_IMP_LEVEL_ANONYMOUS/\x93\xBD\x96\xBC"},
+    // 識別する (identify)
+    {2, "RPC_C_IMP_LEVEL_IDENTIFY/\x8E\xAF\x95\xCA\x82\xB7\x82\xE9"},
+    // 偽装する (impersonate)
+    {3, "RPC_C_IMP_LEVEL_IMPERSONATE/\x8B\x55\x91\x95\x82\xB7\x82\xE9"},
+    // 委任する (delegate)
+    {4, "RPC_C_IMP_LEVEL_DELEGATE/\x88\xCF\x94\x43\x82\xB7\x82\xE9"},
+};
+
+constexpr NameTable kAuthnServiceTable{kAuthnServices, false};
+constexpr NameTable kAuthzServiceTable{kAuthzServices, false};
+constexpr NameTable kAuthnLevelTable{kAuthnLevels, true};
+constexpr NameTable kImpersonationLevelTable{kImpersonationLevels, false};
+
+const char *name_of(const NameTable &table, DWORD value)
+{
+    for (const SymbolicName &name : table.names) {
+        if (name.value == value) {
+            return name.text;
+        }
+    }
+    return nullptr;
+}
+
+// The two arguments of a 32-bit member: "%08X" reads it unsigned, "%d"
+// signed (DWORD is unsigned long on Windows, so both are converted).
+struct Value32 {
+    unsigned hex;
+    int decimal;
+};
+
+Value32 value32(DWORD value)
+{
+    return {static_cast<unsigned>(value), static_cast<int>(value)};
+}
+
+// label, then the value in hexadecimal and signed decimal with its name, or
+// with the placeholder where the table does not list it.
+void write_named(std::FILE *stream, const char *label, DWORD value, const NameTable &table)
+{
+    const char *name = name_of(table, value);
+    const Value32 v = value32(value);
+    if (name == nullptr && table.placeholder_first) {
+        qax_fprintf(stream, "%s???????? 0x%08X(%d)\n", label, v.hex, v.decimal);
+    } else {
+        qax_fprintf(stream, "%s0x%08X(%d) %s\n", label, v.hex, v.decimal,
+                    name != nullptr ? name : "????????");
+    }
+}
+
+} // namespace
+
+void print_coauthinfo(std::FILE *stream, const COAUTHINFO *record)
+{
+    if (stream == nullptr || record == nullptr) {
+        return;
+    }
+    write_named(stream, "dwAuthnSvc           : ", record->dwAuthnSvc, kAuthnServiceTable);
+    write_named(stream, "dwAuthzSvc           : ", record->dwAuthzSvc, kAuthzServiceTable);
+    write_principal_name(stream, "pwszServerPrincName  : ", record->pwszServerPrincName);
+    write_named(stream, "dwAuthnLevel         : ", record->dwAuthnLevel, kAuthnLevelTable);
+    write_named(stream, "dwImpersonationLevel : ", record->dwImpersonationLevel,
+                kImpersonationLevelTable);
+    const PointerValue identity = pointer_value(record->pAuthIdentityData);
+    qax_fprintf(stream, "pAuthIdentityData    : " QAX_POINTER_FORMAT "\n", identity.hex,
+                identity.decimal);
+    const Value32 capabilities = value32(record->dwCapabilities);
+    qax_fprintf(stream, "dwCapabilities       : %08X(%d)\n", capabilities.hex,
+                capabilities.decimal);
+}
+
+} // namespace qax

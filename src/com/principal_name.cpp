@@ -1,0 +1,134 @@
+// The principal name is a zero-terminated string of UTF-16 code units.
+//
+// On Windows the runtime's own wide-string conversion ("%ls") turns it into
+// the narrow code page, within the line's one write.
+//
+// Linux has no 16-bit wide string in printf, so the code units are joined
+// into characters here (a surrogate pair into one) and each is converted to
+// the current locale's multibyte encoding with c32rtomb. A character the
+// locale cannot represent, and an unpaired surrogate, become "?". The text
+// goes out through a fixed buffer, so a long name takes several writes; the
+// stream stays locked across them, and no other thread's output can fall
+// inside the line.
+#include "principal_name.hpp"
+
+#include "../output/output.h"
+
+#ifndef _WIN32
+#include <climits>
+#include <cuchar>
+#include <cwchar>
+#endif
+
+namespace qax {
+
+#ifndef _WIN32
+namespace {
+
+// The multibyte text of a UTF-16 string, produced a buffer at a time.
+class LocaleText {
+  public:
+    explicit LocaleText(const char16_t *units) : next_(units)
+    {
+    }
+
+    bool done() const
+    {
+        return done_;
+    }
+
+    // Fills buffer with the text of as many whole characters as fit and a
+    // terminating zero; size must exceed MB_LEN_MAX.
+    void fill(char *buffer, std::size_t size)
+    {
+        std::size_t used = 0;
+        while (!done_ && size - used > MB_LEN_MAX) {
+            used += convert(next_character(), buffer + used);
+        }
+        buffer[used] = '\0';
+    }
+
+  private:
+    static constexpr char32_t kUnpaired = 0xFFFFFFFFu;
+
+    // The next character; 0 at the end, kUnpaired for a lone surrogate.
+    char32_t next_character()
+    {
+        const char16_t unit = *next_;
+        if (unit == 0) {
+            return 0;
+        }
+        ++next_;
+        if (unit >= 0xD800 && unit <= 0xDBFF && *next_ >= 0xDC00 && *next_ <= 0xDFFF) {
+            const char16_t low = *next_++;
+            return 0x10000 + ((char32_t{unit} - 0xD800) << 10) + (char32_t{low} - 0xDC00);
+        }
+        if (unit >= 0xD800 && unit <= 0xDFFF) {
+            return kUnpaired;
+        }
+        return unit;
+    }
+
+    // Writes the bytes of character at out (at most MB_LEN_MAX), returns
+    // their count. At the end, the bytes that return a stateful encoding to
+    // its initial shift state, without the zero.
+    std::size_t convert(char32_t character, char *out)
+    {
+        if (character == 0) {
+            done_ = true;
+            const std::size_t length = std::c32rtomb(out, U'\0', &state_);
+            return length == static_cast<std::size_t>(-1) ? 0 : length - 1;
+        }
+        const std::mbstate_t before = state_;
+        std::size_t length = static_cast<std::size_t>(-1);
+        if (character != kUnpaired) {
+            length = std::c32rtomb(out, character, &state_);
+        }
+        if (length == static_cast<std::size_t>(-1)) {
+            state_ = before;
+            length = std::c32rtomb(out, U'?', &state_);
+        }
+        return length == static_cast<std::size_t>(-1) ? 0 : length;
+    }
+
+    const char16_t *next_;
+    std::mbstate_t state_{};
+    bool done_ = false;
+};
+
+} // namespace
+#endif
+
+void write_principal_name(std::FILE *stream, const char *label, const WCHAR *name)
+{
+    const PointerValue pointer = pointer_value(name);
+    if (name == nullptr) {
+        qax_fprintf(stream, "%s0x" QAX_POINTER_FORMAT " NULL\n", label, pointer.hex,
+                    pointer.decimal);
+        return;
+    }
+#ifdef _WIN32
+    qax_fprintf(stream, "%s0x" QAX_POINTER_FORMAT " \"%ls\"\n", label, pointer.hex, pointer.decimal,
+                name);
+#else
+    LocaleText text(name);
+    char piece[256];
+    text.fill(piece, sizeof piece);
+    if (text.done()) {
+        qax_fprintf(stream, "%s0x" QAX_POINTER_FORMAT " \"%s\"\n", label, pointer.hex,
+                    pointer.decimal, piece);
+        return;
+    }
+    flockfile(stream);
+    qax_fprintf(stream, "%s0x" QAX_POINTER_FORMAT " \"%s", label, pointer.hex, pointer.decimal,
+                piece);
+    while (!text.done()) {
+        text.fill(piece, sizeof piece);
+        qax_fprintf(stream, "%s", piece);
+    }
+    qax_fprintf(stream, "\"\n");
+    funlockfile(stream);
+#endif
+}
+
+} // namespace qax

@@ -1,0 +1,32 @@
+// Calendar time: the date, weekday and time of day of a SYSTEMTIME, written
+// to a stream as one piece of text without a line end. Members print as they
+// stand: nothing is checked against the calendar, and the weekday is the
+// record's own day-of-week member.
+//
+// Each function returns the result of its one write: the number of
+// characters written, or a negative value on an output error. A null stream
+// or record writes nothing and gives a negative value.
+#ifndef QAXDBG_SYSTEM_TIME_HPP
+#define QAXDBG_SYSTEM_TIME_HPP
+
+#include "QaxDbg.h"
+
+#include <cstdio>
+
+namespace qax {
+
+// "2024/03/15 Fri 09:07:05"
+int print_system_time(std::FILE *stream, const SYSTEMTIME *time);
+
+// "2024/03/15 Fri"
+int print_system_date(std::FILE *stream, const SYSTEMTIME *time);
+
+// "09:07:05.042"
+int print_time_of_day(std::FILE *stream, const SYSTEMTIME *time);
+
+// The current local time, as print_system_time writes it.
+int print_local_system_time(std::FILE *stream);
+
+} // namespace qax
+
+#endif // QAXDBG_SYSTEM_TIME_HPP
