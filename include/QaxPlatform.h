@@ -120,31 +120,44 @@ QAXPLATFORM_API int QaxGetch(void);
 #define REG_QWORD 11u
 #define REG_QWORD_LITTLE_ENDIAN 11u
 
-#define ERROR_SUCCESS 0L
-#define ERROR_FILE_NOT_FOUND 2L
-#define ERROR_ACCESS_DENIED 5L
-#define ERROR_INVALID_HANDLE 6L
-#define ERROR_NOT_ENOUGH_MEMORY 8L
-#define ERROR_INVALID_DATA 13L
-#define ERROR_OUTOFMEMORY 14L
-#define ERROR_WRITE_FAULT 29L
-#define ERROR_READ_FAULT 30L
-#define ERROR_INVALID_PARAMETER 87L
-#define ERROR_MORE_DATA 234L
-#define ERROR_NO_MORE_ITEMS 259L
-#define ERROR_BADKEY 1010L
-#define ERROR_CANTOPEN 1011L
-#define ERROR_CANTREAD 1012L
-#define ERROR_CANTWRITE 1013L
-#define ERROR_KEY_DELETED 1018L
-#define ERROR_CHILD_MUST_BE_VOLATILE 1021L
+/* Plain int constants: the type of LONG here, as 0L is LONG on Windows. */
+#define ERROR_SUCCESS 0
+#define ERROR_FILE_NOT_FOUND 2
+#define ERROR_ACCESS_DENIED 5
+#define ERROR_INVALID_HANDLE 6
+#define ERROR_NOT_ENOUGH_MEMORY 8
+#define ERROR_INVALID_DATA 13
+#define ERROR_OUTOFMEMORY 14
+#define ERROR_WRITE_FAULT 29
+#define ERROR_READ_FAULT 30
+#define ERROR_INVALID_PARAMETER 87
+#define ERROR_BAD_PATHNAME 161
+#define ERROR_MORE_DATA 234
+#define ERROR_NO_MORE_ITEMS 259
+#define ERROR_NOACCESS 998
+#define ERROR_BADKEY 1010
+#define ERROR_CANTOPEN 1011
+#define ERROR_CANTREAD 1012
+#define ERROR_CANTWRITE 1013
+#define ERROR_KEY_DELETED 1018
+#define ERROR_CHILD_MUST_BE_VOLATILE 1021
 
 /* ---- Registry functions (Win32 names and signatures, narrow strings) ---- */
+typedef LONG LSTATUS;
+typedef HKEY *PHKEY;
+/* Accepted for the signature's sake; the store keeps no security. */
+typedef struct _SECURITY_ATTRIBUTES {
+    DWORD nLength;
+    void *lpSecurityDescriptor;
+    BOOL bInheritHandle;
+} SECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
+
 QAXPLATFORM_API LONG RegOpenKeyExA(HKEY key, const char *sub_key, DWORD options, REGSAM desired,
                                    HKEY *result);
 QAXPLATFORM_API LONG RegCreateKeyExA(HKEY key, const char *sub_key, DWORD reserved,
                                      char *class_name, DWORD options, REGSAM desired,
-                                     const void *security, HKEY *result, DWORD *disposition);
+                                     const LPSECURITY_ATTRIBUTES security, HKEY *result,
+                                     DWORD *disposition);
 QAXPLATFORM_API LONG RegEnumKeyExA(HKEY key, DWORD index, char *name, DWORD *name_chars,
                                    DWORD *reserved, char *class_name, DWORD *class_chars,
                                    FILETIME *last_write_time);
@@ -158,11 +171,18 @@ QAXPLATFORM_API LONG RegDeleteValueA(HKEY key, const char *value_name);
 QAXPLATFORM_API LONG RegDeleteKeyA(HKEY key, const char *sub_key);
 QAXPLATFORM_API LONG RegCloseKey(HKEY key);
 
-/* .reg files: "REGEDIT4" and "Windows Registry Editor Version 5.00" text.
- * Import applies the whole file or nothing; on a bad file it returns an
- * ERROR_* code and writes "path:line:column: what was expected" to error. */
+/* .reg files: "REGEDIT4" and "Windows Registry Editor Version 5.00" text
+ * (UTF-16LE with its byte-order mark, or UTF-8). Import applies the whole
+ * file or nothing: on a bad file it returns ERROR_INVALID_DATA and writes
+ * "path:line:column: what was expected" to error (error_size bytes at most,
+ * zero-terminated; error may be null); a file that cannot be read gives
+ * ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED or ERROR_READ_FAULT and
+ * "path: reason". */
 QAXPLATFORM_API LONG QaxRegImportFile(const char *path, char *error, size_t error_size);
-/* Writes the key key_path under key, with all it holds, as version 5.00 text. */
+/* Writes the key key_path under key, with all it holds, as version 5.00 text
+ * in UTF-16LE, which QaxRegImportFile reads back to the same keys and
+ * values. ERROR_INVALID_DATA when a name holds a line break (no .reg line
+ * can carry it); ERROR_WRITE_FAULT when the file cannot be written whole. */
 QAXPLATFORM_API LONG QaxRegExportFile(HKEY key, const char *key_path, const char *path);
 
 #ifdef __cplusplus
