@@ -1,0 +1,104 @@
+// The record reader and its two plain sources.
+#include "reader.hpp"
+
+#include "output/output.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cinttypes>
+#include <cstring>
+
+namespace qax {
+
+std::size_t FileSource::read(unsigned char *buffer, std::size_t size)
+{
+    if (error_ != 0 || size == 0) {
+        return 0;
+    }
+    errno = 0;
+    const std::size_t got = std::fread(buffer, 1, size, file_);
+    if (got < size && std::ferror(file_) != 0) {
+        error_ = errno != 0 ? errno : EIO;
+    }
+    return got;
+}
+
+std::size_t MemorySource::read(unsigned char *buffer, std::size_t size)
+{
+    const std::size_t got = std::min(size, bytes_.size());
+    if (got != 0) {
+        std::memcpy(buffer, bytes_.data(), got);
+        bytes_ = bytes_.subspan(got);
+    }
+    return got;
+}
+
+RecordReader::RecordReader(ByteSource &source, std::uint32_t record_size, std::uint64_t skip,
+                           std::uint64_t count)
+    : source_(source), size_(record_size == 0 ? 1 : record_size), skip_(skip), remaining_(count)
+{
+}
+
+std::uint64_t skip_bytes(ByteSource &source, std::uint64_t count)
+{
+    unsigned char scratch[512];
+    std::uint64_t skipped = 0;
+    while (skipped < count) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(sizeof scratch, count - skipped));
+        const std::size_t got = source.read(scratch, want);
+        skipped += got;
+        if (got < want) {
+            break;
+        }
+    }
+    return skipped;
+}
+
+ReadResult RecordReader::next(std::span<unsigned char> record)
+{
+    if (done_ || record.size() < size_) {
+        return ReadResult::end;
+    }
+    if (!started_) {
+        started_ = true;
+        next_offset_ = skip_bytes(source_, skip_);
+        if (next_offset_ < skip_) {
+            done_ = true;
+            return source_.failed() ? ReadResult::failed : ReadResult::end;
+        }
+    } else {
+        ++index_;
+    }
+    if (remaining_ == 0) {
+        done_ = true;
+        return ReadResult::end;
+    }
+    offset_ = next_offset_;
+    const std::size_t got = source_.read(record.data(), size_);
+    next_offset_ += got;
+    if (got == size_) {
+        --remaining_;
+        return ReadResult::record;
+    }
+    done_ = true;
+    if (source_.failed()) {
+        return ReadResult::failed;
+    }
+    if (got == 0) {
+        return ReadResult::end;
+    }
+    found_ = static_cast<std::uint32_t>(got);
+    return ReadResult::truncated;
+}
+
+int format_truncation(char *buffer, std::size_t size, const char *type_name,
+                      const RecordReader &reader)
+{
+    return qax_snprintf(buffer, size,
+                        "truncated %s at offset %" PRIu64 ": expected %" PRIu32
+                        " bytes, found %" PRIu32,
+                        type_name, reader.offset(), reader.record_size(), reader.found());
+}
+
+} // namespace qax

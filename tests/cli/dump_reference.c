@@ -1,0 +1,33 @@
+/* One fDumpData call over a range of a file, to compare qaxdbg dump with:
+ *   dump_reference FILE SKIP LENGTH ADDRESS [page]
+ * "page" asks for paging (on standard output, as qaxdbg does on a terminal). */
+#include "QaxDbg.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+int main(int argc, char **argv)
+{
+    if (argc < 5) {
+        fputs("usage: dump_reference FILE SKIP LENGTH ADDRESS [page]\n", stderr);
+        return 2;
+    }
+    FILE *file = fopen(argv[1], "rb");
+    if (file == NULL) {
+        perror(argv[1]);
+        return 1;
+    }
+    const long skip = strtol(argv[2], NULL, 0);
+    const long length = strtol(argv[3], NULL, 0);
+    const unsigned long address = strtoul(argv[4], NULL, 0);
+    unsigned char *bytes = malloc((size_t)length + 1);
+    if (bytes == NULL || fseek(file, skip, SEEK_SET) != 0 ||
+        fread(bytes, 1, (size_t)length, file) != (size_t)length) {
+        fputs("dump_reference: cannot read the range\n", stderr);
+        return 1;
+    }
+    fclose(file);
+    fDumpData(stdout, bytes, (uint32_t)address, (int32_t)length, argc > 5);
+    free(bytes);
+    return fflush(stdout) == 0 ? 0 : 1;
+}

@@ -1,0 +1,433 @@
+#!/usr/bin/env python3
+"""Runs qaxdbg as a user does and checks what it writes and how it exits.
+
+    run.py --qaxdbg PATH --source DIR [--reference PATH] GROUP...
+    run.py ... --update commands      rewrites the expected output files
+
+Groups:
+    commands  the table of commands: expected standard output (files in
+              expected/), standard error and exit code
+    json      every record type as JSON: each line parses and its values,
+              packed back in their declared types, give the input bytes
+    dump      qaxdbg dump equals one library dump call over the whole range
+    pager     paging on a terminal: the prompt, Enter and q (pseudo-terminal)
+    samples   the committed sample files are what examples/generate.py makes
+    readme    the README shows the --help text of the tool
+The tool runs in the examples directory, so messages name files plainly.
+"""
+
+import argparse
+import json
+import os
+import random
+import re
+import struct
+import subprocess
+import sys
+import tempfile
+
+ARGS = None
+FAILURES = []
+
+
+def check(ok, what):
+    if not ok:
+        FAILURES.append(what)
+        print("FAIL: " + what, file=sys.stderr)
+    return ok
+
+
+def examples():
+    return os.path.join(ARGS.source, "examples")
+
+
+def expected_dir():
+    return os.path.join(ARGS.source, "tests", "cli", "expected")
+
+
+def run(argv, stdin=b"", cwd=None, stdout=subprocess.PIPE):
+    """Runs qaxdbg with argv; returns (exit code, stdout bytes, stderr text)."""
+    with tempfile.TemporaryFile() as feed:
+        feed.write(stdin)
+        feed.seek(0)
+        done = subprocess.run([ARGS.qaxdbg] + argv, stdin=feed, stdout=stdout,
+                              stderr=subprocess.PIPE, cwd=cwd or examples(), timeout=120)
+    return done.returncode, done.stdout or b"", done.stderr.decode("utf-8", "replace")
+
+
+def sample(name):
+    with open(os.path.join(examples(), name), "rb") as f:
+        return f.read()
+
+
+# ---------------------------------------------------------------- commands
+
+TYPES = ["V_FRAME", "V_ERR", "V_STATUS", "V_TIME", "V_VTIME", "V_VTC", "V_VTCREG", "V_READ",
+         "V_SINF", "VTIMER", "V_LOG", "V_DEFRSC", "V_DEFSC", "V_RDRSC", "V_WRTSC", "V_IOR",
+         "V_DEBUG", "QAX_V_TDR"]
+
+USAGE = "qaxdbg: run 'qaxdbg{} --help' for usage\n"
+
+
+def case(name, argv, out=None, err="", code=0, stdin=b""):
+    """out: an expected file's name, bytes, or None for nothing; err: exact
+    text, or a compiled pattern that must match all of it."""
+    return {"name": name, "argv": argv, "out": out, "err": err, "code": code, "stdin": stdin}
+
+
+def cases():
+    frames = sample("V_FRAME.bin")
+    table = [case("types", ["types"], "types.out")]
+    for t in TYPES:
+        table.append(case("print " + t, ["print", t, t + ".bin"], "print_%s.out" % t))
+    table += [
+        case("type names in any case", ["print", "v_frame", "V_FRAME.bin"], "print_V_FRAME.out"),
+        case("standard input by -", ["print", "V_FRAME", "-"], "print_V_FRAME.out", stdin=frames),
+        case("standard input by default", ["print", "V_FRAME"], "print_V_FRAME.out",
+             stdin=frames),
+        case("skip and count", ["print", "V_FRAME", "V_FRAME.bin", "--skip", "0x20", "--count",
+                                "1"], "print_V_FRAME_skip.out"),
+        case("count 0", ["print", "V_FRAME", "V_FRAME.bin", "--count", "0"]),
+        case("skip past the end", ["print", "V_FRAME", "V_FRAME.bin", "--skip", "1000"]),
+        case("records inside other records", ["print", "VTIMER", "V_SINF.bin", "--skip", "320",
+                                              "--count", "3"], "print_VTIMER_in_V_SINF.out"),
+        case("truncated last record", ["print", "V_FRAME"], "print_V_FRAME.out",
+             "qaxdbg: (standard input): truncated V_FRAME at offset 96: expected 32 bytes, "
+             "found 7\n", 1, stdin=frames + frames[:7]),
+        case("truncated file", ["print", "V_SINF", "V_FRAME.bin"], None,
+             "qaxdbg: V_FRAME.bin: truncated V_SINF at offset 0: expected 592 bytes, "
+             "found 96\n", 1),
+        case("hex text: C array and pairs", ["print", "V_FRAME", "--hex", "frames.hex"],
+             "print_V_FRAME_hex.out"),
+        case("hex text: bad character", ["print", "V_IOR", "--hex"], b"# V_IOR 0 at 0x00000000\n"
+             b"ioaddr          :     0x3412(13330)\nsize            :     0x0000(0)\n",
+             "qaxdbg: (standard input):2:8: expected a second hex digit, found 'g'\n", 1,
+             stdin=b"12 34\n00,00 3g\n"),
+        case("hex text: bad line in a dump", ["print", "V_IOR", "--hex"], None,
+             "qaxdbg: (standard input):1:21: expected a hex digit pair, found 'Z'\n", 1,
+             stdin=b"00000000          01Z2\n"),
+        case("unknown type", ["print", "V_FOO", "V_FRAME.bin"], None,
+             "qaxdbg: unknown record type 'V_FOO' ('qaxdbg types' lists them)\n", 2),
+        case("missing file", ["print", "V_FRAME", "no-such-file.bin"], None,
+             "qaxdbg: no-such-file.bin: No such file or directory\n", 1),
+        case("a directory", ["print", "V_FRAME", "."], None,
+             "qaxdbg: .: read error: Is a directory\n", 1),
+        case("bad number", ["print", "V_FRAME", "V_FRAME.bin", "--skip", "12k"], None,
+             re.compile(r"qaxdbg: --skip: '12k' is not a number .*\n" + re.escape(
+                 USAGE.format(" print"))), 2),
+        case("negative count", ["print", "V_FRAME", "V_FRAME.bin", "--count", "-1"], None,
+             re.compile(r"qaxdbg: .*\n" + re.escape(USAGE.format(" print"))), 2),
+        case("bad format", ["print", "V_FRAME", "--format", "xml"], None,
+             re.compile(r"qaxdbg: --format: .*\n" + re.escape(USAGE.format(" print"))), 2),
+        case("no type", ["print"], None,
+             re.compile(r"qaxdbg: TYPE is required\n" + re.escape(USAGE.format(" print"))), 2),
+        case("no subcommand", [], None,
+             re.compile(r"qaxdbg: A subcommand is required\n" + re.escape(USAGE.format(""))), 2),
+        case("unknown subcommand", ["frobnicate"], None,
+             "qaxdbg: unknown command 'frobnicate' (commands: print, dump, time, reg, types)\n"
+             + USAGE.format(""), 2),
+        case("version", ["--version"], b"qaxdbg 1.0.0\n"),
+        case("dump", ["dump", "V_STATUS.bin"], "dump_V_STATUS.out"),
+        case("dump part at an address", ["dump", "V_SINF.bin", "--skip", "0x13C", "--length",
+                                         "21", "--address", "0xFFFFFFF8"],
+             "dump_V_SINF_part.out"),
+        case("dump of nothing", ["dump", "-"]),
+        case("dump of a missing file", ["dump", "no-such-file.bin"], None,
+             "qaxdbg: no-such-file.bin: No such file or directory\n", 1),
+        case("dump address too large", ["dump", "V_ERR.bin", "--address", "0x100000000"], None,
+             "qaxdbg: --address: '0x100000000' is not a number from 0 to 4294967295 (decimal, "
+             "or hexadecimal after 0x)\n" + USAGE.format(" dump"), 2),
+        case("time", ["time", "2024-03-15T09:07:05.042"], b"2024/03/15 Fri 09:07:05\n"),
+        case("time --date", ["time", "--date", "2024-03-15T09:07:05.042"], b"2024/03/15 Fri\n"),
+        case("time --time", ["time", "--time", "2024-03-15T09:07:05.042"], b"09:07:05.042\n"),
+        case("time of day alone", ["time", "--time", "23:59:60,5"], b"23:59:60.500\n"),
+        case("date alone", ["time", "2000-01-01"], b"2000/01/01 Sat 00:00:00\n"),
+        case("leap day", ["time", "--date", "2024-02-29"], b"2024/02/29 Thu\n"),
+        case("space for T", ["time", "1970-01-01 00:00"], b"1970/01/01 Thu 00:00:00\n"),
+        case("no such date", ["time", "2023-02-29"], None,
+             "qaxdbg: '2023-02-29': no such date\n", 2),
+        case("time out of range", ["time", "2024-03-15T24:00"], None,
+             "qaxdbg: '2024-03-15T24:00': the time of day is out of range\n", 2),
+        case("time zone", ["time", "2024-03-15T09:07:05Z"], None,
+             "qaxdbg: '2024-03-15T09:07:05Z': time zones are not supported: give the local "
+             "time\n", 2),
+        case("not a time", ["time", "yesterday"], None,
+             "qaxdbg: 'yesterday': expected YYYY-MM-DD, YYYY-MM-DDThh:mm[:ss[.sss]]\n", 2),
+        case("time of day without --time", ["time", "09:07"], None,
+             "qaxdbg: '09:07': a time of day alone needs --time; otherwise give the date too\n",
+             2),
+        case("--date and --time", ["time", "--date", "--time"], None,
+             "qaxdbg: --date excludes --time\n" + USAGE.format(" time"), 2),
+        case("now", ["time"], re.compile(rb"\d{4}/\d\d/\d\d (Sun|Mon|Tue|Wed|Thu|Fri|Sat) "
+                                         rb"\d\d:\d\d:\d\d\n")),
+        case("now, date", ["time", "--date"],
+             re.compile(rb"\d{4}/\d\d/\d\d (Sun|Mon|Tue|Wed|Thu|Fri|Sat)\n")),
+        case("now, time", ["time", "--time"], re.compile(rb"\d\d:\d\d:\d\d\.\d{3}\n")),
+    ]
+    key = "HKCU\\Software\\QaxDbg\\Sample"
+    table += [
+        case("reg key", ["reg", "sample.reg", key], "reg_sample.out"),
+        case("reg key by its long root name",
+             ["reg", "sample.reg", "HKEY_CURRENT_USER\\Software\\QaxDbg\\Sample"],
+             "reg_sample.out"),
+        case("reg value", ["reg", "sample.reg", key, "Key"], b"\tKey = 00 7F FF 10 \n"),
+        case("reg string value", ["reg", "sample.reg", key + "\\Stations", "Master"],
+             b"\tMaster = \"STN-00\"\n"),
+        case("reg missing key", ["reg", "sample.reg", key + "\\Nothing"], None,
+             "qaxdbg: HKCU\\Software\\QaxDbg\\Sample\\Nothing: no such key\n", 1),
+        case("reg missing value", ["reg", "sample.reg", key, "Nothing"], None,
+             "qaxdbg: HKCU\\Software\\QaxDbg\\Sample: no value named 'Nothing'\n", 1),
+        case("reg bad root", ["reg", "sample.reg", "HKXX\\Software"], None,
+             "qaxdbg: 'HKXX\\Software': expected a root key (HKEY_CLASSES_ROOT or HKCR, "
+             "HKEY_CURRENT_USER or HKCU, HKEY_LOCAL_MACHINE or HKLM, HKEY_USERS or HKU), then \\ "
+             "and the path\n", 2),
+        case("reg missing file", ["reg", "no-such-file.reg", key], None,
+             "qaxdbg: no-such-file.reg: No such file or directory\n", 1),
+        case("reg bad file", ["reg", "frames.hex", key], None,
+             "qaxdbg: frames.hex:1:1: expected \"Windows Registry Editor Version 5.00\" or "
+             "\"REGEDIT4\" on the first line\n", 1),
+    ]
+    for sub in ["print", "dump", "time", "reg", "types"]:
+        table.append(case(sub + " --help", [sub, "--help"],
+                          re.compile(rb"(?s).*Usage: qaxdbg " + sub.encode() + rb".*Example.*")))
+    return table
+
+
+def run_commands():
+    for c in cases():
+        code, out, err = run(c["argv"], c["stdin"])
+        what = "%s: qaxdbg %s" % (c["name"], " ".join(c["argv"]))
+        want = c["out"]
+        if isinstance(want, str):
+            path = os.path.join(expected_dir(), want)
+            if ARGS.update and code == c["code"]:
+                with open(path, "wb") as f:
+                    f.write(out)
+            with open(path, "rb") as f:
+                want = f.read()
+        if want is None:
+            want = b""
+        if isinstance(want, re.Pattern):
+            check(want.fullmatch(out) is not None, what + ": standard output %r" % out[:200])
+        else:
+            check(out == want, what + ": standard output differs:\n%s\n--- expected\n%s"
+                  % (out[:2000].decode("latin-1"), want[:2000].decode("latin-1")))
+        if isinstance(c["err"], re.Pattern):
+            check(c["err"].fullmatch(err) is not None, what + ": standard error %r" % err)
+        else:
+            check(err == c["err"], what + ": standard error %r, expected %r" % (err, c["err"]))
+        check(code == c["code"], what + ": exit %d, expected %d" % (code, c["code"]))
+    if sys.platform.startswith("linux") and os.path.exists("/dev/full"):
+        with open("/dev/full", "wb") as full:
+            code, _, err = run(["print", "V_SINF", "V_SINF.bin"], stdout=full)
+        check(code != 0 and err == "qaxdbg: write error: No space left on device\n",
+              "write error: exit %d, standard error %r" % (code, err))
+
+
+# ---------------------------------------------------------------- json
+
+def layouts():
+    sys.path.insert(0, examples())
+    import generate  # the sample generator's record layouts
+    return generate.LAYOUTS, generate.SIZES
+
+
+def flatten(value):
+    if isinstance(value, dict):
+        return [v for item in value.values() for v in flatten(item)]
+    if isinstance(value, list):
+        return [v for item in value for v in flatten(item)]
+    return [value]
+
+
+def run_json():
+    formats, sizes = layouts()
+    for t in TYPES:
+        data = sample(t + ".bin")
+        code, out, err = run(["print", t, t + ".bin", "--format", "json"])
+        if not check(code == 0 and err == "", "json %s: exit %d, %r" % (t, code, err)):
+            continue
+        lines = out.decode("utf-8").splitlines()
+        check(len(lines) == len(data) // sizes[t], "json %s: %d lines" % (t, len(lines)))
+        for index, line in enumerate(lines):
+            obj = json.loads(line)
+            offset = index * sizes[t]
+            record = data[offset:offset + sizes[t]]
+            what = "json %s record %d" % (t, index)
+            check(list(obj)[:4] == ["type", "index", "offset", "fields"], what + ": keys")
+            check((obj["type"], obj["index"], obj["offset"]) == (t, index, offset),
+                  what + ": head %r" % [obj["type"], obj["index"], obj["offset"]])
+            try:
+                if t == "V_READ":
+                    check(struct.pack("<ii", *flatten(obj["fields"])) == record[:8],
+                          what + ": head fields")
+                    check(isinstance(obj["caption"], str) and obj["caption"] != "",
+                          what + ": caption")
+                    inner = obj["record"]
+                    if inner is not None:
+                        packed = struct.pack(formats[inner["type"]], *flatten(inner["fields"]))
+                        check(packed == record[8:8 + len(packed)], what + ": carried record")
+                else:
+                    check(struct.pack(formats[t], *flatten(obj["fields"])) == record,
+                          what + ": values do not give the record's bytes back")
+            except struct.error as e:
+                check(False, what + ": a value is outside its declared type: %s" % e)
+    # Captions and carried types of the envelopes.
+    code, out, _ = run(["print", "V_READ", "V_READ.bin", "--format", "json"])
+    seen = [(o["fields"]["data_type"], o["caption"], o["record"] and o["record"]["type"])
+            for o in map(json.loads, out.decode("utf-8").splitlines())]
+    check(seen == [(1, "応答フレーム", "V_FRAME"), (2, "受信フレーム", "V_FRAME"),
+                   (3, "通信エラー情報", "V_ERR"), (4, "バス,STN状態変化情報", "V_STATUS"),
+                   (7, "ネットワーク時刻変化情報", "V_VTC"), (5, "リードデータタイプ不明", None),
+                   (0, "リードデータタイプ不明", None), (-1, "リードデータタイプ不明", None)],
+          "json V_READ captions: %r" % seen)
+    # JSON and text agree on the records hex text gives.
+    code, dumped, _ = run(["dump", "V_SINF.bin"])
+    code, via_hex, _ = run(["print", "V_SINF", "--hex", "--format", "json"], dumped)
+    _, direct, _ = run(["print", "V_SINF", "V_SINF.bin", "--format", "json"])
+    check(code == 0 and via_hex == direct, "json of dumped and re-read V_SINF records")
+
+
+# ---------------------------------------------------------------- dump
+
+def reference(path, skip, length, address):
+    done = subprocess.run([ARGS.reference, path, str(skip), str(length), str(address)],
+                          stdout=subprocess.PIPE, check=True, timeout=120)
+    return done.stdout
+
+
+def run_dump():
+    rng = random.Random(8)
+    with tempfile.TemporaryDirectory() as work:
+        path = os.path.join(work, "big.bin")
+        data = bytes(rng.getrandbits(8) for _ in range(300_001))  # several chunks, a short end
+        with open(path, "wb") as f:
+            f.write(data)
+        for skip, length, address in [(0, None, None), (5, 200_000, None),
+                                      (0x10, None, 0xFFFFF000), (299_990, None, 7),
+                                      (0, 1, None), (1_000_000, None, None)]:
+            argv = ["dump", path, "--skip", str(skip)]
+            if length is not None:
+                argv += ["--length", str(length)]
+            if address is not None:
+                argv += ["--address", hex(address)]
+            code, out, err = run(argv)
+            size = max(0, min(len(data) - skip, length if length is not None else len(data)))
+            want = reference(path, skip, size, skip if address is None else address)
+            check(code == 0 and err == "" and out == want,
+                  "dump %s: %d bytes, expected %d (exit %d, %r)"
+                  % (argv[2:], len(out), len(want), code, err))
+        code, out, _ = run(["dump", "-", "--length", "100000"], stdin=data)
+        check(code == 0 and out == reference(path, 0, 100_000, 0), "dump of standard input")
+        # The dump reads back as the same bytes.
+        code, out, _ = run(["dump", path])
+        code, back, err = run(["print", "V_DEFRSC", "--hex", "--format", "json"], out)
+        values = [json.loads(line)["fields"]["bno"] for line in back.splitlines()]
+        check(code == 1 and "truncated V_DEFRSC at offset 300000" in err
+              and struct.pack("<%di" % len(values), *values) == data[:len(values) * 4],
+              "dump read back with --hex")
+
+
+# ---------------------------------------------------------------- pager
+
+def on_terminal(argv, keys):
+    """Runs argv on a pseudo-terminal, answering each prompt with the next
+    key; returns (exit code, everything written to the terminal)."""
+    import pty
+    import select
+    prompt = b"<[enter]:continue [q]:quit> : "
+    pid, fd = pty.fork()
+    if pid == 0:
+        # Keys arrive as the prompt's key read expects them, with no echo,
+        # whenever the program gets to the read.
+        import termios
+        attrs = termios.tcgetattr(0)
+        attrs[3] &= ~(termios.ICANON | termios.ECHO)
+        attrs[6][termios.VMIN] = 1
+        attrs[6][termios.VTIME] = 0
+        termios.tcsetattr(0, termios.TCSANOW, attrs)
+        os.chdir(examples())
+        os.execv(argv[0], argv)
+    out = b""
+    answered = 0
+    keys = list(keys)
+    while True:
+        ready, _, _ = select.select([fd], [], [], 60)
+        if not ready:
+            os.kill(pid, 9)
+            break
+        try:
+            chunk = os.read(fd, 65536)
+        except OSError:
+            break
+        if not chunk:
+            break
+        out += chunk
+        while out.count(prompt) > answered and keys:
+            os.write(fd, keys.pop(0))
+            answered += 1
+    _, status = os.waitpid(pid, 0)
+    return os.waitstatus_to_exitcode(status), out
+
+
+def run_pager():
+    if not sys.platform.startswith("linux"):
+        print("pager: needs a pseudo-terminal (Linux only); skipped")
+        return
+    path = os.path.join(examples(), "V_SINF.bin")  # 1776 bytes: 111 lines, 6 prompts
+    size = os.path.getsize(path)
+    for keys in [[b"\r"] * 6, [b"\r", b"q"], [b"Q"], [b"x", b" ", b"\r", b"a", b"b", b"c"]]:
+        code, out = on_terminal([ARGS.qaxdbg, "dump", "V_SINF.bin"], keys)
+        rcode, want = on_terminal([ARGS.reference, path, "0", str(size), "0", "page"], keys)
+        check(code == 0 and rcode == 0 and out == want,
+              "pager with keys %r: %d bytes, expected %d" % (keys, len(out), len(want)))
+    code, out = on_terminal([ARGS.qaxdbg, "dump", "--no-pager", "V_SINF.bin"], [])
+    check(code == 0 and b"<[enter]" not in out and out.count(b"\n") == 111, "--no-pager")
+
+
+# ---------------------------------------------------------------- samples, readme
+
+def run_samples():
+    done = subprocess.run([sys.executable, os.path.join(examples(), "generate.py"), "--check"],
+                          stderr=subprocess.PIPE, timeout=120)
+    check(done.returncode == 0, "samples: " + done.stderr.decode())
+
+
+def run_readme():
+    _, out, _ = run(["--help"])
+    with open(os.path.join(ARGS.source, "README.md"), "rb") as f:
+        readme = f.read()
+    indented = b"".join(b"    " + line if line.strip() else line
+                        for line in out.splitlines(keepends=True))
+    check(b"## The qaxdbg tool" in readme and indented in readme,
+          "README: the section '## The qaxdbg tool' shows 'qaxdbg --help' (indented by four):\n"
+          + indented.decode())
+
+
+GROUPS = {"commands": run_commands, "json": run_json, "dump": run_dump, "pager": run_pager,
+          "samples": run_samples, "readme": run_readme}
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--qaxdbg", required=True)
+    parser.add_argument("--source", required=True, help="the source tree")
+    parser.add_argument("--reference", help="the dump_reference program")
+    parser.add_argument("--update", action="store_true")
+    parser.add_argument("groups", nargs="+", choices=sorted(GROUPS))
+    ARGS = parser.parse_args()
+    ARGS.qaxdbg = os.path.abspath(ARGS.qaxdbg)
+    ARGS.source = os.path.abspath(ARGS.source)
+    if ARGS.reference:
+        ARGS.reference = os.path.abspath(ARGS.reference)
+    for group in ARGS.groups:
+        GROUPS[group]()
+    if FAILURES:
+        print("%d check(s) failed" % len(FAILURES), file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

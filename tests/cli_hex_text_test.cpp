@@ -1,0 +1,155 @@
+// The hex text decoder: dump lines give their hex area, other lines hex
+// pairs; the first bad character is reported by line and column.
+#include "dump/dump.hpp"
+#include "records/hex_text.hpp"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+
+struct Decoded {
+    std::string bytes;
+    bool failed = false;
+    qax::HexTextError error{};
+};
+
+// Decodes text, reading piece bytes at a time.
+Decoded decode(const std::string &text, std::size_t piece = 4096)
+{
+    qax::MemorySource memory({reinterpret_cast<const unsigned char *>(text.data()), text.size()});
+    qax::HexTextSource hex(memory);
+    Decoded out;
+    std::vector<unsigned char> buffer(piece);
+    for (;;) {
+        const std::size_t got = hex.read(buffer.data(), buffer.size());
+        out.bytes.append(reinterpret_cast<const char *>(buffer.data()), got);
+        if (got < buffer.size()) {
+            break;
+        }
+    }
+    out.failed = hex.failed();
+    if (hex.error() != nullptr) {
+        out.error = *hex.error();
+    }
+    EXPECT_EQ(out.failed, hex.error() != nullptr);
+    return out;
+}
+
+struct GoodCase {
+    const char *name;
+    std::string text;
+    std::string bytes;
+};
+
+const std::string kFullLine = "00000010          3031 3233 3435 3637  3839 4142 4344 4546     "
+                              "0123456789ABCDEF";
+const std::string kShortLine =
+    "00000020          4865 6C6C 6F                                 Hello";
+
+const GoodCase kGood[] = {
+    {"pairs with 0x, commas and white space", "0x2A, 0x00 ff\tFF,0X7f\n", "\x2A\x00\xFF\xFF\x7F"s},
+    {"a token of several pairs", "3412f401 0xBEEF\n", "\x34\x12\xF4\x01\xBE\xEF"},
+    {"separators in a row and blank lines", ",, 12 ,\n\n   \n34", "\x12\x34"},
+    {"a full dump line", kFullLine + "\n", "0123456789ABCDEF"},
+    {"a short dump line", kShortLine + "\n", "Hello"},
+    {"a dump line's character column is not read",
+     "00000000          0102 0304                                    ..zz\n", "\x01\x02\x03\x04"},
+    {"dump lines without a last line end", kFullLine + "\n" + kShortLine, "0123456789ABCDEFHello"},
+    {"CRLF line ends", "12 34\r\n" + kShortLine + "\r\n56\r\n", "\x12\x34Hello\x56"},
+    {"a paged dump in a log: prompt, then \\r",
+     kFullLine + "\n" + qax::kDumpPrompt + "\r" + kShortLine + "\n", "0123456789ABCDEFHello"},
+    {"a prompt left standing at the end", kFullLine + "\n" + qax::kDumpPrompt, "0123456789ABCDEF"},
+    {"an address alone is a token", "00000000\n", std::string(4, '\0')},
+    {"address and spaces but no hex area are tokens", "00000000          \n", std::string(4, '\0')},
+    {"lowercase dump line", "0000abcd          abcd                                         ..\n",
+     "\xAB\xCD"},
+};
+
+TEST(HexText, DecodesBothKindsOfLine)
+{
+    for (const GoodCase &c : kGood) {
+        SCOPED_TRACE(c.name);
+        const Decoded decoded = decode(c.text);
+        EXPECT_EQ(decoded.bytes, c.bytes);
+        EXPECT_FALSE(decoded.failed);
+        // The same bytes whatever the size of the reads.
+        EXPECT_EQ(decode(c.text, 1).bytes, c.bytes);
+        EXPECT_EQ(decode(c.text, 3).bytes, c.bytes);
+    }
+}
+
+struct BadCase {
+    const char *name;
+    std::string text;
+    std::string bytes_before; // delivered before the error
+    const char *message;
+};
+
+const BadCase kBad[] = {
+    {"a letter that is no hex digit", "12 3g\n", "\x12",
+     "1:5: expected a second hex digit, found 'g'"},
+    {"a word", "12\nzz 34\n", "\x12", "2:1: expected a hex digit pair, found 'z'"},
+    {"an odd digit at the end of a line", "12 3\n45\n", "\x12",
+     "1:5: expected a second hex digit, found the end of the line"},
+    {"an odd digit at the end of the input", "12 345", "\x12\x34",
+     "1:7: expected a second hex digit, found the end of the input"},
+    {"0x and nothing", "12 0x\n", "\x12",
+     "1:6: expected a hex digit after 0x, found the end of the line"},
+    {"0x twice", "0x0x12", "", "1:4: expected a second hex digit, found 'x'"},
+    {"a byte that is not ASCII", "12 \xE3\x81\x82\n", "\x12",
+     "1:4: expected a hex digit pair, found byte 0xE3"},
+    {"a bad character in a dump line's hex area", "00000000          01G2\n", "\x01",
+     "1:21: expected a hex digit pair, found 'G'"},
+    {"an odd digit in a dump line's hex area", "00000000          012 0304\n", "\x01",
+     "1:22: expected a second hex digit, found a space"},
+    {"a bad line after good ones, columns after a CR",
+     kFullLine + "\r\n" + kShortLine + "\r\nab c\r\n", "0123456789ABCDEFHello\xAB",
+     "3:5: expected a second hex digit, found the end of the line"},
+    {"a line that only begins like the prompt", "<[enter]\n", "",
+     "1:1: expected a hex digit pair, found '<'"},
+    {"the prompt with more after it", std::string(qax::kDumpPrompt) + "x\n", "",
+     "1:1: expected a hex digit pair, found '<'"},
+    {"a tab in a token", "1\t2", "", "1:2: expected a second hex digit, found a tab"},
+};
+
+TEST(HexText, ReportsTheFirstBadCharacter)
+{
+    for (const BadCase &c : kBad) {
+        SCOPED_TRACE(c.name);
+        const Decoded decoded = decode(c.text);
+        EXPECT_EQ(decoded.bytes, c.bytes_before);
+        ASSERT_TRUE(decoded.failed);
+        char text[160];
+        qax::format_hex_error(text, sizeof text, decoded.error);
+        EXPECT_STREQ(text, c.message);
+    }
+}
+
+TEST(HexText, LinesAcrossTheInputBuffer)
+{
+    // Many dump lines, so lines and a prompt straddle the decoder's buffer.
+    std::string text;
+    std::string bytes;
+    for (unsigned line = 0; line < 600; ++line) {
+        unsigned char row[16];
+        for (unsigned i = 0; i < 16; ++i) {
+            row[i] = static_cast<unsigned char>(line * 7 + i);
+        }
+        char rendered[qax::kDumpLineBufferSize];
+        qax::render_dump_line(rendered, row, 16, line * 16);
+        text += rendered;
+        if (line % 16 == 0 && line != 0) {
+            text += std::string(qax::kDumpPrompt) + "\r";
+        }
+        bytes.append(reinterpret_cast<const char *>(row), 16);
+    }
+    const Decoded decoded = decode(text, 7);
+    EXPECT_EQ(decoded.bytes, bytes);
+    EXPECT_FALSE(decoded.failed);
+}
+
+} // namespace

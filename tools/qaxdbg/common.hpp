@@ -1,0 +1,64 @@
+// What every qaxdbg command shares: exit codes, messages, numbers on the
+// command line, opening the input and checking the output.
+#ifndef QAXDBG_TOOL_COMMON_HPP
+#define QAXDBG_TOOL_COMMON_HPP
+
+#include <CLI/CLI.hpp>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qaxdbg {
+
+enum Exit : int {
+    kSuccess = 0,
+    kBadData = 1,  // the input, or the output, could not be handled
+    kBadUsage = 2, // the command line is wrong
+};
+
+// "qaxdbg: " and the formatted text and a line end, to standard error.
+void message(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// A number as the command line writes it: decimal digits or 0x and hex
+// digits, nothing else; empty when the text is not one or exceeds max.
+std::optional<std::uint64_t> parse_number(std::string_view text, std::uint64_t max = UINT64_MAX);
+
+// The CLI11 check for an option that takes such a number.
+CLI::Validator number_check(std::uint64_t max = UINT64_MAX);
+
+// The input named on the command line: "-" is standard input. Opened in
+// binary mode; name() is what messages call it.
+class Input {
+  public:
+    explicit Input(const std::string &path);
+    ~Input();
+    Input(const Input &) = delete;
+    Input &operator=(const Input &) = delete;
+
+    // Null when the file could not be opened (a message has been written).
+    std::FILE *file() const
+    {
+        return file_;
+    }
+    const char *name() const
+    {
+        return name_.c_str();
+    }
+
+  private:
+    std::FILE *file_ = nullptr;
+    std::string name_;
+    bool owned_ = false;
+};
+
+// Flushes standard output and reports a failed write; the exit code to use.
+int finish_output(int code);
+
+// True once a write to standard output has failed (the command stops early).
+bool output_failed();
+
+} // namespace qaxdbg
+
+#endif // QAXDBG_TOOL_COMMON_HPP

@@ -1,0 +1,154 @@
+// qaxdbg types, qaxdbg print: the record catalog and records read back to back.
+#include "commands.hpp"
+#include "common.hpp"
+#include "record_json.hpp"
+#include "records/hex_text.hpp"
+#include "records/layouts.hpp"
+#include "records/reader.hpp"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qaxdbg {
+namespace {
+
+struct PrintOptions {
+    std::string type;
+    std::string file = "-";
+    std::string skip = "0";
+    std::string count;
+    bool hex = false;
+    std::string format = "text";
+};
+
+void print_text(const qax::RecordType &type, const qax::RecordReader &reader,
+                const unsigned char *record)
+{
+    std::printf("# %s %" PRIu64 " at 0x%08" PRIX64 "\n", type.name, reader.index(),
+                reader.offset());
+    qax::print_as(type, stdout, record);
+}
+
+void print_json(const qax::RecordType &type, const qax::RecordReader &reader,
+                const unsigned char *record)
+{
+    const std::string line = record_json(type, reader.index(), reader.offset(), record).dump();
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+}
+
+// Why the source stopped, in the words of a message.
+void report_failure(const Input &input, const qax::HexTextSource *hex, const qax::FileSource &file)
+{
+    if (hex != nullptr && hex->error() != nullptr) {
+        char text[160];
+        qax::format_hex_error(text, sizeof text, *hex->error());
+        message("%s:%s", input.name(), text);
+    } else {
+        message("%s: read error: %s", input.name(), std::strerror(file.error()));
+    }
+}
+
+int run_print(const PrintOptions &options)
+{
+    const qax::RecordType *type = qax::find_record_type(options.type);
+    if (type == nullptr) {
+        message("unknown record type '%s' ('qaxdbg types' lists them)", options.type.c_str());
+        return kBadUsage;
+    }
+    Input input(options.file);
+    if (input.file() == nullptr) {
+        return kBadData;
+    }
+    qax::FileSource file(input.file());
+    std::unique_ptr<qax::HexTextSource> hex;
+    qax::ByteSource *source = &file;
+    if (options.hex) {
+        hex = std::make_unique<qax::HexTextSource>(file);
+        source = hex.get();
+    }
+    const std::uint64_t count =
+        options.count.empty() ? qax::RecordReader::kNoLimit : *parse_number(options.count);
+    qax::RecordReader reader(*source, type->size, *parse_number(options.skip), count);
+
+    // Eight-byte aligned, so printers may read the record in place.
+    std::vector<std::uint64_t> storage((type->size + 7) / 8);
+    const std::span record(reinterpret_cast<unsigned char *>(storage.data()), type->size);
+    const auto print = options.format == "json" ? print_json : print_text;
+
+    for (;;) {
+        switch (reader.next(record)) {
+        case qax::ReadResult::record:
+            print(*type, reader, record.data());
+            if (output_failed()) {
+                return kBadData;
+            }
+            continue;
+        case qax::ReadResult::end:
+            return kSuccess;
+        case qax::ReadResult::truncated: {
+            char text[160];
+            qax::format_truncation(text, sizeof text, type->name, reader);
+            message("%s: %s", input.name(), text);
+            return kBadData;
+        }
+        case qax::ReadResult::failed:
+            report_failure(input, hex.get(), file);
+            return kBadData;
+        }
+    }
+}
+
+} // namespace
+
+Command add_types(CLI::App &app)
+{
+    CLI::App *types = app.add_subcommand("types", "List the record types and their sizes");
+    types->footer(
+        "Example:\n  qaxdbg types        # one 'NAME SIZE' line per type, e.g. 'V_FRAME 32'");
+    return {types, [] {
+                for (const qax::RecordType &type : qax::record_types()) {
+                    std::printf("%s %" PRIu32 "\n", type.name, type.size);
+                }
+                return kSuccess;
+            }};
+}
+
+Command add_print(CLI::App &app)
+{
+    auto options = std::make_shared<PrintOptions>();
+    CLI::App *print = app.add_subcommand("print", "Decode records of one type, back to back");
+    print
+        ->add_option("TYPE", options->type,
+                     "Record type, in any case: V_FRAME, V_READ, ... ('qaxdbg types' lists all)")
+        ->required()
+        ->type_name("");
+    print->add_option("FILE", options->file, "Input file; '-' or none: standard input")
+        ->type_name("");
+    print->add_option("--skip", options->skip, "Bytes to skip before the first record")
+        ->type_name("BYTES")
+        ->check(number_check());
+    print->add_option("--count", options->count, "Print at most N records")
+        ->type_name("N")
+        ->check(number_check());
+    print->add_flag(
+        "--hex", options->hex,
+        "Input is hex text: dump lines (their hex area) or hex pairs like '0x2A 00,ff'");
+    print->add_option("--format", options->format, "Output: text (the library's printers) or json")
+        ->type_name("FORMAT")
+        ->check(CLI::IsMember({"text", "json"}));
+    print->footer("Numbers are decimal or 0x hexadecimal. Each record is headed by\n"
+                  "'# TYPE INDEX at 0xOFFSET'; with --format json, one object per line.\n"
+                  "\n"
+                  "Examples:\n"
+                  "  qaxdbg print V_FRAME examples/V_FRAME.bin\n"
+                  "  qaxdbg print v_read --format json < examples/V_READ.bin\n"
+                  "  qaxdbg dump examples/V_ERR.bin | qaxdbg print V_ERR --hex");
+    return {print, [options] { return run_print(*options); }};
+}
+
+} // namespace qaxdbg

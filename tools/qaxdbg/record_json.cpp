@@ -1,0 +1,75 @@
+#include "record_json.hpp"
+
+#include "QaxDbg.h"
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+
+namespace qaxdbg {
+namespace {
+
+// A member's value in its declared type. member_value widens a signed 32-bit
+// member without its sign (the conditional in it takes the unsigned common
+// type), so such a value is narrowed back here.
+std::int64_t value_of(const qax::FieldRow &row, const unsigned char *record, std::uint32_t index)
+{
+    const std::int64_t value = qax::member_value(row, record, index);
+    return row.is_signed && row.width == 4 ? static_cast<std::int32_t>(value) : value;
+}
+
+} // namespace
+
+Json fields_json(const qax::RecordLayout &layout, const unsigned char *record)
+{
+    Json fields = Json::object();
+    for (const qax::FieldRow &row : layout.rows) {
+        Json &field = fields[row.name];
+        switch (row.kind) {
+        case qax::RowKind::value:
+        case qax::RowKind::station:
+            field = value_of(row, record, 0);
+            break;
+        case qax::RowKind::array:
+            field = Json::array();
+            for (std::uint32_t i = 0; i < row.count; ++i) {
+                field.push_back(value_of(row, record, i));
+            }
+            break;
+        case qax::RowKind::records:
+            field = Json::array();
+            for (std::uint32_t i = 0; i < row.count; ++i) {
+                const std::size_t at = row.offset + static_cast<std::size_t>(i) * row.width;
+                field.push_back(fields_json(*row.element, record + at));
+            }
+            break;
+        }
+    }
+    return fields;
+}
+
+Json record_json(const qax::RecordType &type, std::uint64_t index, std::uint64_t offset,
+                 const unsigned char *record)
+{
+    Json line = Json::object();
+    line["type"] = type.name;
+    line["index"] = index;
+    line["offset"] = offset;
+    line["fields"] = fields_json(*type.layout, record);
+    if (type.layout == &qax::v_read_layout) {
+        std::int32_t data_type = 0;
+        std::memcpy(&data_type, record + offsetof(V_READ, data_type), sizeof data_type);
+        line["caption"] = std::string(qax::read_caption(data_type).utf8);
+        const qax::RecordType *carried = qax::carried_type(data_type);
+        if (carried == nullptr) {
+            line["record"] = nullptr;
+        } else {
+            const unsigned char *inner = record + offsetof(V_READ, read_data);
+            line["record"] =
+                Json{{"type", carried->name}, {"fields", fields_json(*carried->layout, inner)}};
+        }
+    }
+    return line;
+}
+
+} // namespace qaxdbg
