@@ -1,0 +1,129 @@
+#!/usr/bin/env python3
+"""Makes the seed corpus of the fuzz targets from the sample files of
+examples/ (standard library only).
+
+    fuzz/make_corpus.py     writes fuzz/corpus/<target>/ anew
+
+Each seed is laid out as its target reads its input (see the head comment of
+fuzz/<target>.cpp). The files are committed; run this again when the samples
+change.
+"""
+
+import os
+import shutil
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+EXAMPLES = os.path.join(HERE, "..", "examples")
+CORPUS = os.path.join(HERE, "corpus")
+
+
+def sample(name):
+    with open(os.path.join(EXAMPLES, name), "rb") as f:
+        return f.read()
+
+
+def dump_text(data, address, line_end=b"\n"):
+    """The hex dump's layout: address, ten spaces, the hex area padded to 45
+    columns, the characters."""
+    out = b""
+    for at in range(0, len(data), 16):
+        chunk = data[at:at + 16]
+        hex_area = ""
+        for j, byte in enumerate(chunk):
+            if j and j % 2 == 0:
+                hex_area += " "
+            if j == 8:
+                hex_area += " "
+            hex_area += "%02X" % byte
+        chars = "".join(chr(b) if 0x20 <= b < 0x7F else "." for b in chunk)
+        line = "%08X" % ((address + at) & 0xFFFFFFFF) + " " * 10 + hex_area.ljust(45) + chars
+        out += line.encode("ascii") + line_end
+    return out
+
+
+def print_seeds():
+    seeds = {}
+    for file in sorted(os.listdir(EXAMPLES)):
+        if file.endswith(".bin"):
+            name = file[:-4]
+            # name, zero, choices (raw bytes), skip 0, count 0 (all)
+            seeds[name.lower()] = name.encode() + b"\0" + bytes([0, 0, 0]) + sample(file)
+    frames = sample("frames.hex")
+    seeds["v_frame_hex"] = b"V_FRAME\0" + bytes([1, 0, 0]) + frames
+    seeds["v_frame_hex_skip"] = b"V_FRAME\0" + bytes([1, 3, 1]) + frames
+    # Envelopes after a skip, three of them, the last one cut short.
+    seeds["v_read_skip_count"] = b"V_READ\0" + bytes([0, 48, 3]) + sample("V_READ.bin")[:-5]
+    return seeds
+
+
+def hex_text_seeds():
+    frame = sample("V_FRAME.bin")
+    prompt = b"<[enter]:continue [q]:quit> : "
+    return {
+        "frames_hex": b"\x00" + sample("frames.hex"),
+        "dump": b"\x07" + dump_text(frame, 0x00401000),
+        "dump_crlf": b"\x3c" + dump_text(frame, 0xFFFFFFF0, b"\r\n"),
+        "dump_paged": b"\x01" + dump_text(frame[:16], 0) + prompt + b"\r" + dump_text(frame[16:], 16),
+        "tokens": b"\x10" + b"0x2A, 0x00 0x00 0x00   3412 f401\n\tff,FF\r0x0\n",
+        "bad_digit": b"\x05" + b"0x2A 0x0G\n",
+    }
+
+
+def dump_seeds():
+    def seed(address, choices, data):
+        return struct.pack("<I", address) + bytes([choices]) + data
+
+    return {
+        "frame": seed(0x00401000, 0, sample("V_FRAME.bin")),
+        "sinf_wrapping": seed(0xFFFFFFF8, 0x81, sample("V_SINF.bin")[:300]),
+        "read_short_line": seed(0, 0x11, sample("V_READ.bin")[:41]),
+        "all_bytes": seed(0x10, 0x20, bytes(range(256))),
+    }
+
+
+def reg_seeds():
+    text = sample("sample.reg")
+    v5 = text.decode("utf-8")
+    v4 = v5.replace("Windows Registry Editor Version 5.00", "REGEDIT4", 1)
+    changes = (
+        "Windows Registry Editor Version 5.00\r\n\r\n"
+        "[HKEY_LOCAL_MACHINE\\Software\\QaxDbg\\A\\B]\r\n"
+        "@=\"default \\\"quoted\\\" \\\\ back\"\r\n"
+        "\"Multi\"=hex(7):41,00,00,00,42,00,00,00,00,00\r\n"
+        "\"Long\"=hex:00,01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,\\\r\n"
+        "  10,11,12\r\n"
+        "\"Gone\"=-\r\n\r\n"
+        "; a comment\r\n"
+        "[-HKEY_LOCAL_MACHINE\\Software\\QaxDbg\\A\\B]\r\n"
+        "[HKEY_USERS\\.DEFAULT\\QaxDbg]\r\n"
+        "\"Q\"=hex(b):01,00,00,00,00,00,00,00\r\n"
+    )
+    return {
+        "sample_utf8": text,
+        "sample_utf16": b"\xff\xfe" + v5.replace("\n", "\r\n").encode("utf-16-le"),
+        "sample_regedit4": v4.encode("latin-1"),
+        "changes": b"\xff\xfe" + changes.encode("utf-16-le"),
+        "bad_line": b"REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\X]\n\"a\"=dword:xyz\n",
+    }
+
+
+def main():
+    targets = {
+        "print": print_seeds(),
+        "hex_text": hex_text_seeds(),
+        "dump": dump_seeds(),
+        "reg_import": reg_seeds(),
+    }
+    for target, seeds in targets.items():
+        folder = os.path.join(CORPUS, target)
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        for name, data in seeds.items():
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(data)
+        print("%s: %d seeds" % (target, len(seeds)))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,120 @@
+// The record decoding of `qaxdbg print` over arbitrary bytes, for every
+// record type: the record reader (raw bytes, or hex text through the --hex
+// reader) with a leading skip and a record count, each record printed as
+// its type's printer prints it, its fields read as the JSON view reads them,
+// and the message of a truncated last record.
+//
+// Input: the record type, as its name and a zero byte (or, when no zero byte
+// comes within the first 16, one byte: the type's number modulo the number
+// of types), 1 byte choices, 1 byte skip, 1 byte count (0: no limit), then
+// the input bytes.
+#include "common.hpp"
+#include "records/hex_text.hpp"
+#include "records/layouts.hpp"
+#include "records/reader.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// Some printers write to standard output only: keep it out of the run's log.
+void silence_stdout()
+{
+    static const bool done = std::freopen("/dev/null", "w", stdout) != nullptr;
+    QAXFUZZ_CHECK(done);
+}
+
+void read_fields(const qax::RecordLayout &layout, const unsigned char *record)
+{
+    for (const qax::FieldRow &row : layout.rows) {
+        QAXFUZZ_CHECK(row.offset + row.width * row.count <= layout.size);
+        for (std::uint32_t i = 0; i < row.count; ++i) {
+            if (row.kind == qax::RowKind::records) {
+                read_fields(*row.element, record + row.offset + i * row.width);
+            } else {
+                (void)qax::member_value(row, record, i);
+                (void)qax::widened(row, record, i);
+            }
+        }
+    }
+}
+
+void print_all(qax::ByteSource &source, const qax::RecordType &type, std::uint64_t skip,
+               std::uint64_t count)
+{
+    qax::RecordReader reader(source, type.size, skip, count);
+    // Exactly one record's room, so that a read past the record is caught.
+    std::vector<unsigned char> record(type.size);
+    std::uint64_t records = 0;
+    for (;;) {
+        const qax::ReadResult result = reader.next(record);
+        if (result != qax::ReadResult::record) {
+            if (result == qax::ReadResult::truncated) {
+                QAXFUZZ_CHECK(reader.found() > 0 && reader.found() < type.size);
+                char message[160];
+                const int length =
+                    qax::format_truncation(message, sizeof message, type.name, reader);
+                QAXFUZZ_CHECK(length > 0 && static_cast<std::size_t>(length) < sizeof message);
+                char small[8];
+                QAXFUZZ_CHECK(qax::format_truncation(small, sizeof small, type.name, reader) == -1);
+            }
+            // Once finished, the reader stays finished.
+            QAXFUZZ_CHECK(reader.next(record) == qax::ReadResult::end);
+            break;
+        }
+        QAXFUZZ_CHECK(reader.index() == records);
+        QAXFUZZ_CHECK(reader.offset() == skip + records * type.size);
+        ++records;
+        QAXFUZZ_CHECK(records <= count);
+        qax::print_as(type, qaxfuzz::null_stream(), record.data());
+        read_fields(*type.layout, record.data());
+    }
+}
+
+const qax::RecordType &choose_type(qaxfuzz::Input &input)
+{
+    const std::span<const qax::RecordType> types = qax::record_types();
+    const std::size_t look = std::min<std::size_t>(16, input.rest_size());
+    const void *zero = std::memchr(input.rest(), '\0', look);
+    if (zero == nullptr) {
+        return types[input.byte() % types.size()];
+    }
+    const auto length =
+        static_cast<std::size_t>(static_cast<const std::uint8_t *>(zero) - input.rest());
+    const std::string_view name(reinterpret_cast<const char *>(input.rest()), length);
+    const qax::RecordType *found = qax::find_record_type(name);
+    for (std::size_t i = 0; i <= length; ++i) {
+        input.byte();
+    }
+    return found != nullptr ? *found : types[length % types.size()];
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    silence_stdout();
+    qaxfuzz::Input input(data, size);
+    const qax::RecordType &type = choose_type(input);
+    const std::uint8_t choices = input.byte();
+    const std::uint64_t skip = input.byte();
+    const std::uint8_t count_byte = input.byte();
+    const std::uint64_t count = count_byte == 0 ? qax::RecordReader::kNoLimit : count_byte;
+    const std::span<const unsigned char> bytes(input.rest(), input.rest_size());
+
+    qax::MemorySource memory(bytes);
+    if ((choices & 1) != 0) {
+        qax::HexTextSource hex(memory);
+        print_all(hex, type, skip, count);
+    } else {
+        print_all(memory, type, skip, count);
+    }
+    // The null guard of every printer.
+    qax::print_as(type, nullptr, bytes.data());
+    qax::print_as(type, qaxfuzz::null_stream(), nullptr);
+    return 0;
+}

@@ -1,0 +1,16 @@
+# Hardening checks: the fuzz targets' seed corpus and the inputs of past
+# faults replayed as tests (in every build, the sanitizer builds included),
+# and qaxdbg run on bad input and on failing output. Linux only: they use
+# the stand-in layer and POSIX file behaviour.
+if(NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
+  include(${PROJECT_SOURCE_DIR}/fuzz/targets.cmake)
+  foreach(name IN LISTS QAXDBG_FUZZ_TARGETS)
+    add_executable(replay_${name} ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+    qaxdbg_fuzz_program(replay_${name} ${name})
+    set(inputs ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+    if(EXISTS ${PROJECT_SOURCE_DIR}/fuzz/regressions/${name})
+      list(APPEND inputs ${PROJECT_SOURCE_DIR}/fuzz/regressions/${name})
+    endif()
+    add_test(NAME fuzz.replay.${name} COMMAND replay_${name} ${inputs})
+  endforeach()
+endif()
