@@ -22,7 +22,8 @@ for arg in "$@"; do
   esac
 done
 if [ "$windows" = 1 ]; then
-  packages+=(g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686 wine wine32:i386)
+  packages+=(g++-mingw-w64-i686 g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686
+             wine wine32:i386)
 fi
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
@@ -36,6 +37,9 @@ if [ ${#missing[@]} -eq 0 ]; then
 fi
 if [ "$(id -u)" != 0 ]; then
   echo "install-deps: missing packages: ${missing[*]}" >&2
+  if [ "$windows" = 1 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    echo "install-deps: Wine's 32-bit packages need: sudo dpkg --add-architecture i386 && sudo apt-get update" >&2
+  fi
   echo "install-deps: run this script as root (or: sudo apt-get install ${missing[*]})" >&2
   exit 1
 fi

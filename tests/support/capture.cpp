@@ -7,6 +7,7 @@
 #ifdef _WIN32
 #include <io.h>
 #include <process.h>
+#include <windows.h>
 #define qax_dup _dup
 #define qax_dup2 _dup2
 #define qax_close _close
@@ -38,15 +39,18 @@ std::string read_all(std::FILE *file)
 
 std::string temp_dir()
 {
-    for (const char *name : {"TMPDIR", "TEMP", "TMP"}) {
-        if (const char *dir = std::getenv(name); dir != nullptr && *dir != '\0') {
-            return dir;
-        }
-    }
 #ifdef _WIN32
+    // The user's temporary directory as Windows names it (TEMP, TMP, or the
+    // profile's); TMPDIR, should a Unix caller have set it, means nothing here.
+    char dir[MAX_PATH + 1];
+    const DWORD length = GetTempPathA(sizeof dir, dir);
+    if (length > 0 && length < sizeof dir) {
+        return std::string(dir, length - 1); // without its trailing backslash
+    }
     return ".";
 #else
-    return "/tmp";
+    const char *dir = std::getenv("TMPDIR");
+    return dir != nullptr && *dir != '\0' ? dir : "/tmp";
 #endif
 }
 
@@ -83,6 +87,8 @@ std::string capture_stdout(const std::function<void()> &call)
     }
     std::fflush(stdout);
     const int saved = qax_dup(1);
+    // On Windows descriptor 1 takes the binary mode of the file with it, so
+    // the line end stays one byte there too.
     qax_dup2(qax_fileno(file), 1);
     call();
     std::fflush(stdout);

@@ -1,0 +1,42 @@
+# Cross build for 32-bit Windows with Debian's mingw-w64 (g++-mingw-w64-i686).
+#
+#   cmake --preset windows                 (or -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake)
+#
+# The posix-thread variant of the compiler is used throughout, so that test
+# programs may use std::thread (the win32-thread variant of GCC 12 has none).
+# The DLL itself starts no threads; the exception support of the posix
+# variant's libgcc and libstdc++ takes its locks from winpthread, which is
+# therefore linked into the DLL statically with them.
+# Programs built here run under Wine through tests/support/wine-run.sh.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+
+set(QAXDBG_MINGW_TRIPLET i686-w64-mingw32 CACHE STRING "Target triplet of the mingw-w64 toolchain")
+set(_prefix ${QAXDBG_MINGW_TRIPLET})
+
+find_program(CMAKE_C_COMPILER NAMES ${_prefix}-gcc-posix REQUIRED)
+find_program(CMAKE_CXX_COMPILER NAMES ${_prefix}-g++-posix REQUIRED)
+find_program(CMAKE_RC_COMPILER NAMES ${_prefix}-windres)
+find_program(CMAKE_AR NAMES ${_prefix}-gcc-ar-posix ${_prefix}-ar)
+find_program(CMAKE_RANLIB NAMES ${_prefix}-gcc-ranlib-posix ${_prefix}-ranlib)
+find_program(CMAKE_NM NAMES ${_prefix}-nm)
+find_program(CMAKE_OBJDUMP NAMES ${_prefix}-objdump)
+find_program(CMAKE_STRIP NAMES ${_prefix}-strip)
+
+# Headers and libraries of the target only; programs of the build machine.
+set(CMAKE_FIND_ROOT_PATH /usr/${_prefix})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# No runtime DLL of the compiler beside the binaries: libgcc, libstdc++ and,
+# where they need it, winpthread are linked in statically (-static picks the
+# static libraries; the system's import libraries are static archives too), so
+# that the DLL and the programs depend on system DLLs only.
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+
+# add_test() and test discovery run Windows programs through Wine.
+get_filename_component(_source_dir ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${_source_dir}/tests/support/wine-run.sh)

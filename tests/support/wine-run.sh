@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine: wine-run.sh PROGRAM.exe [ARGS...]
+#
+# The cross build's test runner (CMAKE_CROSSCOMPILING_EMULATOR). Every run gets
+# a throw-away WINEPREFIX of its own, so runs share no registry and no files
+# and may go in parallel; the run's wineserver is stopped and the prefix
+# removed afterwards. The program's exit status is the script's.
+#
+# Making a prefix from nothing takes Wine several seconds and half a gigabyte,
+# so it is done once per Wine version: that untouched prefix is kept as a
+# template under $QAXDBG_WINE_CACHE (default ${TMPDIR:-/tmp}/qaxdbg-wine-UID)
+# and each run's prefix is a copy of it: the program files (DLLs, drivers,
+# code-page tables, nearly all of its size) hard-linked, every other file (the
+# registry hives, .ini files, which Wine rewrites in place) copied.
+set -euo pipefail
+
+if [ $# -lt 1 ]; then
+  echo "usage: $0 PROGRAM.exe [ARGS...]" >&2
+  exit 2
+fi
+
+wine=${WINE:-wine}
+wineserver=${WINESERVER:-wineserver}
+export WINEDEBUG=-all
+# No .NET or HTML engine installer prompts, no desktop menu entries.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+unset DISPLAY WAYLAND_DISPLAY
+
+cache=${QAXDBG_WINE_CACHE:-${TMPDIR:-/tmp}/qaxdbg-wine-$(id -u)}
+mkdir -p -m 700 "$cache"
+if [ ! -O "$cache" ]; then
+  echo "wine-run: $cache belongs to another user" >&2
+  exit 2
+fi
+
+version=$("$wine" --version 2>/dev/null | tr -c 'A-Za-z0-9.\n' '_')
+template=$cache/template-$version
+# Files that no program run here writes to.
+shared_files='.*\.\(dll\|exe\|sys\|drv\|vxd\|ocx\|ax\|com\|cpl\|acm\|nls\|tlb\|ds\|mod\|msstyles\)'
+
+if [ ! -f "$template/.complete" ]; then
+  exec 9>"$cache/template.lock"
+  flock 9
+  if [ ! -f "$template/.complete" ]; then
+    fresh=$(mktemp -d "$cache/fresh.XXXXXX")
+    if ! WINEPREFIX=$fresh "$wine" wineboot --init >"$fresh.log" 2>&1; then
+      echo "wine-run: making a Wine prefix failed:" >&2
+      cat "$fresh.log" >&2
+      rm -rf "$fresh" "$fresh.log"
+      exit 2
+    fi
+    rm -f "$fresh.log"
+    WINEPREFIX=$fresh "$wineserver" --wait
+    (cd "$fresh" && find . -type f ! -iregex "$shared_files" -print0) >"$fresh/.copied"
+    touch "$fresh/.complete"
+    rm -rf "$template"
+    mv "$fresh" "$template"
+  fi
+  exec 9>&-
+fi
+
+# Runs that were killed before they could clean up.
+find "$cache" -maxdepth 1 \( -name 'run.*' -o -name 'fresh.*' \) -mmin +180 \
+  -exec rm -rf {} + 2>/dev/null || true
+
+prefix=$(mktemp -d "$cache/run.XXXXXX")
+cleanup() {
+  local server_dir
+  server_dir=$(printf 'server-%x-%x' $(stat -c '%d %i' "$prefix"))
+  WINEPREFIX=$prefix "$wineserver" --kill >/dev/null 2>&1 || true
+  # The server's empty socket directory, named after the prefix.
+  rm -rf "${TMPDIR:-/tmp}"/wine-*/"$server_dir" "/tmp/.wine-$(id -u)/$server_dir" 2>/dev/null || true
+  rm -rf "$prefix"
+}
+trap cleanup EXIT
+if cp -al "$template/." "$prefix/" 2>/dev/null; then
+  (cd "$template" && xargs -0 cp -p --parents --remove-destination -t "$prefix" <.copied)
+else
+  cp -a "$template/." "$prefix/"
+fi
+
+status=0
+WINEPREFIX=$prefix "$wine" "$@" || status=$?
+exit "$status"

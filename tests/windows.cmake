@@ -1,0 +1,30 @@
+# Checks of the Windows build: the DLL's export and import tables.
+if(NOT WIN32)
+  return()
+endif()
+
+# objdump of the mingw-w64 binutils; the build machine's own reads PE files too.
+find_program(QAXDBG_OBJDUMP NAMES i686-w64-mingw32-objdump x86_64-w64-mingw32-objdump objdump
+             REQUIRED)
+
+# Every name of src/exports.txt at its ordinal, and nothing else.
+add_test(NAME abi.windows_exports
+  COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${QAXDBG_OBJDUMP} -DLIBRARY=$<TARGET_FILE:QaxDbg>
+          -DLIST=${QAXDBG_EXPORT_LIST}
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/windows/check_pe_exports.cmake)
+
+# System DLLs only, and the output through msvcrt. The library's own objects
+# are listed in a file, one per line.
+set(library_objects ${CMAKE_CURRENT_BINARY_DIR}/qaxdbg_objects.txt)
+file(GENERATE OUTPUT ${library_objects}
+  CONTENT "$<JOIN:$<TARGET_FILE:qaxdbg_core>;$<TARGET_OBJECTS:QaxDbg>,\n>\n")
+add_test(NAME abi.windows_imports
+  COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${QAXDBG_OBJDUMP} -DNM=${CMAKE_NM}
+          -DLIBRARY=$<TARGET_FILE:QaxDbg> -DOBJECT_LIST=${library_objects}
+          -DPRIMITIVES=output.c.obj
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/windows/check_pe_imports.cmake)
+
+# The loader test calls the DLL's entry routine directly too, and looks the
+# exports up from the list generated from src/exports.txt.
+target_sources(qaxdbg_tests PRIVATE ${PROJECT_SOURCE_DIR}/src/output/dllmain.c)
+target_include_directories(qaxdbg_tests PRIVATE ${PROJECT_BINARY_DIR})

@@ -1,0 +1,59 @@
+// What a stream opened in text mode stores on Windows. The library writes
+// "\n" alone; the C runtime turns each one into "\r\n" on its way into a
+// text-mode file, and back when the file is read in text mode. Every other
+// test opens its streams in binary mode, so that the bytes are the library's.
+#include "QaxDbg.h"
+#include "support/capture.hpp"
+
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+std::string read_file(const std::string &path, const char *mode)
+{
+    std::string out;
+    if (std::FILE *file = std::fopen(path.c_str(), mode)) {
+        int c = 0;
+        while ((c = std::fgetc(file)) != EOF) {
+            out.push_back(static_cast<char>(c));
+        }
+        std::fclose(file);
+    }
+    return out;
+}
+
+std::string with_crlf(const std::string &text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') {
+            out += '\r';
+        }
+        out += c;
+    }
+    return out;
+}
+
+TEST(WindowsTextMode, StoresEachLineEndAsCarriageReturnLineFeed)
+{
+    V_FRAME frame{};
+    frame.request_id = 42;
+    const std::string written = qaxtest::capture([&](FILE *out) { fPrint_V_FRAME(out, &frame); });
+    ASSERT_EQ(written.substr(0, 33), "Request ID      : 0x0000002A(42)\n");
+
+    const std::string path = qaxtest::temp_path("text");
+    std::FILE *text = std::fopen(path.c_str(), "w");
+    ASSERT_NE(text, nullptr);
+    fPrint_V_FRAME(text, &frame);
+    std::fclose(text);
+
+    const std::string stored = read_file(path, "rb");
+    EXPECT_EQ(stored.substr(0, 34), "Request ID      : 0x0000002A(42)\r\n");
+    EXPECT_EQ(stored, with_crlf(written));
+    EXPECT_EQ(read_file(path, "r"), written);
+    std::remove(path.c_str());
+}
+
+} // namespace
