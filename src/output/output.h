@@ -11,7 +11,12 @@
 #include <stddef.h>
 #include <stdio.h>
 
-#if defined(__GNUC__)
+#if defined(__MINGW32__)
+/* The formats are checked against msvcrt's printf, which the primitives call
+ * on Windows (output.c is built without mingw-w64's own printf family). Not
+ * __MINGW_PRINTF_FORMAT: that follows the family each caller would get. */
+#define QAX_PRINTF_LIKE(fmt, args) __attribute__((format(ms_printf, fmt, args)))
+#elif defined(__GNUC__)
 #define QAX_PRINTF_LIKE(fmt, args) __attribute__((format(printf, fmt, args)))
 #else
 #define QAX_PRINTF_LIKE(fmt, args)
