@@ -3,6 +3,7 @@
 
 #include "output/output.h"
 
+#include <array>
 #include <cctype>
 #include <cstring>
 
@@ -11,22 +12,84 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-// The address field is followed by ten spaces; the hex area and the spaces
-// after it always fill 45 columns, so the characters start at column 63.
-constexpr std::size_t kAddressGap = 10;
-constexpr std::size_t kHexAndGapWidth = 45;
+// Where the columns of a line start: the hex area after the address and ten
+// spaces, the characters after the hex area padded to 45 columns.
+constexpr std::size_t kHexColumn = 18;
+constexpr std::size_t kCharacterColumn = 63;
 
-char *put_byte_hex(char *out, unsigned char byte) noexcept
-{
-    out[0] = kHexDigits[byte >> 4];
-    out[1] = kHexDigits[byte & 0x0F];
-    return out + 2;
-}
+// The column of byte j's two digits within the hex area: pairs of bytes, one
+// space between pairs, two between the fourth and the fifth pair.
+constexpr auto kByteColumns = [] {
+    std::array<std::uint8_t, kDumpBytesPerLine> columns{};
+    for (std::size_t j = 0; j < kDumpBytesPerLine; ++j) {
+        columns[j] = static_cast<std::uint8_t>(2 * j + j / 2 + j / 8);
+    }
+    return columns;
+}();
+static_assert(kByteColumns[15] + 2 == 40, "a full hex area is 40 columns");
 
-// Bytes from 0x80 up never reach isprint: they show as "." in every locale.
-char shown_character(unsigned char byte) noexcept
+// The two digits of every byte value.
+constexpr auto kByteDigits = [] {
+    std::array<std::array<char, 2>, 256> digits{};
+    for (std::size_t b = 0; b < 256; ++b) {
+        digits[b] = {kHexDigits[b >> 4], kHexDigits[b & 0x0F]};
+    }
+    return digits;
+}();
+
+// isprint's verdicts on the seven-bit characters, each asked for once: a
+// dump calls the runtime's test at most 128 times however long it is, not
+// once per byte. Lives for one call (no state outlives it).
+class PrintableAscii {
+  public:
+    // Whether byte shows as itself. Bytes from 0x80 up never do, in every
+    // locale, and are never passed to isprint: the lookup is made with the
+    // low seven bits and its answer masked off for them, so that the choice
+    // needs no branch on the byte.
+    bool operator()(unsigned char byte) noexcept
+    {
+        const auto low = static_cast<unsigned char>(byte & 0x7F);
+        Verdict &verdict = verdicts_[low];
+        if (verdict == Verdict::unknown) {
+            verdict = std::isprint(low) != 0 ? Verdict::printable : Verdict::not_printable;
+        }
+        return (verdict == Verdict::printable) & (byte < 0x80);
+    }
+
+  private:
+    enum class Verdict : std::uint8_t { unknown, printable, not_printable };
+    std::array<Verdict, 128> verdicts_{};
+};
+
+std::size_t render_line(char (&line)[kDumpLineBufferSize], const unsigned char *bytes,
+                        std::size_t count, std::uint32_t address,
+                        PrintableAscii &printable) noexcept
 {
-    return byte < 0x80 && std::isprint(byte) != 0 ? static_cast<char>(byte) : '.';
+    if (bytes == nullptr || count == 0) {
+        line[0] = '\0';
+        return 0;
+    }
+    if (count > kDumpBytesPerLine) {
+        count = kDumpBytesPerLine;
+    }
+    // Spaces up to the characters, then the address and the digits on them.
+    std::memset(line, ' ', kCharacterColumn);
+    for (std::size_t i = 0; i < 8; ++i) {
+        line[i] = kHexDigits[(address >> (28 - 4 * i)) & 0x0F];
+    }
+    char *const hex_area = line + kHexColumn;
+    char *const characters = line + kCharacterColumn;
+    for (std::size_t j = 0; j < count; ++j) {
+        const unsigned char byte = bytes[j];
+        std::memcpy(hex_area + kByteColumns[j], kByteDigits[byte].data(), 2);
+        // The byte or ".", chosen without a branch: on binary data a branch
+        // would be mispredicted for every other byte.
+        const unsigned keep = 0u - static_cast<unsigned>(printable(byte));
+        characters[j] = static_cast<char>((byte & keep) | ('.' & ~keep));
+    }
+    characters[count] = '\n';
+    characters[count + 1] = '\0';
+    return kCharacterColumn + count + 1;
 }
 
 // Writes the prompt, flushes it to the console and reads the answer: true
@@ -49,40 +112,8 @@ bool reader_quits(std::FILE *stream, DumpKeyReader read_key)
 std::size_t render_dump_line(char (&line)[kDumpLineBufferSize], const unsigned char *bytes,
                              std::size_t count, std::uint32_t address) noexcept
 {
-    if (bytes == nullptr || count == 0) {
-        line[0] = '\0';
-        return 0;
-    }
-    if (count > kDumpBytesPerLine) {
-        count = kDumpBytesPerLine;
-    }
-    char *out = line;
-    for (int shift = 28; shift >= 0; shift -= 4) {
-        *out++ = kHexDigits[(address >> shift) & 0x0F];
-    }
-    std::memset(out, ' ', kAddressGap);
-    out += kAddressGap;
-
-    char *const hex_area = out;
-    for (std::size_t j = 0; j < count; ++j) {
-        if (j != 0 && j % 2 == 0) {
-            *out++ = ' ';
-        }
-        if (j == 8) {
-            *out++ = ' ';
-        }
-        out = put_byte_hex(out, bytes[j]);
-    }
-    const std::size_t padding = kHexAndGapWidth - static_cast<std::size_t>(out - hex_area);
-    std::memset(out, ' ', padding);
-    out += padding;
-
-    for (std::size_t j = 0; j < count; ++j) {
-        *out++ = shown_character(bytes[j]);
-    }
-    *out++ = '\n';
-    *out = '\0';
-    return static_cast<std::size_t>(out - line);
+    PrintableAscii printable;
+    return render_line(line, bytes, count, address, printable);
 }
 
 bool dump_lines(std::FILE *stream, const unsigned char *bytes, std::uint64_t length,
@@ -94,13 +125,15 @@ bool dump_lines(std::FILE *stream, const unsigned char *bytes, std::uint64_t len
     }
     const bool prompts = paging && stream == qax_stdout();
     const std::uint64_t lines = dump_line_count(length);
+    PrintableAscii printable;
     char line[kDumpLineBufferSize];
     for (std::uint64_t i = 0; i < lines; ++i) {
         const std::uint64_t offset = i * kDumpBytesPerLine;
         const std::uint64_t left = length - offset;
         const std::size_t count =
             left < kDumpBytesPerLine ? static_cast<std::size_t>(left) : kDumpBytesPerLine;
-        render_dump_line(line, bytes + offset, count, address + static_cast<std::uint32_t>(offset));
+        render_line(line, bytes + offset, count, address + static_cast<std::uint32_t>(offset),
+                    printable);
         // One write per line: a line of this dump never tears.
         qax_fprintf(stream, "%s", line);
         const std::uint64_t number = first_line + i;
