@@ -1,0 +1,436 @@
+// The record printers' cost against the bare formatted writes they make.
+//
+// For every type of the record catalog two benchmarks run side by side:
+//
+//   print/TYPE     the exported fPrint_TYPE into the null device through a
+//                  real FILE*;
+//   baseline/TYPE  the same fprintf calls with the same formats and values,
+//                  worked out beforehand from the type's field rows and
+//                  replayed straight to the same FILE*.
+//
+// Their ratio is what the library adds to the runtime's formatted output
+// (bench/compare_dumps.sh reports it). Before timing, each pair's output is
+// compared byte for byte, so the baseline is known to make exactly the
+// printer's writes. Counters: records and field lines per second.
+//
+// fPrint_QAX_V_TDR writes to standard output, so while a benchmark runs file
+// descriptor 1 points at the same null device (the benchmark's own report
+// is written between runs, when it is restored).
+#include "QaxDbg.h"
+#include "records/layouts.hpp"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#ifdef _WIN32
+#include <io.h>
+#define qax_dup _dup
+#define qax_dup2 _dup2
+#define qax_close _close
+#define qax_fileno _fileno
+#else
+#include <unistd.h>
+#define qax_dup dup
+#define qax_dup2 dup2
+#define qax_close close
+#define qax_fileno fileno
+#endif
+
+namespace {
+
+#ifdef _WIN32
+constexpr const char *kNullDevice = "NUL";
+#else
+constexpr const char *kNullDevice = "/dev/null";
+#endif
+
+// ---- The exported printers, by type name ----
+
+using Printer = void (*)(std::FILE *stream, const void *record);
+
+template <typename Record, auto Print> void exported(std::FILE *stream, const void *record)
+{
+    Print(stream, static_cast<const Record *>(record));
+}
+
+struct Export {
+    std::string_view name;
+    Printer print;
+};
+
+#define QAX_EXPORT(Type)                                                                           \
+    Export                                                                                         \
+    {                                                                                              \
+#Type, &exported < Type, &fPrint_##Type>                                                   \
+    }
+constexpr Export kExports[] = {
+    QAX_EXPORT(V_FRAME), QAX_EXPORT(V_ERR),     QAX_EXPORT(V_STATUS), QAX_EXPORT(V_TIME),
+    QAX_EXPORT(V_VTIME), QAX_EXPORT(V_VTC),     QAX_EXPORT(V_VTCREG), QAX_EXPORT(V_READ),
+    QAX_EXPORT(V_SINF),  QAX_EXPORT(VTIMER),    QAX_EXPORT(V_LOG),    QAX_EXPORT(V_DEFRSC),
+    QAX_EXPORT(V_DEFSC), QAX_EXPORT(V_RDRSC),   QAX_EXPORT(V_WRTSC),  QAX_EXPORT(V_IOR),
+    QAX_EXPORT(V_DEBUG), QAX_EXPORT(QAX_V_TDR),
+};
+#undef QAX_EXPORT
+
+Printer exported_printer(std::string_view name)
+{
+    for (const Export &e : kExports) {
+        if (e.name == name) {
+            return e.print;
+        }
+    }
+    return nullptr;
+}
+
+// ---- The baseline: a record's writes, worked out beforehand ----
+
+// One formatted write: its format and its arguments, all computed.
+struct Write {
+    const char *format;
+    const char *text; // the one argument of a "%s" write, else null
+    unsigned count;   // integer arguments used
+    unsigned args[12];
+    bool to_stdout;
+};
+
+void plan_rows(std::vector<Write> &plan, std::span<const qax::FieldRow> rows,
+               const unsigned char *record)
+{
+    for (const qax::FieldRow &row : rows) {
+        switch (row.kind) {
+        case qax::RowKind::value: {
+            const unsigned v = qax::widened(row, record);
+            plan.push_back({row.format, nullptr, 2, {v, v}, false});
+            break;
+        }
+        case qax::RowKind::station: {
+            const unsigned v = qax::widened(row, record);
+            plan.push_back({row.format, nullptr, 4, {v, v, (v >> 8) & 0xFFu, v & 0xFFu}, false});
+            break;
+        }
+        case qax::RowKind::array:
+            for (unsigned i = 0; i < row.count; ++i) {
+                const unsigned v = qax::widened(row, record, i);
+                plan.push_back({row.format, nullptr, 3, {i, v, v}, false});
+            }
+            break;
+        case qax::RowKind::records:
+            for (unsigned i = 0; i < row.count; ++i) {
+                plan.push_back({row.format, nullptr, 1, {i}, false});
+                plan_rows(plan, row.element->rows,
+                          record + row.offset + std::size_t{i} * row.width);
+            }
+            break;
+        }
+    }
+}
+
+// The writes of the envelope: data type, caption, reserved, carried record.
+void plan_read(std::vector<Write> &plan, const unsigned char *record)
+{
+    const std::span rows = qax::v_read_layout.rows;
+    const auto data_type = static_cast<std::int32_t>(qax::member_value(rows[0], record));
+    plan_rows(plan, rows.first(1), record);
+    plan.push_back({"%s", qax::read_caption(data_type).line.data(), 0, {}, false});
+    plan_rows(plan, rows.subspan(1), record);
+    if (const qax::RecordType *carried = qax::carried_type(data_type)) {
+        plan_rows(plan, carried->layout->rows, record + offsetof(V_READ, read_data));
+    }
+}
+
+// The TDR grid's sixteen lines, to standard output: entry n + 16c + 1 in column c.
+void plan_tdr(std::vector<Write> &plan, const unsigned char *record)
+{
+    const qax::FieldRow &entry = qax::qax_v_tdr_layout.rows[0];
+    for (unsigned line = 0; line < 16; ++line) {
+        Write w{"%2d:0x%04X(%5u)  %2d:0x%04X(%5u)  %2d:0x%04X(%5u)  %2d:0x%04X(%5u)\n",
+                nullptr,
+                12,
+                {},
+                true};
+        for (unsigned column = 0; column < 4; ++column) {
+            const unsigned index = line + 16 * column;
+            const unsigned v = qax::widened(entry, record, index);
+            w.args[3 * column] = index + 1;
+            w.args[3 * column + 1] = v;
+            w.args[3 * column + 2] = v;
+        }
+        plan.push_back(w);
+    }
+}
+
+// The writes the type's printer makes for record; false when its printer
+// has a layout of its own that this file does not know.
+bool plan_record(std::vector<Write> &plan, const qax::RecordType &type, const unsigned char *record)
+{
+    if (type.print == nullptr) {
+        plan_rows(plan, type.layout->rows, record);
+    } else if (type.print == &qax::print_read) {
+        plan_read(plan, record);
+    } else if (type.print == &qax::print_tdr) {
+        plan_tdr(plan, record);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The formats come from the catalog's rows, whose conversions are checked at
+// compile time against these very arguments; hence no literal format here.
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#endif
+void replay(std::FILE *stream, const std::vector<Write> &plan)
+{
+    for (const Write &w : plan) {
+        std::FILE *out = w.to_stdout ? stdout : stream;
+        const unsigned *a = w.args;
+        switch (w.count) {
+        case 0:
+            std::fprintf(out, w.format, w.text);
+            break;
+        case 1:
+            std::fprintf(out, w.format, a[0]);
+            break;
+        case 2:
+            std::fprintf(out, w.format, a[0], a[1]);
+            break;
+        case 3:
+            std::fprintf(out, w.format, a[0], a[1], a[2]);
+            break;
+        case 4:
+            std::fprintf(out, w.format, a[0], a[1], a[2], a[3]);
+            break;
+        default:
+            std::fprintf(out, w.format, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9],
+                         a[10], a[11]);
+            break;
+        }
+    }
+}
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+// ---- Streams ----
+
+// Points file descriptor 1 at target's file while it lives.
+class StdoutTo {
+  public:
+    explicit StdoutTo(std::FILE *target)
+    {
+        std::fflush(stdout);
+        saved_ = qax_dup(1);
+        qax_dup2(qax_fileno(target), 1);
+    }
+    ~StdoutTo()
+    {
+        std::fflush(stdout);
+        qax_dup2(saved_, 1);
+        qax_close(saved_);
+    }
+    StdoutTo(const StdoutTo &) = delete;
+    StdoutTo &operator=(const StdoutTo &) = delete;
+
+  private:
+    int saved_;
+};
+
+// Everything that write puts on a stream or on standard output.
+template <typename Write> std::string output_of(Write write)
+{
+    std::FILE *file = std::tmpfile();
+    if (file == nullptr) {
+        return {};
+    }
+    {
+        const StdoutTo redirect(file);
+        write(file);
+        std::fflush(file);
+    }
+    std::string bytes;
+    std::rewind(file);
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        bytes.append(buffer, got);
+    }
+    std::fclose(file);
+    return bytes;
+}
+
+// ---- One benchmark case per record type ----
+
+struct Case {
+    std::vector<std::uint64_t> storage; // the record, eight-byte aligned
+    const unsigned char *record = nullptr;
+    Printer print = nullptr;
+    std::vector<Write> plan;
+    std::size_t lines = 0; // of one record's output
+    std::size_t bytes = 0;
+    const char *error = nullptr;
+};
+
+// A record of random bytes (the same every run); an envelope carries a frame.
+Case make_case(const qax::RecordType &type)
+{
+    Case c;
+    c.storage.resize((type.size + 7) / 8);
+    std::mt19937_64 generator(20240601u);
+    for (std::uint64_t &word : c.storage) {
+        word = generator();
+    }
+    auto *record = reinterpret_cast<unsigned char *>(c.storage.data());
+    c.record = record;
+    if (type.print == &qax::print_read) {
+        const std::int32_t data_type = 1;
+        std::memcpy(record + offsetof(V_READ, data_type), &data_type, sizeof data_type);
+    }
+    c.print = exported_printer(type.name);
+    if (c.print == nullptr) {
+        c.error = "no exported printer of that name";
+        return c;
+    }
+    if (!plan_record(c.plan, type, record)) {
+        c.error = "no baseline for this printer's own layout";
+        return c;
+    }
+    const std::string printed = output_of([&](std::FILE *f) { c.print(f, c.record); });
+    const std::string replayed = output_of([&](std::FILE *f) { replay(f, c.plan); });
+    if (printed.empty() || printed != replayed) {
+        c.error = "the baseline's output differs from the printer's";
+        return c;
+    }
+    for (const char ch : printed) {
+        c.lines += ch == '\n' ? 1 : 0;
+    }
+    c.bytes = printed.size();
+    return c;
+}
+
+// Runs body(state, sink, c) with the case of type and the null device as sink
+// (and as standard output).
+template <typename Body>
+void with_case(benchmark::State &state, const qax::RecordType *type, Body body)
+{
+    const Case c = make_case(*type);
+    if (c.error != nullptr) {
+        state.SkipWithError(c.error);
+        return;
+    }
+    std::FILE *sink = std::fopen(kNullDevice, "w");
+    if (sink == nullptr) {
+        state.SkipWithError("cannot open the null device");
+        return;
+    }
+    {
+        const StdoutTo redirect(sink);
+        body(state, sink, c);
+        std::fflush(sink);
+    }
+    std::fclose(sink);
+}
+
+void set_rates(benchmark::State &state, const Case &c)
+{
+    const auto records = static_cast<double>(state.iterations());
+    state.counters["records"] = benchmark::Counter(records, benchmark::Counter::kIsRate);
+    state.counters["lines"] =
+        benchmark::Counter(records * static_cast<double>(c.lines), benchmark::Counter::kIsRate);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(c.bytes));
+}
+
+void BM_Print(benchmark::State &state, const qax::RecordType *type)
+{
+    with_case(state, type, [](benchmark::State &s, std::FILE *sink, const Case &c) {
+        for (auto _ : s) {
+            c.print(sink, c.record);
+        }
+        set_rates(s, c);
+    });
+}
+
+void BM_Baseline(benchmark::State &state, const qax::RecordType *type)
+{
+    with_case(state, type, [](benchmark::State &s, std::FILE *sink, const Case &c) {
+        for (auto _ : s) {
+            replay(sink, c.plan);
+        }
+        set_rates(s, c);
+    });
+}
+
+// The printer's time over the baseline's, measured in pairs: each iteration
+// times a batch of records through the printer and the same batch through
+// the baseline, in alternating order, and the counter "ratio" is the median
+// of the pairs' ratios. Both halves of a pair meet the same machine, so the
+// ratio holds steady on a busy one where the separate runs above drift.
+void BM_Overhead(benchmark::State &state, const qax::RecordType *type)
+{
+    with_case(state, type, [](benchmark::State &s, std::FILE *sink, const Case &c) {
+        using Clock = std::chrono::steady_clock;
+        // About 64 lines a batch, so that reading the clock costs nothing.
+        const std::size_t batch = std::max<std::size_t>(1, 64 / c.lines);
+        const auto timed = [&](auto write) {
+            const Clock::time_point start = Clock::now();
+            for (std::size_t i = 0; i < batch; ++i) {
+                write();
+            }
+            return std::chrono::duration<double>(Clock::now() - start).count();
+        };
+        const auto printer = [&] { c.print(sink, c.record); };
+        const auto baseline = [&] { replay(sink, c.plan); };
+        std::vector<double> ratios;
+        double printer_seconds = 0;
+        double baseline_seconds = 0;
+        bool printer_first = true;
+        for (auto _ : s) {
+            double p = 0;
+            double b = 0;
+            if (printer_first) {
+                p = timed(printer);
+                b = timed(baseline);
+            } else {
+                b = timed(baseline);
+                p = timed(printer);
+            }
+            printer_first = !printer_first;
+            printer_seconds += p;
+            baseline_seconds += b;
+            ratios.push_back(b > 0 ? p / b : 1.0);
+        }
+        if (ratios.empty()) {
+            return;
+        }
+        const auto middle = ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
+        std::nth_element(ratios.begin(), middle, ratios.end());
+        const double records = static_cast<double>(s.iterations() * batch);
+        s.counters["ratio"] = *middle;
+        s.counters["print_ns"] = 1e9 * printer_seconds / records;
+        s.counters["baseline_ns"] = 1e9 * baseline_seconds / records;
+    });
+}
+
+// print/TYPE, baseline/TYPE and overhead/TYPE together, in catalog order.
+const bool registered = [] {
+    for (const qax::RecordType &type : qax::record_types()) {
+        const std::string name = type.name;
+        benchmark::RegisterBenchmark(("print/" + name).c_str(), BM_Print, &type);
+        benchmark::RegisterBenchmark(("baseline/" + name).c_str(), BM_Baseline, &type);
+        benchmark::RegisterBenchmark(("overhead/" + name).c_str(), BM_Overhead, &type);
+    }
+    return true;
+}();
+
+} // namespace
