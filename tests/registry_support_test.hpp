@@ -37,7 +37,7 @@ inline void delete_tree(HKEY parent, const std::string &name)
     if (RegOpenKeyExA(parent, name.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) {
         return;
     }
-    char child[512];
+    char child[1024]; // 255 characters of up to 4 bytes each
     for (;;) {
         DWORD room = sizeof child;
         if (RegEnumKeyExA(key, 0, child, &room, nullptr, nullptr, nullptr, nullptr) !=
