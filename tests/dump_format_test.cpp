@@ -128,9 +128,8 @@ TEST(Dump, PagingOnAFileStreamNeverPrompts)
     EXPECT_EQ(paged.size(), 40u * 80u);
 }
 
-#ifndef _WIN32
-// Linux only: the standard output capture points descriptor 1 at a file, and
-// with paging 0 no key is read, so no console is needed either way.
+// The standard output capture points descriptor 1 at a file, and with
+// paging 0 no key is read, so no console is needed.
 TEST(Dump, StandardOutputWithoutPagingNeverPrompts)
 {
     const std::vector<unsigned char> data = counting(640);
@@ -138,7 +137,6 @@ TEST(Dump, StandardOutputWithoutPagingNeverPrompts)
         qaxtest::capture_stdout([&] { fDumpData(stdout, data.data(), 0, 640, 0); });
     EXPECT_EQ(out, dump(data, 0, 640, 0));
 }
-#endif
 
 // ---- The line renderer ----
 
