@@ -1,6 +1,7 @@
 # The qaxdbg tool, run as a user runs it: a table of commands with their
 # expected output and exit codes, JSON read back, dumps compared with one
-# library call, paging on a pseudo-terminal, the committed samples, the README.
+# library call, paging on a pseudo-terminal, the committed samples, the README,
+# and the installed tool.
 if(TARGET qaxdbg)
   find_package(Python3 COMPONENTS Interpreter REQUIRED)
 
@@ -14,4 +15,9 @@ if(TARGET qaxdbg)
               --source ${PROJECT_SOURCE_DIR} ${group})
     set_tests_properties(cli.${group} PROPERTIES TIMEOUT 300)
   endforeach()
+
+  add_test(NAME cli.install
+    COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
+            -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/cli-install -P ${CMAKE_CURRENT_SOURCE_DIR}/cli/install.cmake)
+  set_tests_properties(cli.install PROPERTIES TIMEOUT 300)
 endif()

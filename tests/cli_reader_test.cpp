@@ -185,6 +185,10 @@ TEST(RecordReader, MemoryAndFileSources)
     std::remove(path.c_str());
 }
 
+// Linux only: the Windows C runtime takes a read from a write-only stream
+// for the end of the file and sets no error, so there is no failing read to
+// provoke there.
+#ifndef _WIN32
 TEST(RecordReader, UnreadableFileFails)
 {
     // A stream opened for writing only cannot be read: the read fails with
@@ -200,5 +204,6 @@ TEST(RecordReader, UnreadableFileFails)
     std::fclose(file);
     std::remove(path.c_str());
 }
+#endif
 
 } // namespace

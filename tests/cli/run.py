@@ -218,10 +218,16 @@ def run_commands():
             check(err == c["err"], what + ": standard error %r, expected %r" % (err, c["err"]))
         check(code == c["code"], what + ": exit %d, expected %d" % (code, c["code"]))
     if sys.platform.startswith("linux") and os.path.exists("/dev/full"):
-        with open("/dev/full", "wb") as full:
-            code, _, err = run(["print", "V_SINF", "V_SINF.bin"], stdout=full)
-        check(code != 0 and err == "qaxdbg: write error: No space left on device\n",
-              "write error: exit %d, standard error %r" % (code, err))
+        # Output that cannot be written: a long one fails mid-way, a short one
+        # when it is flushed at the end.
+        for argv in [["print", "V_SINF", "V_SINF.bin"], ["print", "V_SINF", "--format", "json",
+                                                       "V_SINF.bin"],
+                     ["dump", "V_SINF.bin"], ["types"], ["time"], ["--help"]]:
+            with open("/dev/full", "wb") as full:
+                code, _, err = run(argv, stdout=full)
+            check(code == 1 and err == "qaxdbg: write error: No space left on device\n",
+                  "write error, qaxdbg %s: exit %d, standard error %r"
+                  % (" ".join(argv), code, err))
 
 
 # ---------------------------------------------------------------- json
