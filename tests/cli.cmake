@@ -18,6 +18,8 @@ if(TARGET qaxdbg)
 
   add_test(NAME cli.install
     COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
-            -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/cli-install -P ${CMAKE_CURRENT_SOURCE_DIR}/cli/install.cmake)
+            -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/cli-install
+            -DMAN_PAGE=${CMAKE_INSTALL_MANDIR}/man1/qaxdbg.1
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/cli/install.cmake)
   set_tests_properties(cli.install PROPERTIES TIMEOUT 300)
 endif()

@@ -1,6 +1,6 @@
 # Installs the build into a scratch prefix and runs the installed qaxdbg:
 # it finds the installed libraries, and its man page is in place.
-#   cmake -DBUILD_DIR=... -DWORK_DIR=... -P install.cmake
+#   cmake -DBUILD_DIR=... -DWORK_DIR=... -DMAN_PAGE=share/man/man1/qaxdbg.1 -P install.cmake
 file(REMOVE_RECURSE ${WORK_DIR})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}
                 RESULT_VARIABLE status OUTPUT_QUIET)
@@ -12,8 +12,7 @@ execute_process(COMMAND ${WORK_DIR}/bin/qaxdbg types
 if(NOT status EQUAL 0 OR NOT out MATCHES "^V_FRAME 32\n")
   message(FATAL_ERROR "installed qaxdbg types: exit ${status}\n${out}${err}")
 endif()
-file(GLOB_RECURSE pages ${WORK_DIR}/*man1/qaxdbg.1)
-if(NOT pages)
-  message(FATAL_ERROR "the man page qaxdbg.1 is not installed")
+if(NOT EXISTS ${WORK_DIR}/${MAN_PAGE})
+  message(FATAL_ERROR "the man page ${MAN_PAGE} is not installed")
 endif()
 file(REMOVE_RECURSE ${WORK_DIR})
