@@ -387,6 +387,17 @@ def run_pager():
         rcode, want = on_terminal([ARGS.reference, path, "0", str(size), "0", "page"], keys)
         check(code == 0 and rcode == 0 and out == want,
               "pager with keys %r: %d bytes, expected %d" % (keys, len(out), len(want)))
+    # Across the tool's 64 KiB chunks the pages go on where they were.
+    with tempfile.TemporaryDirectory() as work:
+        big = os.path.join(work, "big.bin")
+        with open(big, "wb") as f:
+            f.write(bytes(random.Random(3).getrandbits(8) for _ in range(70_000)))
+        for keys in [[b"\r"] * 273, [b"\r"] * 256 + [b"q"]]:
+            code, out = on_terminal([ARGS.qaxdbg, "dump", big], keys)
+            rcode, want = on_terminal([ARGS.reference, big, "0", "70000", "0", "page"], keys)
+            check(code == 0 and rcode == 0 and out == want,
+                  "pager over chunks, %d keys: %d bytes, expected %d" % (len(keys), len(out),
+                                                                         len(want)))
     code, out = on_terminal([ARGS.qaxdbg, "dump", "--no-pager", "V_SINF.bin"], [])
     check(code == 0 and b"<[enter]" not in out and out.count(b"\n") == 111, "--no-pager")
 
