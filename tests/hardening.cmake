@@ -14,3 +14,15 @@ if(NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
     add_test(NAME fuzz.replay.${name} COMMAND replay_${name} ${inputs})
   endforeach()
 endif()
+
+# qaxdbg on bad input and failing output, by a Python script (standard
+# library only) that makes its big inputs at run time.
+if(NOT WIN32 AND NOT CMAKE_CROSSCOMPILING AND TARGET qaxdbg)
+  find_package(Python3 COMPONENTS Interpreter REQUIRED)
+  foreach(group write_error bad_input bad_reg)
+    add_test(NAME hardening.qaxdbg.${group}
+      COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/hardening/qaxdbg_hardening.py
+              --qaxdbg $<TARGET_FILE:qaxdbg> --examples ${PROJECT_SOURCE_DIR}/examples ${group})
+    set_tests_properties(hardening.qaxdbg.${group} PROPERTIES TIMEOUT 900)
+  endforeach()
+endif()
