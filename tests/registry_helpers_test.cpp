@@ -5,6 +5,7 @@
 #include "QaxDbg.h"
 #include "registry_support_test.hpp"
 #include "support/capture.hpp"
+#include "support/wine.hpp"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -210,6 +211,9 @@ TEST_F(RegistryWalk, NameBufferHolds511Characters)
 
 TEST_F(RegistryWalk, KeyNamesStopAt255Characters)
 {
+    if (qaxtest::running_under_wine()) {
+        GTEST_SKIP() << "Wine's registry takes key names of 256 characters, which Windows refuses";
+    }
     HKEY key = nullptr;
     EXPECT_NE(RegCreateKeyExA(key_, std::string(256, 'k').c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
                               nullptr, &key, nullptr),
@@ -340,6 +344,11 @@ TEST_F(RegistryValue, PrintsOneLineByType)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        // Wine's RegQueryValueExA counts a terminating zero that a string
+        // stored without one lacks, so 4096 bytes do not fit 4096 there.
+        if (c.data.size() == 4096 && qaxtest::running_under_wine()) {
+            continue;
+        }
         set_bytes(key_, c.name, c.type, c.data);
         int32_t result = 0;
         const std::string out = qaxtest::capture_stdout(
