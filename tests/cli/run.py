@@ -21,6 +21,7 @@ import json
 import os
 import random
 import re
+import stat
 import struct
 import subprocess
 import sys
@@ -217,17 +218,38 @@ def run_commands():
         else:
             check(err == c["err"], what + ": standard error %r, expected %r" % (err, c["err"]))
         check(code == c["code"], what + ": exit %d, expected %d" % (code, c["code"]))
-    if sys.platform.startswith("linux") and os.path.exists("/dev/full"):
-        # Output that cannot be written: a long one fails mid-way, a short one
-        # when it is flushed at the end.
-        for argv in [["print", "V_SINF", "V_SINF.bin"], ["print", "V_SINF", "--format", "json",
-                                                       "V_SINF.bin"],
-                     ["dump", "V_SINF.bin"], ["types"], ["time"], ["--help"]]:
-            with open("/dev/full", "wb") as full:
-                code, _, err = run(argv, stdout=full)
-            check(code == 1 and err == "qaxdbg: write error: No space left on device\n",
-                  "write error, qaxdbg %s: exit %d, standard error %r"
-                  % (" ".join(argv), code, err))
+    run_write_errors()
+
+
+def run_write_errors():
+    """Output that cannot be written: a long one fails mid-way, a short one
+    when it is flushed at the end. On /dev/full (no space left), and on a
+    pipe whose reader has gone, with SIGPIPE ignored as a shell may leave it."""
+    if not sys.platform.startswith("linux"):
+        return
+    commands = [["print", "V_SINF", "V_SINF.bin"], ["print", "V_SINF", "--format", "json",
+                                                   "V_SINF.bin"],
+                ["dump", "V_SINF.bin"], ["types"], ["time"], ["--help"]]
+    targets = [("a closed pipe", "Broken pipe")]
+    if os.path.exists("/dev/full") and stat.S_ISCHR(os.stat("/dev/full").st_mode):
+        targets.append(("/dev/full", "No space left on device"))
+    else:
+        check(False, "write errors: /dev/full is not the character device it should be")
+    for target, reason in targets:
+        for argv in commands:
+            if target == "/dev/full":
+                sink = open("/dev/full", "wb")
+            else:
+                reader, writer = os.pipe()
+                os.close(reader)
+                sink = os.fdopen(writer, "wb")
+            with sink:
+                done = subprocess.run([ARGS.qaxdbg] + argv, stdout=sink, stderr=subprocess.PIPE,
+                                      cwd=examples(), timeout=120, restore_signals=False)
+            err = done.stderr.decode()
+            check(done.returncode == 1 and err == "qaxdbg: write error: %s\n" % reason,
+                  "write error on %s, qaxdbg %s: exit %d, standard error %r"
+                  % (target, " ".join(argv), done.returncode, err))
 
 
 # ---------------------------------------------------------------- json
