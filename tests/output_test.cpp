@@ -77,6 +77,8 @@ TEST(FieldRows, WideningFollowsTheDeclaredType)
     EXPECT_EQ(qax::line_count(kProbe), 8u);
     EXPECT_EQ(qax::member_value(kProbeRows[2], &probe), -1);
     EXPECT_EQ(qax::member_value(kProbeRows[3], &probe), 65535);
+    EXPECT_EQ(qax::member_value(kProbeRows[4], &probe), -1);
+    EXPECT_EQ(qax::member_value(kProbeRows[5], &probe), 4294967295);
     EXPECT_EQ(qax::member_value(kProbeRows[6], &probe, 1), -1);
 }
 

@@ -26,14 +26,19 @@ template <typename T> T load(const unsigned char *p)
 
 std::int64_t member_value(const FieldRow &row, const void *record, std::uint32_t index)
 {
+    // Each branch converts on its own: a conditional of int32_t and uint32_t
+    // would make both unsigned.
     const unsigned char *p = element_at(row, record, index);
     switch (row.width) {
     case 1:
-        return row.is_signed ? load<std::int8_t>(p) : load<std::uint8_t>(p);
+        return row.is_signed ? std::int64_t{load<std::int8_t>(p)}
+                             : std::int64_t{load<std::uint8_t>(p)};
     case 2:
-        return row.is_signed ? load<std::int16_t>(p) : load<std::uint16_t>(p);
+        return row.is_signed ? std::int64_t{load<std::int16_t>(p)}
+                             : std::int64_t{load<std::uint16_t>(p)};
     default:
-        return row.is_signed ? load<std::int32_t>(p) : load<std::uint32_t>(p);
+        return row.is_signed ? std::int64_t{load<std::int32_t>(p)}
+                             : std::int64_t{load<std::uint32_t>(p)};
     }
 }
 

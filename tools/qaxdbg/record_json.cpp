@@ -7,19 +7,6 @@
 #include <string>
 
 namespace qaxdbg {
-namespace {
-
-// A member's value in its declared type. member_value widens a signed 32-bit
-// member without its sign (the conditional in it takes the unsigned common
-// type), so such a value is narrowed back here.
-std::int64_t value_of(const qax::FieldRow &row, const unsigned char *record, std::uint32_t index)
-{
-    const std::int64_t value = qax::member_value(row, record, index);
-    return row.is_signed && row.width == 4 ? static_cast<std::int32_t>(value) : value;
-}
-
-} // namespace
-
 Json fields_json(const qax::RecordLayout &layout, const unsigned char *record)
 {
     Json fields = Json::object();
@@ -28,12 +15,12 @@ Json fields_json(const qax::RecordLayout &layout, const unsigned char *record)
         switch (row.kind) {
         case qax::RowKind::value:
         case qax::RowKind::station:
-            field = value_of(row, record, 0);
+            field = qax::member_value(row, record, 0);
             break;
         case qax::RowKind::array:
             field = Json::array();
             for (std::uint32_t i = 0; i < row.count; ++i) {
-                field.push_back(value_of(row, record, i));
+                field.push_back(qax::member_value(row, record, i));
             }
             break;
         case qax::RowKind::records:
