@@ -37,33 +37,35 @@ constexpr auto kByteDigits = [] {
     return digits;
 }();
 
-// isprint's verdicts on the seven-bit characters, each asked for once: a
-// dump calls the runtime's test at most 128 times however long it is, not
-// once per byte. Lives for one call (no state outlives it).
-class PrintableAscii {
+// The character that shows each byte value in the character column, filled
+// in as the bytes come: a dump asks the runtime's isprint at most once per
+// seven-bit character however long it is, not once per byte. Bytes from 0x80
+// up never reach isprint and show as "." in every locale. Lives for one call
+// (no state outlives it).
+class ShownCharacters {
   public:
-    // Whether byte shows as itself. Bytes from 0x80 up never do, in every
-    // locale, and are never passed to isprint: the lookup is made with the
-    // low seven bits and its answer masked off for them, so that the choice
-    // needs no branch on the byte.
-    bool operator()(unsigned char byte) noexcept
+    ShownCharacters() noexcept
     {
-        const auto low = static_cast<unsigned char>(byte & 0x7F);
-        Verdict &verdict = verdicts_[low];
-        if (verdict == Verdict::unknown) {
-            verdict = std::isprint(low) != 0 ? Verdict::printable : Verdict::not_printable;
+        std::memset(shown_.data() + 0x80, '.', 0x80);
+    }
+
+    char operator()(unsigned char byte) noexcept
+    {
+        char &shown = shown_[byte];
+        if (shown == kUnknown) {
+            shown = std::isprint(byte) != 0 ? static_cast<char>(byte) : '.';
         }
-        return (verdict == Verdict::printable) & (byte < 0x80);
+        return shown;
     }
 
   private:
-    enum class Verdict : std::uint8_t { unknown, printable, not_printable };
-    std::array<Verdict, 128> verdicts_{};
+    // No byte shows as a zero: 0x00 is not printable.
+    static constexpr char kUnknown = '\0';
+    std::array<char, 256> shown_{};
 };
 
 std::size_t render_line(char (&line)[kDumpLineBufferSize], const unsigned char *bytes,
-                        std::size_t count, std::uint32_t address,
-                        PrintableAscii &printable) noexcept
+                        std::size_t count, std::uint32_t address, ShownCharacters &shown) noexcept
 {
     if (bytes == nullptr || count == 0) {
         line[0] = '\0';
@@ -74,18 +76,15 @@ std::size_t render_line(char (&line)[kDumpLineBufferSize], const unsigned char *
     }
     // Spaces up to the characters, then the address and the digits on them.
     std::memset(line, ' ', kCharacterColumn);
-    for (std::size_t i = 0; i < 8; ++i) {
-        line[i] = kHexDigits[(address >> (28 - 4 * i)) & 0x0F];
+    for (std::size_t i = 0; i < 4; ++i) {
+        std::memcpy(line + 2 * i, kByteDigits[(address >> (24 - 8 * i)) & 0xFF].data(), 2);
     }
     char *const hex_area = line + kHexColumn;
     char *const characters = line + kCharacterColumn;
     for (std::size_t j = 0; j < count; ++j) {
         const unsigned char byte = bytes[j];
         std::memcpy(hex_area + kByteColumns[j], kByteDigits[byte].data(), 2);
-        // The byte or ".", chosen without a branch: on binary data a branch
-        // would be mispredicted for every other byte.
-        const unsigned keep = 0u - static_cast<unsigned>(printable(byte));
-        characters[j] = static_cast<char>((byte & keep) | ('.' & ~keep));
+        characters[j] = shown(byte);
     }
     characters[count] = '\n';
     characters[count + 1] = '\0';
@@ -112,8 +111,8 @@ bool reader_quits(std::FILE *stream, DumpKeyReader read_key)
 std::size_t render_dump_line(char (&line)[kDumpLineBufferSize], const unsigned char *bytes,
                              std::size_t count, std::uint32_t address) noexcept
 {
-    PrintableAscii printable;
-    return render_line(line, bytes, count, address, printable);
+    ShownCharacters shown;
+    return render_line(line, bytes, count, address, shown);
 }
 
 bool dump_lines(std::FILE *stream, const unsigned char *bytes, std::uint64_t length,
@@ -125,7 +124,7 @@ bool dump_lines(std::FILE *stream, const unsigned char *bytes, std::uint64_t len
     }
     const bool prompts = paging && stream == qax_stdout();
     const std::uint64_t lines = dump_line_count(length);
-    PrintableAscii printable;
+    ShownCharacters shown;
     char line[kDumpLineBufferSize];
     for (std::uint64_t i = 0; i < lines; ++i) {
         const std::uint64_t offset = i * kDumpBytesPerLine;
@@ -133,7 +132,7 @@ bool dump_lines(std::FILE *stream, const unsigned char *bytes, std::uint64_t len
         const std::size_t count =
             left < kDumpBytesPerLine ? static_cast<std::size_t>(left) : kDumpBytesPerLine;
         render_line(line, bytes + offset, count, address + static_cast<std::uint32_t>(offset),
-                    printable);
+                    shown);
         // One write per line: a line of this dump never tears.
         qax_fprintf(stream, "%s", line);
         const std::uint64_t number = first_line + i;
