@@ -21,6 +21,10 @@ fi
 
 wine=${WINE:-wine}
 wineserver=${WINESERVER:-wineserver}
+if ! command -v "$wine" >/dev/null || ! command -v "$wineserver" >/dev/null; then
+  echo "wine-run: Wine is not installed (scripts/install-deps.sh --windows)" >&2
+  exit 2
+fi
 export WINEDEBUG=-all
 # No .NET or HTML engine installer prompts, no desktop menu entries.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
