@@ -78,7 +78,7 @@ cleanup() {
 }
 trap cleanup EXIT
 if cp -al "$template/." "$prefix/" 2>/dev/null; then
-  (cd "$template" && xargs -0 cp -p --parents --remove-destination -t "$prefix" <.copied)
+  (cd "$template" && xargs -0 -r cp -p --parents --remove-destination -t "$prefix" <.copied)
 else
   cp -a "$template/." "$prefix/"
 fi
