@@ -11,6 +11,7 @@
 namespace {
 
 const std::string kPrompt = "<[enter]:continue [q]:quit> : ";
+constexpr std::uint64_t kLine = 16; // bytes
 
 // The keys the next prompts get, in order; -1 once they run out (no console).
 std::vector<int> g_keys;
@@ -53,7 +54,7 @@ class DumpPaging : public ::testing::Test {
         });
     }
 
-    std::vector<unsigned char> data_ = std::vector<unsigned char>(100 * 16);
+    std::vector<unsigned char> data_ = std::vector<unsigned char>(std::size_t{100} * 16);
     std::string plain_;
 };
 
@@ -69,7 +70,7 @@ TEST_F(DumpPaging, FortyLinesAnsweredWithEnter)
 
 TEST_F(DumpPaging, QuitAtTheFirstPrompt)
 {
-    for (const int key : {'q', 'Q'}) {
+    for (const int key : {0x71, 0x51}) { // q, Q
         g_keys = {key};
         g_reads = 0;
         bool quit = false;
@@ -111,11 +112,12 @@ TEST_F(DumpPaging, SixteenLinesOrFewerNeverPrompt)
 TEST_F(DumpPaging, NoPromptWithoutPagingOrOnAnotherStream)
 {
     const std::string unpaged = qaxtest::capture_stdout(
-        [&] { qax::dump_lines(stdout, data_.data(), 40 * 16, 0, 0, false, scripted_key); });
+        [&] { qax::dump_lines(stdout, data_.data(), kLine * 40, 0, 0, false, scripted_key); });
     EXPECT_EQ(unpaged, lines(0, 40));
     // A file stream is not standard output, even when paging is asked for.
-    const std::string file = qaxtest::capture(
-        [&](FILE *out) { qax::dump_lines(out, data_.data(), 40 * 16, 0, 0, true, scripted_key); });
+    const std::string file = qaxtest::capture([&](FILE *out) {
+        qax::dump_lines(out, data_.data(), kLine * 40, 0, 0, true, scripted_key);
+    });
     EXPECT_EQ(file, lines(0, 40));
     EXPECT_EQ(g_reads, 0u);
 }
@@ -165,7 +167,7 @@ TEST_F(DumpPaging, ChunksStopWhereOneCallStops)
     EXPECT_EQ(whole, lines(0, 17) + kPrompt + "\r" + lines(17, 33) + kPrompt);
 
     g_reads = 0;
-    EXPECT_EQ(chunked(data_, 60 * 16, 0, 48, &quit), whole);
+    EXPECT_EQ(chunked(data_, kLine * 60, 0, 48, &quit), whole);
     EXPECT_TRUE(quit);
     EXPECT_EQ(g_reads, 2u);
 }
