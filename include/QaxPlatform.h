@@ -79,6 +79,8 @@ QAXPLATFORM_API int QaxGetch(void);
 
 /* ---- Registry: roots, rights, types, results (Win32 values) ---- */
 /* Root handles are sign-extended 32-bit values, as Win32 code builds them. */
+/* The one place that turns a number into a handle, as Win32 does. */
+/* NOLINTNEXTLINE(performance-no-int-to-ptr) */
 #define QAX_ROOT_KEY(value) ((HKEY)(intptr_t)(int32_t)(value))
 #define HKEY_CLASSES_ROOT QAX_ROOT_KEY(0x80000000u)
 #define HKEY_CURRENT_USER QAX_ROOT_KEY(0x80000001u)

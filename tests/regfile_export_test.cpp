@@ -17,10 +17,9 @@ using regtest::set_string;
 
 class RegFileExport : public regtest::TempKey {
   protected:
-    void TearDown() override
+    ~RegFileExport() override
     {
         std::remove(file_.c_str());
-        regtest::TempKey::TearDown();
     }
     std::string read_file()
     {
@@ -119,8 +118,8 @@ TEST_F(RegFileExport, ImportGivesBackTheSameKeysAndValues)
     RegCloseKey(regtest::create_key(key_, "Empty"));
     const std::string before = regtest::dump(key_);
     ASSERT_EQ(QaxRegExportFile(key_, "", file_.c_str()), ERROR_SUCCESS);
-    regtest::TempKey::TearDown(); // the key goes, the file stays
-    regtest::TempKey::SetUp();
+    TearDown(); // the key goes, the file stays
+    SetUp();
     ASSERT_EQ(regtest::dump(key_), "[]\n");
     char error[256] = "";
     ASSERT_EQ(QaxRegImportFile(file_.c_str(), error, sizeof error), ERROR_SUCCESS) << error;

@@ -60,10 +60,9 @@ std::string replaced(std::string text, const std::string &placeholder, const std
 
 class RegFileImport : public regtest::TempKey {
   protected:
-    void TearDown() override
+    ~RegFileImport() override
     {
         std::remove(file_.c_str());
-        regtest::TempKey::TearDown();
     }
     LONG import(const std::string &bytes)
     {

@@ -58,7 +58,7 @@ class RegistryStore : public regtest::TempKey {
 
 HKEY handle_of(std::uintptr_t value)
 {
-    return reinterpret_cast<HKEY>(value);
+    return reinterpret_cast<HKEY>(value); // NOLINT(performance-no-int-to-ptr): forged on purpose
 }
 
 // Every function refuses a handle that is not open.

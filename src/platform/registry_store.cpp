@@ -29,7 +29,8 @@ HKEY encode(std::uint32_t slot, std::uint32_t generation)
     const std::uintptr_t value =
         handle_tag | (static_cast<std::uintptr_t>(generation & generation_mask) << slot_bits) |
         (slot + 1);
-    return reinterpret_cast<HKEY>(value);
+    // Handles are numbers, never dereferenced.
+    return reinterpret_cast<HKEY>(value); // NOLINT(performance-no-int-to-ptr)
 }
 
 int root_of_handle(HKEY handle)
