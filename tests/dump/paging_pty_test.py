@@ -72,6 +72,9 @@ def check(what, actual, expected):
                       f"  actual   {len(actual)} bytes: {actual[-200:]!r}")
 
 
+STARTED = []  # every Terminal, so that a failed case leaves no driver behind
+
+
 class Terminal:
     """The driver running with a pseudo-terminal as its controlling terminal."""
 
@@ -100,6 +103,21 @@ class Terminal:
         self.pid = pid
         self.fd = fd
         self.status = None
+        STARTED.append(self)
+
+    def stop(self):
+        """Ends the driver if a failed check left it running."""
+        if self.status is None:
+            try:
+                os.kill(self.pid, signal.SIGKILL)
+                os.waitpid(self.pid, 0)
+            except (ProcessLookupError, ChildProcessError):
+                pass
+            self.status = -signal.SIGKILL
+        try:
+            os.close(self.fd)
+        except OSError:
+            pass
 
     def _read_some(self, timeout):
         if self.eof:
@@ -167,12 +185,9 @@ class Terminal:
                 break
             time.sleep(0.01)
         if self.status is None:
-            os.kill(self.pid, signal.SIGKILL)
-            os.waitpid(self.pid, 0)
             raise Failure("the driver did not finish in time")
         # The terminal outlives the driver: its settings must be as before.
         restored = self.key_mode() == (termios.ICANON | termios.ECHO)
-        os.close(self.fd)
         if not restored:
             raise Failure("the terminal settings were not restored after the key read")
         if self.status != 0:
@@ -329,6 +344,9 @@ def main(argv):
         except Failure as failure:
             failed += 1
             print(f"FAIL {name}: {failure}")
+        finally:
+            while STARTED:
+                STARTED.pop().stop()
     return 1 if failed else 0
 
 
