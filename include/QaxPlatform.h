@@ -73,8 +73,12 @@ typedef struct _COAUTHINFO {
 } COAUTHINFO;
 
 /* ---- Console ---- */
-/* One key press from the controlling terminal, without echo: the key's byte,
- * or -1 when there is no terminal or the read fails. */
+/* One key press from the controlling terminal (/dev/tty), without echo and
+ * without waiting for a line end: the key's first byte (the rest of a
+ * multi-byte key, such as an arrow key's escape sequence, is discarded), or
+ * -1 at once when there is no controlling terminal, the process is in a
+ * background process group, or the read ends or fails. The terminal's
+ * settings are restored before it returns. */
 QAXPLATFORM_API int QaxGetch(void);
 
 /* ---- Registry: roots, rights, types, results (Win32 values) ---- */
