@@ -267,8 +267,10 @@ QAXDBG_API int QAXDBG_CALL PrintSystemTime(FILE *stream, const SYSTEMTIME *syste
 QAXDBG_API int QAXDBG_CALL PrintSystemTime_Date(FILE *stream, const SYSTEMTIME *system_time);
 QAXDBG_API int QAXDBG_CALL PrintSystemTime_Time(FILE *stream, const SYSTEMTIME *system_time);
 
-/* Hex and character dump, 16 bytes a line. With paging non-zero and stream
- * being stdout itself, it prompts for a key after every 16 lines. */
+/* Hex and character dump, 16 bytes a line, the first shown at display_address.
+ * Nothing is written when stream or bytes is null or length <= 0. With paging
+ * non-zero and stream being stdout itself, it prompts for a key after lines
+ * 16, 32, 48, ...: "q" or "Q" ends the dump, any other key goes on. */
 QAXDBG_API void QAXDBG_CALL fDumpData(FILE *stream, const void *bytes, uint32_t display_address,
                                       int32_t length, int32_t paging);
 
