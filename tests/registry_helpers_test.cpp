@@ -282,20 +282,22 @@ TEST_F(RegistryValue, NullNameReadsTheDefaultValue)
     EXPECT_EQ(std::string(data_.begin(), data_.begin() + 8), std::string("default\0", 8));
 }
 
+// Values that neither function can read, and the result they give.
+struct Unreadable {
+    const char *what;
+    const char *path; // below the temporary key
+    const char *name;
+    int32_t result;
+};
+const Unreadable kUnreadable[] = {
+    {"missing value", "", "missing", 1},
+    {"value over 4096 bytes", "", "big", 1},
+    {"missing key", "\\missing", "ten", 0},
+};
+
 TEST_F(RegistryValue, UnreadableValueOrKeyLeavesTheSlotsAlone)
 {
-    struct Case {
-        const char *what;
-        const char *path; // below the temporary key
-        const char *name;
-        int32_t result;
-    };
-    const Case cases[] = {
-        {"missing value", "", "missing", 1},
-        {"value over 4096 bytes", "", "big", 1},
-        {"missing key", "\\missing", "ten", 0},
-    };
-    for (const Case &c : cases) {
+    for (const Unreadable &c : kUnreadable) {
         SCOPED_TRACE(c.what);
         const std::string path = path_ + c.path;
         EXPECT_EQ(
@@ -360,18 +362,7 @@ TEST_F(RegistryValue, PrintsOneLineByType)
 
 TEST_F(RegistryValue, PrintsNothingForWhatCannotBeRead)
 {
-    struct Case {
-        const char *what;
-        const char *path;
-        const char *name;
-        int32_t result;
-    };
-    const Case cases[] = {
-        {"missing value", "", "missing", 1},
-        {"value over 4096 bytes", "", "big", 1},
-        {"missing key", "\\missing", "ten", 0},
-    };
-    for (const Case &c : cases) {
+    for (const Unreadable &c : kUnreadable) {
         SCOPED_TRACE(c.what);
         const std::string path = path_ + c.path;
         int32_t result = -1;

@@ -30,29 +30,28 @@ class RegistryStore : public regtest::TempKey {
         EXPECT_EQ(RegOpenKeyExA(key_, path.c_str(), 0, access, &key), ERROR_SUCCESS) << path;
         return key;
     }
-    std::vector<std::string> subkeys(HKEY key)
+    // The names that enumerate(index, name, &room) gives, from 0 on.
+    template <class Enumerate> static std::vector<std::string> names(Enumerate enumerate)
     {
         std::vector<std::string> names;
         char name[512];
         DWORD room = sizeof name;
-        for (DWORD i = 0; RegEnumKeyExA(key, i, name, &room, nullptr, nullptr, nullptr, nullptr) ==
-                          ERROR_SUCCESS;
-             ++i, room = sizeof name) {
+        for (DWORD i = 0; enumerate(i, name, &room) == ERROR_SUCCESS; ++i, room = sizeof name) {
             names.emplace_back(name, room);
         }
         return names;
     }
-    std::vector<std::string> values(HKEY key)
+    static std::vector<std::string> subkeys(HKEY key)
     {
-        std::vector<std::string> names;
-        char name[512];
-        DWORD room = sizeof name;
-        for (DWORD i = 0; RegEnumValueA(key, i, name, &room, nullptr, nullptr, nullptr, nullptr) ==
-                          ERROR_SUCCESS;
-             ++i, room = sizeof name) {
-            names.emplace_back(name, room);
-        }
-        return names;
+        return names([key](DWORD i, char *name, DWORD *room) {
+            return RegEnumKeyExA(key, i, name, room, nullptr, nullptr, nullptr, nullptr);
+        });
+    }
+    static std::vector<std::string> values(HKEY key)
+    {
+        return names([key](DWORD i, char *name, DWORD *room) {
+            return RegEnumValueA(key, i, name, room, nullptr, nullptr, nullptr, nullptr);
+        });
     }
 };
 

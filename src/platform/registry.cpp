@@ -73,6 +73,32 @@ LONG copy_data(const qaxreg::Value &value, DWORD *type, BYTE *data, DWORD *data_
     return ERROR_SUCCESS;
 }
 
+enum class Locking { shared, exclusive };
+
+// The frame of every call on a key: resolves the handle, checks that it
+// has the rights needed, takes the store's lock and refuses a deleted key;
+// body(ref, store) then gives the result.
+template <Locking locking, class Body> LONG on_key(HKEY key, REGSAM needed, Body body) noexcept
+{
+    return guarded([&]() -> LONG {
+        Store &store = Store::instance();
+        Ref ref;
+        if (const LONG status = store.resolve(key, ref); status != ERROR_SUCCESS) {
+            return status;
+        }
+        if ((ref.access & needed) != needed) {
+            return ERROR_ACCESS_DENIED;
+        }
+        if constexpr (locking == Locking::shared) {
+            const std::shared_lock lock(store.tree_mutex());
+            return ref.key->deleted ? ERROR_KEY_DELETED : body(ref, store);
+        } else {
+            const std::unique_lock lock(store.tree_mutex());
+            return ref.key->deleted ? ERROR_KEY_DELETED : body(ref, store);
+        }
+    });
+}
+
 } // namespace
 
 extern "C" {
@@ -81,27 +107,15 @@ QAXPLATFORM_API LONG RegOpenKeyExA(HKEY key, const char *sub_key, DWORD options,
                                    HKEY *result)
 {
     (void)options;
-    return guarded([&] {
-        Store &store = Store::instance();
-        Ref base;
-        if (const LONG status = store.resolve(key, base); status != ERROR_SUCCESS) {
-            return status;
-        }
+    return on_key<Locking::shared>(key, 0, [&](const Ref &base, Store &store) -> LONG {
         if (result == nullptr) {
             return ERROR_INVALID_PARAMETER;
         }
         if (bad_path(sub_key)) {
             return ERROR_BAD_PATHNAME;
         }
-        const std::shared_lock lock(store.tree_mutex());
-        if (base.key->deleted) {
-            return ERROR_KEY_DELETED;
-        }
         Key *found = qaxreg::find_path(*base.key, text_or_empty(sub_key));
-        if (found == nullptr) {
-            return ERROR_FILE_NOT_FOUND;
-        }
-        return store.open_handle(*found, desired, result);
+        return found == nullptr ? ERROR_FILE_NOT_FOUND : store.open_handle(*found, desired, result);
     });
 }
 
@@ -117,21 +131,12 @@ QAXPLATFORM_API LONG RegCreateKeyExA(HKEY key, const char *sub_key, DWORD reserv
     (void)class_name;
     (void)options;
     (void)security;
-    return guarded([&] {
-        Store &store = Store::instance();
-        Ref base;
-        if (const LONG status = store.resolve(key, base); status != ERROR_SUCCESS) {
-            return status;
-        }
+    return on_key<Locking::exclusive>(key, 0, [&](const Ref &base, Store &store) -> LONG {
         if (sub_key == nullptr || result == nullptr) {
             return ERROR_INVALID_PARAMETER;
         }
         if (bad_path(sub_key)) {
             return ERROR_BAD_PATHNAME;
-        }
-        const std::unique_lock lock(store.tree_mutex());
-        if (base.key->deleted) {
-            return ERROR_KEY_DELETED;
         }
         Key *opened = nullptr;
         bool created = false;
@@ -151,63 +156,41 @@ QAXPLATFORM_API LONG RegEnumKeyExA(HKEY key, DWORD index, char *name, DWORD *nam
                                    DWORD *reserved, char *class_name, DWORD *class_chars,
                                    FILETIME *last_write_time)
 {
-    return guarded([&] {
-        Store &store = Store::instance();
-        Ref ref;
-        if (const LONG status = store.resolve(key, ref); status != ERROR_SUCCESS) {
-            return status;
-        }
-        if (name == nullptr || name_chars == nullptr || reserved != nullptr ||
-            (class_name != nullptr && class_chars == nullptr)) {
-            return ERROR_INVALID_PARAMETER;
-        }
-        if ((ref.access & KEY_ENUMERATE_SUB_KEYS) == 0) {
-            return ERROR_ACCESS_DENIED;
-        }
-        const std::shared_lock lock(store.tree_mutex());
-        if (ref.key->deleted) {
-            return ERROR_KEY_DELETED;
-        }
-        if (index >= ref.key->children.size()) {
-            return ERROR_NO_MORE_ITEMS;
-        }
-        const Key &child = *store.nth_child(ref, index)->second;
-        if (class_name != nullptr && *class_chars < 1) {
-            return ERROR_MORE_DATA;
-        }
-        if (const LONG status = copy_name(child.name, name, name_chars); status != ERROR_SUCCESS) {
-            return status;
-        }
-        if (class_name != nullptr) {
-            class_name[0] = '\0';
-            *class_chars = 0;
-        }
-        if (last_write_time != nullptr) {
-            *last_write_time = child.last_write;
-        }
-        return ERROR_SUCCESS;
-    });
+    return on_key<Locking::shared>(
+        key, KEY_ENUMERATE_SUB_KEYS, [&](const Ref &ref, Store &store) -> LONG {
+            if (name == nullptr || name_chars == nullptr || reserved != nullptr ||
+                (class_name != nullptr && class_chars == nullptr)) {
+                return ERROR_INVALID_PARAMETER;
+            }
+            if (index >= ref.key->children.size()) {
+                return ERROR_NO_MORE_ITEMS;
+            }
+            const Key &child = *store.nth_child(ref, index)->second;
+            if (class_name != nullptr && *class_chars < 1) {
+                return ERROR_MORE_DATA;
+            }
+            if (const LONG status = copy_name(child.name, name, name_chars);
+                status != ERROR_SUCCESS) {
+                return status;
+            }
+            if (class_name != nullptr) { // keys have no class here
+                class_name[0] = '\0';
+                *class_chars = 0;
+            }
+            if (last_write_time != nullptr) {
+                *last_write_time = child.last_write;
+            }
+            return ERROR_SUCCESS;
+        });
 }
 
 QAXPLATFORM_API LONG RegEnumValueA(HKEY key, DWORD index, char *value_name, DWORD *value_name_chars,
                                    DWORD *reserved, DWORD *type, BYTE *data, DWORD *data_bytes)
 {
-    return guarded([&] {
-        Store &store = Store::instance();
-        Ref ref;
-        if (const LONG status = store.resolve(key, ref); status != ERROR_SUCCESS) {
-            return status;
-        }
+    return on_key<Locking::shared>(key, KEY_QUERY_VALUE, [&](const Ref &ref, Store &store) -> LONG {
         if (value_name == nullptr || value_name_chars == nullptr || reserved != nullptr ||
             (data != nullptr && data_bytes == nullptr)) {
             return ERROR_INVALID_PARAMETER;
-        }
-        if ((ref.access & KEY_QUERY_VALUE) == 0) {
-            return ERROR_ACCESS_DENIED;
-        }
-        const std::shared_lock lock(store.tree_mutex());
-        if (ref.key->deleted) {
-            return ERROR_KEY_DELETED;
         }
         if (index >= ref.key->values.size()) {
             return ERROR_NO_MORE_ITEMS;
@@ -226,27 +209,12 @@ QAXPLATFORM_API LONG RegEnumValueA(HKEY key, DWORD index, char *value_name, DWOR
 QAXPLATFORM_API LONG RegQueryValueExA(HKEY key, const char *value_name, DWORD *reserved,
                                       DWORD *type, BYTE *data, DWORD *data_bytes)
 {
-    return guarded([&] {
-        Store &store = Store::instance();
-        Ref ref;
-        if (const LONG status = store.resolve(key, ref); status != ERROR_SUCCESS) {
-            return status;
-        }
+    return on_key<Locking::shared>(key, KEY_QUERY_VALUE, [&](const Ref &ref, Store &) -> LONG {
         if (reserved != nullptr || (data != nullptr && data_bytes == nullptr)) {
             return ERROR_INVALID_PARAMETER;
         }
-        if ((ref.access & KEY_QUERY_VALUE) == 0) {
-            return ERROR_ACCESS_DENIED;
-        }
-        const std::shared_lock lock(store.tree_mutex());
-        if (ref.key->deleted) {
-            return ERROR_KEY_DELETED;
-        }
         const qaxreg::Value *value = qaxreg::find_value(*ref.key, text_or_empty(value_name));
-        if (value == nullptr) {
-            return ERROR_FILE_NOT_FOUND;
-        }
-        return copy_data(*value, type, data, data_bytes);
+        return value == nullptr ? ERROR_FILE_NOT_FOUND : copy_data(*value, type, data, data_bytes);
     });
 }
 
@@ -254,25 +222,13 @@ QAXPLATFORM_API LONG RegSetValueExA(HKEY key, const char *value_name, DWORD rese
                                     const BYTE *data, DWORD data_bytes)
 {
     (void)reserved;
-    return guarded([&] {
-        Store &store = Store::instance();
-        Ref ref;
-        if (const LONG status = store.resolve(key, ref); status != ERROR_SUCCESS) {
-            return status;
-        }
-        if ((ref.access & KEY_SET_VALUE) == 0) {
-            return ERROR_ACCESS_DENIED;
-        }
+    return on_key<Locking::exclusive>(key, KEY_SET_VALUE, [&](const Ref &ref, Store &) -> LONG {
         if (data == nullptr && data_bytes > 0) {
             return ERROR_NOACCESS;
         }
         const std::string_view name = text_or_empty(value_name);
         if (qaxreg::name_length(name) > qaxreg::max_value_name) {
             return ERROR_INVALID_PARAMETER;
-        }
-        const std::unique_lock lock(store.tree_mutex());
-        if (ref.key->deleted) {
-            return ERROR_KEY_DELETED;
         }
         qaxreg::set_value(*ref.key, name, type, data, data_bytes);
         return ERROR_SUCCESS;
@@ -281,19 +237,7 @@ QAXPLATFORM_API LONG RegSetValueExA(HKEY key, const char *value_name, DWORD rese
 
 QAXPLATFORM_API LONG RegDeleteValueA(HKEY key, const char *value_name)
 {
-    return guarded([&] {
-        Store &store = Store::instance();
-        Ref ref;
-        if (const LONG status = store.resolve(key, ref); status != ERROR_SUCCESS) {
-            return status;
-        }
-        if ((ref.access & KEY_SET_VALUE) == 0) {
-            return ERROR_ACCESS_DENIED;
-        }
-        const std::unique_lock lock(store.tree_mutex());
-        if (ref.key->deleted) {
-            return ERROR_KEY_DELETED;
-        }
+    return on_key<Locking::exclusive>(key, KEY_SET_VALUE, [&](const Ref &ref, Store &) -> LONG {
         return qaxreg::delete_value(*ref.key, text_or_empty(value_name)) ? ERROR_SUCCESS
                                                                          : ERROR_FILE_NOT_FOUND;
     });
@@ -303,21 +247,12 @@ QAXPLATFORM_API LONG RegDeleteKeyA(HKEY key, const char *sub_key)
 {
     // As on Windows, the rights of the handle do not matter here: the key
     // deleted is sub_key (or, for "", the key of the handle itself).
-    return guarded([&] {
-        Store &store = Store::instance();
-        Ref base;
-        if (const LONG status = store.resolve(key, base); status != ERROR_SUCCESS) {
-            return status;
-        }
+    return on_key<Locking::exclusive>(key, 0, [&](const Ref &base, Store &) -> LONG {
         if (sub_key == nullptr) {
             return ERROR_INVALID_PARAMETER;
         }
         if (bad_path(sub_key)) {
             return ERROR_BAD_PATHNAME;
-        }
-        const std::unique_lock lock(store.tree_mutex());
-        if (base.key->deleted) {
-            return ERROR_KEY_DELETED;
         }
         Key *target = qaxreg::find_path(*base.key, sub_key);
         if (target == nullptr) {

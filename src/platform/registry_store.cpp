@@ -377,40 +377,33 @@ Cursors *Store::cursors_of(const Ref &ref)
     return entry.key && entry.generation == ref.generation ? &entry.cursors : nullptr;
 }
 
-Key::Children::iterator Store::nth_child(const Ref &ref, DWORD index)
+template <class Container, class Iterator>
+Iterator Store::nth(const Ref &ref, Cursor<Iterator> Cursors::*which, Container &entries,
+                    std::uint64_t version, DWORD index)
 {
-    Cursor<Key::Children::iterator> cursor;
+    Cursor<Iterator> cursor;
     {
         const std::lock_guard lock(table_mutex_);
         if (const Cursors *cursors = cursors_of(ref)) {
-            cursor = cursors->children;
+            cursor = cursors->*which;
         }
     }
-    Key &key = *ref.key;
-    const auto at = advance_to(key.children, key.children_version, index, cursor);
+    const Iterator at = advance_to(entries, version, index, cursor);
     const std::lock_guard lock(table_mutex_);
     if (Cursors *cursors = cursors_of(ref)) {
-        cursors->children = cursor;
+        cursors->*which = cursor;
     }
     return at;
 }
 
+Key::Children::iterator Store::nth_child(const Ref &ref, DWORD index)
+{
+    return nth(ref, &Cursors::children, ref.key->children, ref.key->children_version, index);
+}
+
 Key::Values::iterator Store::nth_value(const Ref &ref, DWORD index)
 {
-    Cursor<Key::Values::iterator> cursor;
-    {
-        const std::lock_guard lock(table_mutex_);
-        if (const Cursors *cursors = cursors_of(ref)) {
-            cursor = cursors->values;
-        }
-    }
-    Key &key = *ref.key;
-    const auto at = advance_to(key.values, key.values_version, index, cursor);
-    const std::lock_guard lock(table_mutex_);
-    if (Cursors *cursors = cursors_of(ref)) {
-        cursors->values = cursor;
-    }
-    return at;
+    return nth(ref, &Cursors::values, ref.key->values, ref.key->values_version, index);
 }
 
 } // namespace qaxreg

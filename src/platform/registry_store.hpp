@@ -143,6 +143,9 @@ class Store {
 
     // The cursors of ref's handle (table lock held), or null once closed.
     Cursors *cursors_of(const Ref &ref);
+    template <class Container, class Iterator>
+    Iterator nth(const Ref &ref, Cursor<Iterator> Cursors::*which, Container &entries,
+                 std::uint64_t version, DWORD index);
 
     std::shared_mutex tree_mutex_;
     std::array<std::shared_ptr<Key>, root_count> roots_;

@@ -7,10 +7,14 @@
 #include <cstring>
 
 namespace qax::registry {
+namespace {
 
-int32_t for_each_key(HKEY base_key, const char *key_path, QAX_KEY_CALLBACK callback)
+// Opens the key, calls visit(key, index, result) for index 0, 1, 2 ...
+// while it returns true, closes the key and returns the result slot, which
+// only the callbacks fill.
+template <class Callback, class Visit>
+int32_t walk(HKEY base_key, const char *key_path, Callback callback, Visit visit)
 {
-    // The slot the callbacks fill; what they store last is the result.
     int32_t result = 0;
     if (callback == nullptr) {
         return result;
@@ -19,49 +23,42 @@ int32_t for_each_key(HKEY base_key, const char *key_path, QAX_KEY_CALLBACK callb
     if (!key.is_open()) {
         return result;
     }
-    char name[name_chars];
-    for (DWORD index = 0;; ++index) {
-        DWORD name_room = name_chars;
-        if (RegEnumKeyExA(key.get(), index, name, &name_room, nullptr, nullptr, nullptr, nullptr) !=
-            ERROR_SUCCESS) {
-            break;
-        }
-        if (callback(key.get(), name, &result) == 0) {
-            break;
-        }
+    for (DWORD index = 0; visit(key.get(), index, result); ++index) {
     }
     return result;
 }
 
+} // namespace
+
+int32_t for_each_key(HKEY base_key, const char *key_path, QAX_KEY_CALLBACK callback)
+{
+    char name[name_chars];
+    return walk(base_key, key_path, callback, [&](HKEY key, DWORD index, int32_t &result) {
+        DWORD name_room = name_chars;
+        return RegEnumKeyExA(key, index, name, &name_room, nullptr, nullptr, nullptr, nullptr) ==
+                   ERROR_SUCCESS &&
+               callback(key, name, &result) != 0;
+    });
+}
+
 int32_t for_each_value(HKEY base_key, const char *key_path, QAX_VALUE_CALLBACK callback)
 {
-    int32_t result = 0;
-    if (callback == nullptr) {
-        return result;
-    }
-    const OpenKey key(base_key, key_path);
-    if (!key.is_open()) {
-        return result;
-    }
     char name[name_chars];
     // One byte more than the platform is offered, and everything past the
     // value zeroed after each read: the callback gets no length, so a value
     // read as a C string ends at the value's own bytes, never in the stale
     // bytes of a longer earlier value or past the buffer.
     BYTE data[data_bytes + 1] = {};
-    for (DWORD index = 0;; ++index) {
+    return walk(base_key, key_path, callback, [&](HKEY key, DWORD index, int32_t &result) {
         DWORD name_room = name_chars;
         DWORD data_room = data_bytes;
-        if (RegEnumValueA(key.get(), index, name, &name_room, nullptr, nullptr, data, &data_room) !=
+        if (RegEnumValueA(key, index, name, &name_room, nullptr, nullptr, data, &data_room) !=
             ERROR_SUCCESS) {
-            break;
+            return false;
         }
         std::memset(data + data_room, 0, sizeof data - data_room);
-        if (callback(key.get(), key_path, name, data, &result) == 0) {
-            break;
-        }
-    }
-    return result;
+        return callback(key, key_path, name, data, &result) != 0;
+    });
 }
 
 } // namespace qax::registry
