@@ -171,10 +171,6 @@ run_timed() {
   awk -v s="$start" -v e="$end" 'BEGIN { printf "%.6f\n", e - s }'
 }
 
-# Runs dumper $1 on $input with its output thrown away; prints the seconds.
-measure() {
-  run_timed "${commands[$1]}"
-}
 
 # Runs command line $1 on $input under /usr/bin/time -v; prints the seconds,
 # a tab and the peak resident size in KiB.
@@ -183,6 +179,28 @@ run_peak() {
   seconds=$(run_timed "/usr/bin/time -v -o \"\$work/time.txt\" $1")
   printf '%s\t%s\n' "$seconds" \
     "$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$work/time.txt")"
+}
+
+# For each size in $1: a random input of that size, every command of the
+# array named $3 run once on it to warm the page cache, then $rounds rounds
+# in which every command runs once in turn under timer $2 (run_timed or
+# run_peak); appends "size, round, command index, what the timer printed"
+# lines to $4. $5 names the measurement in progress messages.
+time_rounds() {
+  local size round i
+  local -n list=$3
+  for size in $1; do
+    input=$(random_input "$size")
+    for i in "${!list[@]}"; do
+      run_timed "${list[$i]}" > /dev/null
+    done
+    for round in $(seq 1 "$rounds"); do
+      for i in "${!list[@]}"; do
+        printf '%s\t%s\t%s\t%s\n' "$size" "$round" "$i" "$("$2" "${list[$i]}")" >> "$4"
+      done
+      echo "compare_dumps: $5, $size MiB, round $round of $rounds done" >&2
+    done
+  done
 }
 
 # Makes $work/random-NMiB.bin of N MiB of random bytes, unless it is there.
@@ -280,18 +298,7 @@ EOF
 # ---- 2. Dumps ----
 results_tsv="$work/results.tsv" # size, round, dumper index, seconds
 : > "$results_tsv"
-for size in $sizes; do
-  input=$(random_input "$size")
-  for i in "${!names[@]}"; do
-    measure "$i" > /dev/null # warm-up
-  done
-  for round in $(seq 1 "$rounds"); do
-    for i in "${!names[@]}"; do
-      printf '%s\t%s\t%s\t%s\n' "$size" "$round" "$i" "$(measure "$i")" >> "$results_tsv"
-    done
-    echo "compare_dumps: $size MiB, round $round of $rounds done" >&2
-  done
-done
+time_rounds "$sizes" run_timed commands "$results_tsv" dumps
 
 reference_indexes=()
 for r in "${references[@]}"; do
@@ -380,19 +387,7 @@ echo "compare_dumps: print, $rounds rounds done" >&2
 # ---- 4. Growth ----
 growth_tsv="$work/growth.tsv" # size, round, command index, seconds, peak KiB
 : > "$growth_tsv"
-for size in $growth; do
-  input=$(random_input "$size")
-  for i in "${!growth_commands[@]}"; do
-    run_timed "${growth_commands[$i]}" > /dev/null # warm-up
-  done
-  for round in $(seq 1 "$rounds"); do
-    for i in "${!growth_commands[@]}"; do
-      printf '%s\t%s\t%s\t%s\n' "$size" "$round" "$i" \
-        "$(run_peak "${growth_commands[$i]}")" >> "$growth_tsv"
-    done
-  done
-  echo "compare_dumps: growth, $size MiB done" >&2
-done
+time_rounds "$growth" run_peak growth_commands "$growth_tsv" growth
 
 # Median time and peak resident size of command $1 at $2 MiB: "seconds kib".
 growth_point() {

@@ -158,12 +158,13 @@ void plan_tdr(std::vector<Write> &plan, const unsigned char *record)
                 12,
                 {},
                 true};
+        unsigned *arg = w.args;
         for (unsigned column = 0; column < 4; ++column) {
             const unsigned index = line + 16 * column;
             const unsigned v = qax::widened(entry, record, index);
-            w.args[3 * column] = index + 1;
-            w.args[3 * column + 1] = v;
-            w.args[3 * column + 2] = v;
+            *arg++ = index + 1;
+            *arg++ = v;
+            *arg++ = v;
         }
         plan.push_back(w);
     }
