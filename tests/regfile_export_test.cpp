@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -161,6 +162,20 @@ TEST_F(RegFileExport, Refusals)
             }
         }
     }
+}
+
+TEST_F(RegFileExport, AFailedWriteLeavesWhatWasAtThePath)
+{
+    // The export fails on a full device, which must still be there after it.
+    RegCloseKey(regtest::create_key(key_, "fine"));
+    struct stat before {};
+    ASSERT_EQ(::stat("/dev/full", &before), 0);
+    ASSERT_TRUE(S_ISCHR(before.st_mode)) << "/dev/full is not the device";
+    EXPECT_EQ(QaxRegExportFile(key_, "fine", "/dev/full"), ERROR_WRITE_FAULT);
+    struct stat after {};
+    ASSERT_EQ(::stat("/dev/full", &after), 0);
+    EXPECT_TRUE(S_ISCHR(after.st_mode));
+    EXPECT_EQ(after.st_rdev, before.st_rdev);
 }
 
 } // namespace

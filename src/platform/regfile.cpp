@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -119,6 +120,10 @@ LONG read_file(const char *path, std::vector<unsigned char> &bytes, char *error,
 
 LONG write_file(const char *path, const std::u16string &text)
 {
+    // A failed export removes only a file it created itself: the path may
+    // name something that was there before (a device, another file).
+    struct stat before {};
+    const bool existed = ::stat(path, &before) == 0;
     std::FILE *file = std::fopen(path, "wb");
     if (file == nullptr) {
         return error_of_errno(errno, ERROR_CANTWRITE);
@@ -137,7 +142,9 @@ LONG write_file(const char *path, const std::u16string &text)
     }
     ok = std::fclose(file) == 0 && ok;
     if (!ok) {
-        std::remove(path);
+        if (!existed) {
+            std::remove(path);
+        }
         return ERROR_WRITE_FAULT;
     }
     return ERROR_SUCCESS;

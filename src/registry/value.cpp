@@ -12,7 +12,7 @@ namespace {
 struct Value {
     DWORD type = 0;
     DWORD length = 0;
-    BYTE data[data_bytes];
+    BYTE data[data_bytes + 1]; // one spare byte: a string always ends in a zero
 };
 
 enum class Read { key_not_opened, value_not_read, value_read };
@@ -30,23 +30,18 @@ Read read_value(HKEY base_key, const char *key_path, const char *entry_name, Val
         ERROR_SUCCESS) {
         return Read::value_not_read;
     }
+    value.data[value.length < data_bytes ? value.length : data_bytes] = 0;
     return Read::value_read;
 }
 
 void print_data(const Value &value)
 {
     switch (value.type) {
-    case REG_SZ: {
+    case REG_SZ:
         // Up to the first zero, and never past the bytes received: a value
-        // stored without its terminating zero ends with its data.
-        const void *zero = std::memchr(value.data, 0, value.length);
-        const DWORD length = zero == nullptr
-                                 ? value.length
-                                 : static_cast<DWORD>(static_cast<const BYTE *>(zero) - value.data);
-        qax_printf("\"%.*s\"\n", static_cast<int>(length),
-                   reinterpret_cast<const char *>(value.data));
+        // stored without its terminating zero ends at the spare zero byte.
+        qax_printf("\"%s\"\n", reinterpret_cast<const char *>(value.data));
         break;
-    }
     case REG_BINARY:
         for (DWORD i = 0; i < value.length; ++i) {
             qax_printf("%02X ", static_cast<unsigned>(value.data[i]));
