@@ -34,7 +34,7 @@ void read_fields(const qax::RecordLayout &layout, const unsigned char *record)
         QAXFUZZ_CHECK(row.offset + row.width * row.count <= layout.size);
         for (std::uint32_t i = 0; i < row.count; ++i) {
             if (row.kind == qax::RowKind::records) {
-                read_fields(*row.element, record + row.offset + i * row.width);
+                read_fields(*row.element, record + row.offset + std::size_t{i} * row.width);
             } else {
                 (void)qax::member_value(row, record, i);
                 (void)qax::widened(row, record, i);

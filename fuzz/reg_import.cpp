@@ -55,7 +55,7 @@ bool has_entries(HKEY root)
 // Deletes the values of key (a name may be up to 16,383 characters of UTF-8).
 void delete_values(HKEY key)
 {
-    std::vector<char> name(16384 * 4);
+    std::vector<char> name(std::size_t{16384} * 4);
     for (;;) {
         DWORD chars = static_cast<DWORD>(name.size());
         if (RegEnumValueA(key, 0, name.data(), &chars, nullptr, nullptr, nullptr, nullptr) !=

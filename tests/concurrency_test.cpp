@@ -46,11 +46,11 @@ struct ThreadRecords {
     {
         const auto t = static_cast<std::uint32_t>(thread);
         sinf.flag = 0x51000000u | t;
-        for (std::size_t i = 0; i < 64; ++i) {
-            sinf.r_scanbuf0[i] = static_cast<std::int16_t>(t * 64 + i);
-            sinf.r_scanbuf1[i] = static_cast<std::int16_t>(-static_cast<int>(t * 64 + i));
-            sinf.vtimer[i].t_ack = static_cast<std::int16_t>(t * 1000 + i);
-            sinf.vtimer[i].t_rsp = static_cast<std::int16_t>(t * 1000 + 500 + i);
+        for (int i = 0; i < 64; ++i) {
+            sinf.r_scanbuf0[i] = static_cast<std::int16_t>(thread * 64 + i);
+            sinf.r_scanbuf1[i] = static_cast<std::int16_t>(-(thread * 64 + i));
+            sinf.vtimer[i].t_ack = static_cast<std::int16_t>(thread * 1000 + i);
+            sinf.vtimer[i].t_rsp = static_cast<std::int16_t>(thread * 1000 + 500 + i);
         }
         sinf.sif_flag = static_cast<std::uint16_t>(0xF000 | t);
         // Envelopes of every carried kind, by thread: response frame, error,
@@ -87,6 +87,7 @@ TEST(Concurrency, SixteenThreadsPrintingToOneStreamWriteOnlyWholeLines)
 {
     constexpr int kRounds = 12;
     std::vector<ThreadRecords> records;
+    records.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t) {
         records.emplace_back(t);
     }
@@ -108,6 +109,7 @@ TEST(Concurrency, SixteenThreadsPrintingToOneStreamWriteOnlyWholeLines)
     const std::string together = qaxtest::capture([&](FILE *out) {
         std::atomic<bool> go{false};
         std::vector<std::thread> threads;
+        threads.reserve(kThreads);
         for (int t = 0; t < kThreads; ++t) {
             threads.emplace_back([&, t] {
                 while (!go.load()) {
@@ -172,6 +174,14 @@ std::string stable_name(std::size_t i)
 std::string changing_name(int writer, int n)
 {
     return entry_name("z.changing." + std::to_string(writer) + "." + std::to_string(n));
+}
+
+std::string path_below(const std::string &base, const std::string &name)
+{
+    std::string path = base;
+    path += '\\';
+    path += name;
+    return path;
 }
 
 HKEY create_key(const std::string &path)
@@ -246,7 +256,7 @@ TEST(Concurrency, RegistryWalksBesideWritersSeeWholeConsistentEntries)
     HKEY root = create_key(base);
     ASSERT_NE(root, nullptr);
     for (std::size_t i = 0; i < kStable; ++i) {
-        RegCloseKey(create_key(base + "\\" + stable_name(i)));
+        RegCloseKey(create_key(path_below(base, stable_name(i))));
         set_string(root, stable_name(i));
     }
 
@@ -254,6 +264,7 @@ TEST(Concurrency, RegistryWalksBesideWritersSeeWholeConsistentEntries)
     std::atomic<bool> walk_failed{false};
     std::atomic<int> saw_changing{0};
     std::vector<std::thread> threads;
+    threads.reserve(kWriters + kWalkers);
     for (int w = 0; w < kWriters; ++w) {
         threads.emplace_back([&, w] {
             HKEY key = nullptr;
@@ -262,7 +273,7 @@ TEST(Concurrency, RegistryWalksBesideWritersSeeWholeConsistentEntries)
             for (int n = 0; n < 150; ++n) {
                 const std::string name = changing_name(w, n);
                 // A subkey with a value of its own, and a value beside it.
-                HKEY sub = create_key(base + "\\" + name);
+                HKEY sub = create_key(path_below(base, name));
                 set_string(sub, name);
                 RegCloseKey(sub);
                 set_string(key, name);
@@ -291,7 +302,7 @@ TEST(Concurrency, RegistryWalksBesideWritersSeeWholeConsistentEntries)
                     saw_changing.fetch_add(1);
                     Seen inner;
                     t_seen = &inner;
-                    ForEachValue(HKEY_CURRENT_USER, (base + "\\" + seen.names.back()).c_str(),
+                    ForEachValue(HKEY_CURRENT_USER, path_below(base, seen.names.back()).c_str(),
                                  see_value);
                     if (inner.torn_data || inner.names.size() > 1 ||
                         (inner.names.size() == 1 && inner.names[0] != seen.names.back())) {
@@ -318,7 +329,7 @@ TEST(Concurrency, RegistryWalksBesideWritersSeeWholeConsistentEntries)
     Seen keys;
     t_seen = &keys;
     EXPECT_EQ(ForEachKey(HKEY_CURRENT_USER, base.c_str(), see_key),
-              static_cast<int32_t>(kStable + 2 * kWriters));
+              static_cast<int32_t>(kStable + std::size_t{2} * kWriters));
     t_seen = nullptr;
     EXPECT_TRUE(consistent(keys));
     RegCloseKey(root);
