@@ -24,6 +24,8 @@ int main(int argc, char **argv)
     if (bytes == NULL || fseek(file, skip, SEEK_SET) != 0 ||
         fread(bytes, 1, (size_t)length, file) != (size_t)length) {
         fputs("dump_reference: cannot read the range\n", stderr);
+        free(bytes);
+        fclose(file);
         return 1;
     }
     fclose(file);

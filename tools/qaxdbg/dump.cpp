@@ -35,7 +35,7 @@ struct DumpOptions {
 };
 
 // A multiple of 16, so that only the last chunk can end in a short line.
-constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::size_t kChunk = std::size_t{64} * 1024;
 static_assert(kChunk % qax::kDumpBytesPerLine == 0);
 
 int run_dump(const DumpOptions &options)
