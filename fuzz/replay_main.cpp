@@ -49,6 +49,6 @@ int main(int argc, char **argv)
             ++count;
         }
     }
-    std::printf("replay: %zu inputs\n", count);
+    std::fprintf(stderr, "replay: %zu inputs\n", count);
     return ok ? 0 : 1;
 }

@@ -7,10 +7,9 @@ if(NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
   foreach(name IN LISTS QAXDBG_FUZZ_TARGETS)
     add_executable(replay_${name} ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
     qaxdbg_fuzz_program(replay_${name} ${name})
-    set(inputs ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
-    if(EXISTS ${PROJECT_SOURCE_DIR}/fuzz/regressions/${name})
-      list(APPEND inputs ${PROJECT_SOURCE_DIR}/fuzz/regressions/${name})
-    endif()
+    # Globbed so that a newly added regression input is picked up by the next build.
+    file(GLOB inputs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name}/*
+                                       ${PROJECT_SOURCE_DIR}/fuzz/regressions/${name}/*)
     add_test(NAME fuzz.replay.${name} COMMAND replay_${name} ${inputs})
   endforeach()
 endif()
