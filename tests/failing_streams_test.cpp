@@ -110,6 +110,14 @@ std::vector<Call> calls()
     all.push_back({"V_FRAME", pattern_bytes<V_FRAME>(0xF0), [](FILE *out, const unsigned char *b) {
                        fPrint_V_FRAME(out, reinterpret_cast<const V_FRAME *>(b));
                    }});
+    // Every member at its widest: the longest text the calendar printers make.
+    all.push_back({"SYSTEMTIME", std::vector<unsigned char>(sizeof(SYSTEMTIME), 0xFF),
+                   [](FILE *out, const unsigned char *b) {
+                       const auto *time = reinterpret_cast<const SYSTEMTIME *>(b);
+                       PrintSystemTime(out, time);
+                       PrintSystemTime_Date(out, time);
+                       PrintSystemTime_Time(out, time);
+                   }});
     return all;
 }
 
