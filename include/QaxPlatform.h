@@ -138,6 +138,7 @@ QAXPLATFORM_API int QaxGetch(void);
 #define ERROR_READ_FAULT 30
 #define ERROR_INVALID_PARAMETER 87
 #define ERROR_BAD_PATHNAME 161
+#define ERROR_FILE_TOO_LARGE 223
 #define ERROR_MORE_DATA 234
 #define ERROR_NO_MORE_ITEMS 259
 #define ERROR_NOACCESS 998
@@ -183,7 +184,9 @@ QAXPLATFORM_API LONG RegCloseKey(HKEY key);
  * "path:line:column: what was expected" to error (error_size bytes at most,
  * zero-terminated; error may be null); a file that cannot be read gives
  * ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED or ERROR_READ_FAULT and
- * "path: reason". */
+ * "path: reason"; one larger than QAX_REG_FILE_MAX_BYTES gives
+ * ERROR_FILE_TOO_LARGE (so an endless input such as a device ends too). */
+#define QAX_REG_FILE_MAX_BYTES (256u * 1024u * 1024u)
 QAXPLATFORM_API LONG QaxRegImportFile(const char *path, char *error, size_t error_size);
 /* Writes the key key_path under key, with all it holds, as version 5.00 text
  * in UTF-16LE, which QaxRegImportFile reads back to the same keys and

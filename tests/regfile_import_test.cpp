@@ -288,6 +288,9 @@ TEST_F(RegFileImport, FilesThatCannotBeRead)
     ASSERT_EQ(import("REGEDIT4\njunk\n"), ERROR_INVALID_DATA);
     EXPECT_EQ(QaxRegImportFile(file_.c_str(), small, sizeof small), ERROR_INVALID_DATA);
     EXPECT_EQ(std::string(small), file_.substr(0, 7));
+    // An endless input ends at the size limit instead of filling memory.
+    EXPECT_EQ(QaxRegImportFile("/dev/zero", error, sizeof error), ERROR_FILE_TOO_LARGE);
+    EXPECT_EQ(std::string(error), "/dev/zero: the file is larger than 256 MiB");
 }
 
 TEST_F(RegFileImport, HundredThousandLevelsOfNesting)

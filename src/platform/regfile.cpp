@@ -106,6 +106,14 @@ LONG read_file(const char *path, std::vector<unsigned char> &bytes, char *error,
     unsigned char chunk[65536];
     std::size_t got = 0;
     while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        if (bytes.size() + got > QAX_REG_FILE_MAX_BYTES) {
+            std::fclose(file);
+            char what[64];
+            std::snprintf(what, sizeof what, "the file is larger than %u MiB",
+                          QAX_REG_FILE_MAX_BYTES / (1024u * 1024u));
+            say(error, error_size, path, what);
+            return ERROR_FILE_TOO_LARGE;
+        }
         bytes.insert(bytes.end(), chunk, chunk + got);
     }
     const bool failed = std::ferror(file) != 0;

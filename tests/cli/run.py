@@ -89,7 +89,10 @@ def cases():
         case("skip and count", ["print", "V_FRAME", "V_FRAME.bin", "--skip", "0x20", "--count",
                                 "1"], "print_V_FRAME_skip.out"),
         case("count 0", ["print", "V_FRAME", "V_FRAME.bin", "--count", "0"]),
-        case("skip past the end", ["print", "V_FRAME", "V_FRAME.bin", "--skip", "1000"]),
+        case("skip past the end", ["print", "V_FRAME", "V_FRAME.bin", "--skip", "1000"], None,
+             "qaxdbg: V_FRAME.bin: no V_FRAME record: the input ends at offset 96\n", 1),
+        case("empty input", ["print", "V_FRAME", "-"], None,
+             "qaxdbg: (standard input): no V_FRAME record: the input ends at offset 0\n", 1),
         case("records inside other records", ["print", "VTIMER", "V_SINF.bin", "--skip", "320",
                                               "--count", "3"], "print_VTIMER_in_V_SINF.out"),
         case("truncated last record", ["print", "V_FRAME"], "print_V_FRAME.out",
@@ -132,7 +135,13 @@ def cases():
         case("dump part at an address", ["dump", "V_SINF.bin", "--skip", "0x13C", "--length",
                                          "21", "--address", "0xFFFFFFF8"],
              "dump_V_SINF_part.out"),
-        case("dump of nothing", ["dump", "-"]),
+        case("dump of nothing", ["dump", "-"], None,
+             "qaxdbg: (standard input): nothing to dump: the input ends at offset 0\n", 1),
+        case("dump of no bytes asked for", ["dump", "V_ERR.bin", "--length", "0"]),
+        case("dump length past the end", ["dump", "V_VTC.bin", "--skip", "20", "--length", "64"],
+             b"00000014          0000 0080" + b" " * 36 + b"....\n",
+             "qaxdbg: V_VTC.bin: --length 64 reaches past the end of the input: 4 bytes "
+             "dumped\n", 1),
         case("dump of a missing file", ["dump", "no-such-file.bin"], None,
              "qaxdbg: no-such-file.bin: No such file or directory\n", 1),
         case("dump address too large", ["dump", "V_ERR.bin", "--address", "0x100000000"], None,
@@ -333,7 +342,7 @@ def run_dump():
             f.write(data)
         for skip, length, address in [(0, None, None), (5, 200_000, None),
                                       (0x10, None, 0xFFFFF000), (299_990, None, 7),
-                                      (0, 1, None), (1_000_000, None, None)]:
+                                      (0, 1, None)]:
             argv = ["dump", path, "--skip", str(skip)]
             if length is not None:
                 argv += ["--length", str(length)]

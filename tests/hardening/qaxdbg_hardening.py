@@ -16,8 +16,8 @@ Groups:
 Whatever the input, the tool ends on its own (no signal, no sanitizer
 report) within the time limit. Bad input gets exit code 1, nothing on
 standard output but what came before the fault, and one line
-"qaxdbg: NAME...: what" on standard error. Input that is merely empty (no
-records, nothing left after a skip) may also end quietly with exit code 0.
+"qaxdbg: NAME...: what" on standard error; so does input that holds nothing to
+show (no records, nothing left after a skip).
 The big inputs are made in a temporary directory at run time.
 """
 
@@ -81,19 +81,6 @@ def expect_refused(what, argv, names, stdin=None, out=b""):
     return err
 
 
-def expect_quiet_or_refused(what, argv, names):
-    """Nothing to show: quietly (exit 0, no output) or with a message."""
-    code, stdout, err = run(argv)
-    if not ended_cleanly(what, code, err):
-        return
-    check(stdout == b"", "%s: standard output %r" % (what, stdout[:200]))
-    if code == 0:
-        check(err == "", "%s: exit code 0 but standard error %r" % (what, err))
-    else:
-        check(code == 1, "%s: exit code %d" % (what, code))
-        one_message(what, err, names)
-
-
 # ---- write_error ----
 
 def write_error_commands(big):
@@ -155,13 +142,13 @@ def run_bad_input(work):
                  ["print", "V_FRAME", "--skip", str(frames_size), frames],
                  ["dump", "--skip", huge, frames], ["dump", "--skip", huge, "--length", huge, frames],
                  ["print", "V_FRAME", "--hex", "--skip", huge, sample("frames.hex")]):
-        expect_quiet_or_refused("qaxdbg " + " ".join(argv), argv, [argv[-1]])
+        expect_refused("qaxdbg " + " ".join(argv), argv, [argv[-1]])
     code, stdout, err = run(["dump", "-"], stdin=open(empty, "rb"))
     if ended_cleanly("qaxdbg dump - < empty", code, err):
-        check((code == 0 and stdout == b"") or (code == 1 and "(standard input)" in err),
+        check(code == 1 and stdout == b"" and "(standard input)" in err,
               "qaxdbg dump - < empty: exit %d, %r" % (code, err))
 
-    # Lengths past the end dump what is there, and no byte more.
+    # Lengths past the end dump what is there, and no byte more, then say so.
     with open(sample("V_VTC.bin"), "rb") as f:
         vtc = f.read()
     for skip, length in ((0, 1000), (20, huge), (len(vtc) - 1, huge), (3, "0x7FFFFFFFFFFFFFFF")):
@@ -169,7 +156,8 @@ def run_bad_input(work):
         code, stdout, err = run(argv)
         what = "qaxdbg " + " ".join(argv)
         if ended_cleanly(what, code, err):
-            check(code == 0 and err == "", "%s: exit %d, %r" % (what, code, err))
+            check(code == 1 and "reaches past the end of the input" in err,
+                  "%s: exit %d, %r" % (what, code, err))
             lines = stdout.decode("ascii", "replace").splitlines()
             shown = bytes.fromhex("".join(line[18:58] for line in lines))
             check(shown == vtc[skip:], "%s: dumped %r" % (what, shown))
@@ -177,7 +165,7 @@ def run_bad_input(work):
     # Files that cannot be read, or are not files.
     missing = os.path.join(work, "missing.bin")
     for argv in (["print", "V_FRAME", work], ["dump", work], ["print", "V_FRAME", "--hex", work],
-                 ["print", "V_FRAME", missing], ["dump", missing], ["reg", work, "HKCU"],
+                 ["print", "V_FRAME", missing], ["dump", missing], ["reg", work, "HKCU"], ["reg", "/dev/zero", "HKCU"],
                  ["reg", missing, "HKCU"],
                  # Opens, then fails on the first read (even for root).
                  ["print", "V_FRAME", "/proc/self/mem"], ["dump", "/proc/self/mem"],

@@ -8,6 +8,7 @@
 #include "records/reader.hpp"
 
 #include <algorithm>
+#include <cinttypes>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -45,7 +46,8 @@ int run_dump(const DumpOptions &options)
         return kBadData;
     }
     const std::uint64_t skip = *parse_number(options.skip);
-    std::uint64_t remaining = options.length.empty() ? UINT64_MAX : *parse_number(options.length);
+    const std::uint64_t asked = options.length.empty() ? UINT64_MAX : *parse_number(options.length);
+    std::uint64_t remaining = asked;
     // The address shown for the first byte: its offset in the file unless given.
     const std::uint32_t base = options.address.empty()
                                    ? static_cast<std::uint32_t>(skip)
@@ -53,7 +55,7 @@ int run_dump(const DumpOptions &options)
     const bool paging = !options.no_pager && qax_isatty(qax_fileno(stdout)) != 0;
 
     qax::FileSource file(input.file());
-    qax::skip_bytes(file, skip);
+    const std::uint64_t start = qax::skip_bytes(file, skip);
     std::vector<unsigned char> chunk(kChunk);
     std::uint64_t offset = 0; // from the first byte shown
     while (remaining != 0 && !file.failed()) {
@@ -77,6 +79,16 @@ int run_dump(const DumpOptions &options)
     }
     if (file.failed()) {
         message("%s: read error: %s", input.name(), std::strerror(file.error()));
+        return kBadData;
+    }
+    // What was asked for and is not there: everything that was is dumped.
+    if (offset == 0 && asked != 0) {
+        message("%s: nothing to dump: the input ends at offset %" PRIu64, input.name(), start);
+        return kBadData;
+    }
+    if (!options.length.empty() && remaining != 0) {
+        message("%s: --length %s reaches past the end of the input: %" PRIu64 " bytes dumped",
+                input.name(), options.length.c_str(), offset);
         return kBadData;
     }
     return kSuccess;

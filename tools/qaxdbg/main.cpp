@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 #ifdef _WIN32
@@ -55,12 +56,16 @@ int run(int argc, char **argv)
     }
     try {
         app.parse(argc, argv);
-    } catch (const CLI::CallForHelp &e) {
-        return qaxdbg::finish_output(app.exit(e));
-    } catch (const CLI::CallForAllHelp &e) {
-        return qaxdbg::finish_output(app.exit(e));
-    } catch (const CLI::CallForVersion &e) {
-        return qaxdbg::finish_output(app.exit(e));
+    } catch (const CLI::Success &e) {
+        // --help and --version: their text goes out through standard output
+        // like every other output, so that a failing write is reported with
+        // its own reason.
+        std::ostringstream out;
+        std::ostringstream err;
+        const int code = app.exit(e, out, err);
+        std::fputs(out.str().c_str(), stdout);
+        std::fputs(err.str().c_str(), stderr);
+        return qaxdbg::finish_output(code);
     } catch (const CLI::ParseError &e) {
         qaxdbg::message("%s", e.what());
         qaxdbg::message("run 'qaxdbg%s --help' for usage", chosen(app).c_str());

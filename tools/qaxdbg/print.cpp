@@ -80,15 +80,24 @@ int run_print(const PrintOptions &options)
     const std::span record(reinterpret_cast<unsigned char *>(storage.data()), type->size);
     const auto print = options.format == "json" ? print_json : print_text;
 
+    bool printed = false;
     for (;;) {
         switch (reader.next(record)) {
         case qax::ReadResult::record:
             print(*type, reader, record.data());
+            printed = true;
             if (output_failed()) {
                 return kBadData;
             }
             continue;
         case qax::ReadResult::end:
+            // An input that holds no record at all (empty, or nothing left
+            // after --skip) is bad data, unless no record was asked for.
+            if (!printed && count != 0) {
+                message("%s: no %s record: the input ends at offset %" PRIu64, input.name(),
+                        type->name, reader.consumed());
+                return kBadData;
+            }
             return kSuccess;
         case qax::ReadResult::truncated: {
             char text[160];
