@@ -3,6 +3,13 @@
 #include "QaxDbg.h"
 #include "layouts.hpp"
 
+// A printer that is its record's field table and nothing more.
+#define QAX_TABLE_PRINTER(Type, layout)                                                            \
+    QAXDBG_API void QAXDBG_CALL fPrint_##Type(FILE *stream, const Type *record)                    \
+    {                                                                                              \
+        qax::print_record(stream, record, qax::layout);                                            \
+    }
+
 extern "C" {
 
 QAXDBG_API void QAXDBG_CALL fPrint_QAX_V_TDR(FILE *stream, const QAX_V_TDR *record)
@@ -10,89 +17,27 @@ QAXDBG_API void QAXDBG_CALL fPrint_QAX_V_TDR(FILE *stream, const QAX_V_TDR *reco
     qax::print_tdr(stream, record);
 }
 
-QAXDBG_API void QAXDBG_CALL fPrint_VTIMER(FILE *stream, const VTIMER *record)
-{
-    qax::print_record(stream, record, qax::vtimer_layout);
-}
-
-QAXDBG_API void QAXDBG_CALL fPrint_V_DEBUG(FILE *stream, const V_DEBUG *record)
-{
-    qax::print_record(stream, record, qax::v_debug_layout);
-}
-
-QAXDBG_API void QAXDBG_CALL fPrint_V_DEFRSC(FILE *stream, const V_DEFRSC *record)
-{
-    qax::print_record(stream, record, qax::v_defrsc_layout);
-}
-
-QAXDBG_API void QAXDBG_CALL fPrint_V_DEFSC(FILE *stream, const V_DEFSC *record)
-{
-    qax::print_record(stream, record, qax::v_defsc_layout);
-}
-
-QAXDBG_API void QAXDBG_CALL fPrint_V_ERR(FILE *stream, const V_ERR *record)
-{
-    qax::print_record(stream, record, qax::v_err_layout);
-}
-
-QAXDBG_API void QAXDBG_CALL fPrint_V_FRAME(FILE *stream, const V_FRAME *record)
-{
-    qax::print_record(stream, record, qax::v_frame_layout);
-}
-
-QAXDBG_API void QAXDBG_CALL fPrint_V_IOR(FILE *stream, const V_IOR *record)
-{
-    qax::print_record(stream, record, qax::v_ior_layout);
-}
-
-QAXDBG_API void QAXDBG_CALL fPrint_V_LOG(FILE *stream, const V_LOG *record)
-{
-    qax::print_record(stream, record, qax::v_log_layout);
-}
-
-QAXDBG_API void QAXDBG_CALL fPrint_V_RDRSC(FILE *stream, const V_RDRSC *record)
-{
-    qax::print_record(stream, record, qax::v_rdrsc_layout);
-}
+QAX_TABLE_PRINTER(VTIMER, vtimer_layout)
+QAX_TABLE_PRINTER(V_DEBUG, v_debug_layout)
+QAX_TABLE_PRINTER(V_DEFRSC, v_defrsc_layout)
+QAX_TABLE_PRINTER(V_DEFSC, v_defsc_layout)
+QAX_TABLE_PRINTER(V_ERR, v_err_layout)
+QAX_TABLE_PRINTER(V_FRAME, v_frame_layout)
+QAX_TABLE_PRINTER(V_IOR, v_ior_layout)
+QAX_TABLE_PRINTER(V_LOG, v_log_layout)
+QAX_TABLE_PRINTER(V_RDRSC, v_rdrsc_layout)
 
 QAXDBG_API void QAXDBG_CALL fPrint_V_READ(FILE *stream, const V_READ *record)
 {
     qax::print_read(stream, record);
 }
 
-QAXDBG_API void QAXDBG_CALL fPrint_V_SINF(FILE *stream, const V_SINF *record)
-{
-    qax::print_record(stream, record, qax::v_sinf_layout);
-}
-
-QAXDBG_API void QAXDBG_CALL fPrint_V_STATUS(FILE *stream, const V_STATUS *record)
-{
-    qax::print_record(stream, record, qax::v_status_layout);
-}
-
-QAXDBG_API void QAXDBG_CALL fPrint_V_TIME(FILE *stream, const V_TIME *record)
-{
-    qax::print_record(stream, record, qax::v_time_layout);
-}
-
-QAXDBG_API void QAXDBG_CALL fPrint_V_VTC(FILE *stream, const V_VTC *record)
-{
-    qax::print_record(stream, record, qax::v_vtc_layout);
-}
-
-QAXDBG_API void QAXDBG_CALL fPrint_V_VTCREG(FILE *stream, const V_VTCREG *record)
-{
-    qax::print_record(stream, record, qax::v_vtcreg_layout);
-}
-
-QAXDBG_API void QAXDBG_CALL fPrint_V_VTIME(FILE *stream, const V_VTIME *record)
-{
-    qax::print_record(stream, record, qax::v_vtime_layout);
-}
-
-QAXDBG_API void QAXDBG_CALL fPrint_V_WRTSC(FILE *stream, const V_WRTSC *record)
-{
-    qax::print_record(stream, record, qax::v_wrtsc_layout);
-}
+QAX_TABLE_PRINTER(V_SINF, v_sinf_layout)
+QAX_TABLE_PRINTER(V_STATUS, v_status_layout)
+QAX_TABLE_PRINTER(V_TIME, v_time_layout)
+QAX_TABLE_PRINTER(V_VTC, v_vtc_layout)
+QAX_TABLE_PRINTER(V_VTCREG, v_vtcreg_layout)
+QAX_TABLE_PRINTER(V_VTIME, v_vtime_layout)
+QAX_TABLE_PRINTER(V_WRTSC, v_wrtsc_layout)
 
 } // extern "C"

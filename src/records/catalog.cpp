@@ -8,26 +8,33 @@
 namespace qax {
 namespace {
 
+// A type's name and size come from the record type itself.
+// clang-format off
+#define QAX_RECORD_TYPE(Type, layout, printer) RecordType{#Type, sizeof(Type), &(layout), printer}
+// clang-format on
+
 constexpr std::array kTypes{
-    RecordType{"V_FRAME", sizeof(V_FRAME), &v_frame_layout, nullptr},
-    RecordType{"V_ERR", sizeof(V_ERR), &v_err_layout, nullptr},
-    RecordType{"V_STATUS", sizeof(V_STATUS), &v_status_layout, nullptr},
-    RecordType{"V_TIME", sizeof(V_TIME), &v_time_layout, nullptr},
-    RecordType{"V_VTIME", sizeof(V_VTIME), &v_vtime_layout, nullptr},
-    RecordType{"V_VTC", sizeof(V_VTC), &v_vtc_layout, nullptr},
-    RecordType{"V_VTCREG", sizeof(V_VTCREG), &v_vtcreg_layout, nullptr},
-    RecordType{"V_READ", sizeof(V_READ), &v_read_layout, &print_read},
-    RecordType{"V_SINF", sizeof(V_SINF), &v_sinf_layout, nullptr},
-    RecordType{"VTIMER", sizeof(VTIMER), &vtimer_layout, nullptr},
-    RecordType{"V_LOG", sizeof(V_LOG), &v_log_layout, nullptr},
-    RecordType{"V_DEFRSC", sizeof(V_DEFRSC), &v_defrsc_layout, nullptr},
-    RecordType{"V_DEFSC", sizeof(V_DEFSC), &v_defsc_layout, nullptr},
-    RecordType{"V_RDRSC", sizeof(V_RDRSC), &v_rdrsc_layout, nullptr},
-    RecordType{"V_WRTSC", sizeof(V_WRTSC), &v_wrtsc_layout, nullptr},
-    RecordType{"V_IOR", sizeof(V_IOR), &v_ior_layout, nullptr},
-    RecordType{"V_DEBUG", sizeof(V_DEBUG), &v_debug_layout, nullptr},
-    RecordType{"QAX_V_TDR", sizeof(QAX_V_TDR), &qax_v_tdr_layout, &print_tdr},
+    QAX_RECORD_TYPE(V_FRAME, v_frame_layout, nullptr),
+    QAX_RECORD_TYPE(V_ERR, v_err_layout, nullptr),
+    QAX_RECORD_TYPE(V_STATUS, v_status_layout, nullptr),
+    QAX_RECORD_TYPE(V_TIME, v_time_layout, nullptr),
+    QAX_RECORD_TYPE(V_VTIME, v_vtime_layout, nullptr),
+    QAX_RECORD_TYPE(V_VTC, v_vtc_layout, nullptr),
+    QAX_RECORD_TYPE(V_VTCREG, v_vtcreg_layout, nullptr),
+    QAX_RECORD_TYPE(V_READ, v_read_layout, &print_read),
+    QAX_RECORD_TYPE(V_SINF, v_sinf_layout, nullptr),
+    QAX_RECORD_TYPE(VTIMER, vtimer_layout, nullptr),
+    QAX_RECORD_TYPE(V_LOG, v_log_layout, nullptr),
+    QAX_RECORD_TYPE(V_DEFRSC, v_defrsc_layout, nullptr),
+    QAX_RECORD_TYPE(V_DEFSC, v_defsc_layout, nullptr),
+    QAX_RECORD_TYPE(V_RDRSC, v_rdrsc_layout, nullptr),
+    QAX_RECORD_TYPE(V_WRTSC, v_wrtsc_layout, nullptr),
+    QAX_RECORD_TYPE(V_IOR, v_ior_layout, nullptr),
+    QAX_RECORD_TYPE(V_DEBUG, v_debug_layout, nullptr),
+    QAX_RECORD_TYPE(QAX_V_TDR, qax_v_tdr_layout, &print_tdr),
 };
+
+#undef QAX_RECORD_TYPE
 
 bool same_name(std::string_view a, std::string_view b)
 {
