@@ -2,6 +2,7 @@
 // and the line renderer alone. Bytes per second of input.
 #include "QaxDbg.h"
 #include "dump/dump.hpp"
+#include "null_device.hpp"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -9,12 +10,6 @@
 #include <vector>
 
 namespace {
-
-#ifdef _WIN32
-constexpr const char *kNullDevice = "NUL";
-#else
-constexpr const char *kNullDevice = "/dev/null";
-#endif
 
 std::vector<unsigned char> random_bytes(std::size_t size)
 {

@@ -17,6 +17,7 @@
 // descriptor 1 points at the same null device (the benchmark's own report
 // is written between runs, when it is restored).
 #include "QaxDbg.h"
+#include "null_device.hpp"
 #include "records/layouts.hpp"
 
 #include <algorithm>
@@ -47,12 +48,6 @@
 #endif
 
 namespace {
-
-#ifdef _WIN32
-constexpr const char *kNullDevice = "NUL";
-#else
-constexpr const char *kNullDevice = "/dev/null";
-#endif
 
 // ---- The exported printers, by type name ----
 
