@@ -186,7 +186,7 @@ QAXPLATFORM_API LONG RegCloseKey(HKEY key);
  * ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED or ERROR_READ_FAULT and
  * "path: reason"; one larger than QAX_REG_FILE_MAX_BYTES gives
  * ERROR_FILE_TOO_LARGE (so an endless input such as a device ends too). */
-#define QAX_REG_FILE_MAX_BYTES (256u * 1024u * 1024u)
+#define QAX_REG_FILE_MAX_BYTES 0x10000000u /* 256 MiB */
 QAXPLATFORM_API LONG QaxRegImportFile(const char *path, char *error, size_t error_size);
 /* Writes the key key_path under key, with all it holds, as version 5.00 text
  * in UTF-16LE, which QaxRegImportFile reads back to the same keys and
