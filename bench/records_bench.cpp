@@ -19,6 +19,7 @@
 #include "QaxDbg.h"
 #include "null_device.hpp"
 #include "records/layouts.hpp"
+#include "support/exported_printers.hpp"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -53,34 +54,10 @@ namespace {
 
 using Printer = void (*)(std::FILE *stream, const void *record);
 
-template <typename Record, auto Print> void exported(std::FILE *stream, const void *record)
-{
-    Print(stream, static_cast<const Record *>(record));
-}
-
-struct Export {
-    std::string_view name;
-    Printer print;
-};
-
-#define QAX_EXPORT(Type)                                                                           \
-    Export                                                                                         \
-    {                                                                                              \
-#Type, &exported < Type, &fPrint_##Type>                                                   \
-    }
-constexpr Export kExports[] = {
-    QAX_EXPORT(V_FRAME), QAX_EXPORT(V_ERR),     QAX_EXPORT(V_STATUS), QAX_EXPORT(V_TIME),
-    QAX_EXPORT(V_VTIME), QAX_EXPORT(V_VTC),     QAX_EXPORT(V_VTCREG), QAX_EXPORT(V_READ),
-    QAX_EXPORT(V_SINF),  QAX_EXPORT(VTIMER),    QAX_EXPORT(V_LOG),    QAX_EXPORT(V_DEFRSC),
-    QAX_EXPORT(V_DEFSC), QAX_EXPORT(V_RDRSC),   QAX_EXPORT(V_WRTSC),  QAX_EXPORT(V_IOR),
-    QAX_EXPORT(V_DEBUG), QAX_EXPORT(QAX_V_TDR),
-};
-#undef QAX_EXPORT
-
 Printer exported_printer(std::string_view name)
 {
-    for (const Export &e : kExports) {
-        if (e.name == name) {
+    for (const qaxtest::ExportedPrinter &e : qaxtest::kExportedPrinters) {
+        if (name == e.name) {
             return e.print;
         }
     }

@@ -4,6 +4,7 @@
 // 16-bit fields; then the null guard of every record printer.
 #include "QaxDbg.h"
 #include "support/capture.hpp"
+#include "support/exported_printers.hpp"
 
 #include <cstring>
 #include <functional>
@@ -360,29 +361,10 @@ TEST_P(RecordLines, PrintsExactBytes)
 INSTANTIATE_TEST_SUITE_P(Records, RecordLines, ::testing::ValuesIn(cases()),
                          [](const auto &info) { return info.param.name; });
 
-// Every record printer, called through the export with an untyped record.
-struct Printer {
-    const char *name;
-    void (*print)(FILE *stream, const void *record);
-};
+// Every record printer, called through its export with an untyped record.
+using qaxtest::ExportedPrinter;
 
-#define QAX_PRINTER(Record)                                                                        \
-    Printer                                                                                        \
-    {                                                                                              \
-#Record, [](FILE * stream,                                                                 \
-                    const void                                                                     \
-                        *record) { fPrint_##Record(stream, static_cast<const Record *>(record)); } \
-    }
-
-const Printer kPrinters[] = {
-    QAX_PRINTER(V_FRAME), QAX_PRINTER(V_ERR),     QAX_PRINTER(V_STATUS), QAX_PRINTER(V_TIME),
-    QAX_PRINTER(V_VTIME), QAX_PRINTER(V_VTC),     QAX_PRINTER(V_VTCREG), QAX_PRINTER(V_READ),
-    QAX_PRINTER(V_SINF),  QAX_PRINTER(VTIMER),    QAX_PRINTER(V_LOG),    QAX_PRINTER(V_DEFRSC),
-    QAX_PRINTER(V_DEFSC), QAX_PRINTER(V_RDRSC),   QAX_PRINTER(V_WRTSC),  QAX_PRINTER(V_IOR),
-    QAX_PRINTER(V_DEBUG), QAX_PRINTER(QAX_V_TDR),
-};
-
-class NullGuard : public ::testing::TestWithParam<Printer> {};
+class NullGuard : public ::testing::TestWithParam<ExportedPrinter> {};
 
 // Neither the stream nor standard output (where the TDR grid goes) receives
 // anything when the stream or the record is null.
@@ -401,7 +383,7 @@ TEST_P(NullGuard, NullStreamOrRecordWritesNothing)
     EXPECT_EQ(file, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Records, NullGuard, ::testing::ValuesIn(kPrinters),
+INSTANTIATE_TEST_SUITE_P(Records, NullGuard, ::testing::ValuesIn(qaxtest::kExportedPrinters),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
