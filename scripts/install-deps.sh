@@ -10,7 +10,7 @@ packages=(
   cmake ninja-build g++ gcc make pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev
-  python3 xxd bsdextrautils coreutils time
+  python3 xxd bsdextrautils coreutils time hexyl gnuplot-nox
   clang libclang-rt-14-dev
 )
 windows=0

@@ -64,8 +64,9 @@ class ShownCharacters {
     std::array<char, 256> shown_{};
 };
 
-std::size_t render_line(char (&line)[kDumpLineBufferSize], const unsigned char *bytes,
-                        std::size_t count, std::uint32_t address, ShownCharacters &shown) noexcept
+// Renders one line into the kDumpLineBufferSize characters at line.
+std::size_t render_line(char *line, const unsigned char *bytes, std::size_t count,
+                        std::uint32_t address, ShownCharacters &shown) noexcept
 {
     if (bytes == nullptr || count == 0) {
         line[0] = '\0';
@@ -113,6 +114,22 @@ std::size_t render_dump_line(char (&line)[kDumpLineBufferSize], const unsigned c
 {
     ShownCharacters shown;
     return render_line(line, bytes, count, address, shown);
+}
+
+std::size_t render_dump_lines(char *text, const unsigned char *bytes, std::size_t length,
+                              std::uint32_t address) noexcept
+{
+    if (text == nullptr || bytes == nullptr) {
+        return 0;
+    }
+    ShownCharacters shown;
+    std::size_t written = 0;
+    for (std::size_t offset = 0; offset < length; offset += kDumpBytesPerLine) {
+        // Each line's terminating zero falls where the next line starts.
+        written += render_line(text + written, bytes + offset, length - offset,
+                               address + static_cast<std::uint32_t>(offset), shown);
+    }
+    return written;
 }
 
 bool dump_lines(std::FILE *stream, const unsigned char *bytes, std::uint64_t length,

@@ -55,6 +55,22 @@ constexpr std::uint64_t dump_line_count(std::uint64_t length) noexcept
 std::size_t render_dump_line(char (&line)[kDumpLineBufferSize], const unsigned char *bytes,
                              std::size_t count, std::uint32_t address) noexcept;
 
+// The characters that render_dump_lines needs for length bytes: a full line
+// for every line, and room for the last line's terminating zero.
+constexpr std::size_t dump_text_capacity(std::size_t length) noexcept
+{
+    return static_cast<std::size_t>(dump_line_count(length)) * kDumpLineLength + 1;
+}
+
+// Renders every line of length bytes, the first shown at address (each
+// further line 16 higher, modulo 2^32), back to back into text, which holds
+// at least dump_text_capacity(length) characters, and returns the number of
+// characters of the lines (a terminating zero follows them). The lines are
+// those dump_lines writes without prompts; every line but the last holds 16
+// bytes. Null text or bytes render nothing. Pure, as render_dump_line.
+std::size_t render_dump_lines(char *text, const unsigned char *bytes, std::size_t length,
+                              std::uint32_t address) noexcept;
+
 // Reads one key press at the console for the prompt: its character code, or
 // -1 when there is no console or the read fails (the dump then goes on).
 using DumpKeyReader = int (*)();

@@ -10,6 +10,7 @@ Groups:
     json      every record type as JSON: each line parses and its values,
               packed back in their declared types, give the input bytes
     dump      qaxdbg dump equals one library dump call over the whole range
+    jobs      print with several threads writes what one thread writes
     pager     paging on a terminal: the prompt, Enter and q (pseudo-terminal)
     samples   the committed sample files are what examples/generate.py makes
     readme    the README shows the --help text of the tool
@@ -365,6 +366,74 @@ def run_dump():
               "dump read back with --hex")
 
 
+# ---------------------------------------------------------------- jobs
+
+def run_jobs():
+    """print -j N against -j 1 on every type, text and JSON: the same standard
+    output, standard error and exit code, whatever the chunks, with a
+    truncated last record, --skip and --count, from a pipe and as hex text;
+    then the default on a large file, and write errors."""
+    _, sizes = layouts()
+    rng = random.Random(17)
+    with tempfile.TemporaryDirectory() as work:
+        for t in TYPES:
+            size = sizes[t]
+            whole = os.path.join(work, t + ".bin")
+            cut = os.path.join(work, t + "-cut.bin")
+            data = rng.randbytes(size * 40)
+            with open(whole, "wb") as f:
+                f.write(data)
+            with open(cut, "wb") as f:
+                f.write(data + data[:size // 2 + 1])  # a truncated last record
+            for form in ["text", "json"]:
+                variants = [([whole], b""), ([cut], b""), ([whole, "--skip", "5", "--count", "17"],
+                                                          b""), (["-"], data)]
+                for argv, stdin in variants:
+                    base = ["print", t, "--format", form] + argv
+                    want = run(base + ["-j", "1"], stdin)
+                    for chunk in ["1", "3", "16", "64"]:
+                        got = run(base + ["-j", "4", "--chunk-records", chunk], stdin)
+                        check(got == want, "jobs: qaxdbg %s -j 4 --chunk-records %s: exit %d, "
+                              "%d bytes, %r; one thread: exit %d, %d bytes, %r"
+                              % (" ".join(base[1:]), chunk, got[0], len(got[1]), got[2],
+                                 want[0], len(want[1]), want[2]))
+        # Hex text is read by the main thread as well.
+        _, dumped, _ = run(["dump", os.path.join(work, "V_SINF-cut.bin")])
+        want = run(["print", "V_SINF", "--hex", "-j", "1"], dumped)
+        got = run(["print", "V_SINF", "--hex", "-j", "3", "--chunk-records", "2"], dumped)
+        check(got == want and want[0] == 1, "jobs: hex text, exit %d (one thread %d)"
+              % (got[0], want[0]))
+        # A large regular file takes the machine's cores by default.
+        large = os.path.join(work, "large.bin")
+        with open(large, "wb") as f:
+            f.write(rng.randbytes((1 << 20) + 7))
+        for form in ["text", "json"]:
+            want = run(["print", "V_FRAME", large, "--format", form, "-j", "1"])
+            got = run(["print", "V_FRAME", large, "--format", form])
+            check(got == want and want[0] == 1, "jobs: default on a large file, %s" % form)
+        if not sys.platform.startswith("linux"):
+            return
+        for target, reason in [("/dev/full", "No space left on device"),
+                               ("a closed pipe", "Broken pipe")]:
+            for argv in [["print", "V_FRAME", large], ["print", "V_SINF", large, "-j", "3",
+                                                       "--chunk-records", "1", "--format",
+                                                       "json"]]:
+                if target == "/dev/full":
+                    sink = open("/dev/full", "wb")
+                else:
+                    reader, writer = os.pipe()
+                    os.close(reader)
+                    sink = os.fdopen(writer, "wb")
+                with sink:
+                    done = subprocess.run([ARGS.qaxdbg] + argv, stdout=sink,
+                                          stderr=subprocess.PIPE, cwd=examples(), timeout=120,
+                                          restore_signals=False)
+                err = done.stderr.decode()
+                check(done.returncode == 1 and err == "qaxdbg: write error: %s\n" % reason,
+                      "jobs: write error on %s, qaxdbg %s: exit %d, standard error %r"
+                      % (target, " ".join(argv[:2]), done.returncode, err))
+
+
 # ---------------------------------------------------------------- pager
 
 def on_terminal(argv, keys):
@@ -452,7 +521,8 @@ def run_readme():
           + indented.decode())
 
 
-GROUPS = {"commands": run_commands, "json": run_json, "dump": run_dump, "pager": run_pager,
+GROUPS = {"commands": run_commands, "json": run_json, "dump": run_dump, "jobs": run_jobs,
+          "pager": run_pager,
           "samples": run_samples, "readme": run_readme}
 
 

@@ -5,12 +5,15 @@
 
 #include "commands.hpp"
 #include "common.hpp"
+#include "dump_blocks.hpp"
+#include "output.hpp"
 #include "records/reader.hpp"
 
 #include <algorithm>
 #include <cinttypes>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +57,12 @@ int run_dump(const DumpOptions &options)
                                    : static_cast<std::uint32_t>(*parse_number(options.address));
     const bool paging = !options.no_pager && qax_isatty(qax_fileno(stdout)) != 0;
 
+    // Output that is no terminal never pages: whole blocks of lines.
+    std::optional<DumpBlocks> blocks;
+    if (!output_is_terminal()) {
+        blocks.emplace(kChunk);
+    }
+
     qax::FileSource file(input.file());
     const std::uint64_t start = qax::skip_bytes(file, skip);
     std::vector<unsigned char> chunk(kChunk);
@@ -65,9 +74,14 @@ int run_dump(const DumpOptions &options)
         if (got == 0) {
             break;
         }
-        const bool quit =
-            qax::dump_lines(stdout, chunk.data(), got, base + static_cast<std::uint32_t>(offset),
-                            offset / qax::kDumpBytesPerLine, paging);
+        const auto address = base + static_cast<std::uint32_t>(offset);
+        bool quit = false;
+        if (blocks) {
+            blocks->write(stdout, chunk.data(), got, address);
+        } else {
+            quit = qax::dump_lines(stdout, chunk.data(), got, address,
+                                   offset / qax::kDumpBytesPerLine, paging);
+        }
         if (quit || output_failed()) {
             return kSuccess; // a failed write is reported on the way out
         }

@@ -2,6 +2,7 @@
 // with the QaxDbg library.
 #include "commands.hpp"
 #include "common.hpp"
+#include "output.hpp"
 
 #include <algorithm>
 #include <iterator>
@@ -88,6 +89,7 @@ int main(int argc, char **argv)
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
+    qaxdbg::buffer_output();
     try {
         return run(argc, argv);
     } catch (const std::exception &e) {

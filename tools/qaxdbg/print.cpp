@@ -1,7 +1,7 @@
 // qaxdbg types, qaxdbg print: the record catalog and records read back to back.
 #include "commands.hpp"
 #include "common.hpp"
-#include "record_json.hpp"
+#include "print_output.hpp"
 #include "records/hex_text.hpp"
 #include "records/layouts.hpp"
 #include "records/reader.hpp"
@@ -23,23 +23,9 @@ struct PrintOptions {
     std::string count;
     bool hex = false;
     std::string format = "text";
+    std::string jobs = "0";          // 0: the default of default_jobs
+    std::string chunk_records = "0"; // 0: default_chunk_records
 };
-
-void print_text(const qax::RecordType &type, const qax::RecordReader &reader,
-                const unsigned char *record)
-{
-    std::printf("# %s %" PRIu64 " at 0x%08" PRIX64 "\n", type.name, reader.index(),
-                reader.offset());
-    qax::print_as(type, stdout, record);
-}
-
-void print_json(const qax::RecordType &type, const qax::RecordReader &reader,
-                const unsigned char *record)
-{
-    const std::string line = record_json(type, reader.index(), reader.offset(), record).dump();
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-}
 
 // Why the source stopped, in the words of a message.
 void report_failure(const Input &input, const qax::HexTextSource *hex, const qax::FileSource &file)
@@ -75,20 +61,27 @@ int run_print(const PrintOptions &options)
         options.count.empty() ? qax::RecordReader::kNoLimit : *parse_number(options.count);
     qax::RecordReader reader(*source, type->size, *parse_number(options.skip), count);
 
-    // Eight-byte aligned, so printers may read the record in place.
-    std::vector<std::uint64_t> storage((type->size + 7) / 8);
-    const std::span record(reinterpret_cast<unsigned char *>(storage.data()), type->size);
-    const auto print = options.format == "json" ? print_json : print_text;
+    const bool json = options.format == "json";
+    const auto jobs = static_cast<unsigned>(*parse_number(options.jobs));
+    const auto chunk_records = static_cast<std::size_t>(*parse_number(options.chunk_records));
+    const std::unique_ptr<RecordSink> sink = make_record_sink(
+        *type, json, jobs != 0 ? jobs : default_jobs(input.file(), *parse_number(options.skip)),
+        chunk_records != 0 ? chunk_records : default_chunk_records(type->size));
 
     bool printed = false;
     for (;;) {
-        switch (reader.next(record)) {
-        case qax::ReadResult::record:
-            print(*type, reader, record.data());
+        const qax::ReadResult result = reader.next(sink->slot());
+        if (result == qax::ReadResult::record) {
+            sink->add(reader.index(), reader.offset());
             printed = true;
             if (output_failed()) {
                 return kBadData;
             }
+            continue;
+        }
+        sink->finish(); // the records before any message
+        switch (result) {
+        case qax::ReadResult::record:
             continue;
         case qax::ReadResult::end:
             // An input that holds no record at all (empty, or nothing left
@@ -150,6 +143,16 @@ Command add_print(CLI::App &app)
     print->add_option("--format", options->format, "Output: text (the library's printers) or json")
         ->type_name("FORMAT")
         ->check(CLI::IsMember({"text", "json"}));
+    print
+        ->add_option("-j,--jobs", options->jobs,
+                     "Threads that decode records (default: the cores for a regular file of "
+                     "1 MiB or more, else 1)")
+        ->type_name("N")
+        ->check(number_check(kMaxJobs));
+    // Records per chunk of the threads, for tests of chunk edges.
+    print->add_option("--chunk-records", options->chunk_records)
+        ->group("")
+        ->check(number_check(UINT32_MAX));
     print->footer("Numbers are decimal or 0x hexadecimal. Each record is headed by\n"
                   "'# TYPE INDEX at 0xOFFSET'; with --format json, one object per line.\n"
                   "\n"

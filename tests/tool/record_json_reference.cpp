@@ -1,4 +1,4 @@
-#include "record_json.hpp"
+#include "record_json_reference.hpp"
 
 #include "QaxDbg.h"
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-namespace qaxdbg {
+namespace qaxtest {
 Json fields_json(const qax::RecordLayout &layout, const unsigned char *record)
 {
     Json fields = Json::object();
@@ -59,4 +59,4 @@ Json record_json(const qax::RecordType &type, std::uint64_t index, std::uint64_t
     return line;
 }
 
-} // namespace qaxdbg
+} // namespace qaxtest

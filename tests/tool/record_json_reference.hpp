@@ -1,13 +1,15 @@
-// Records as JSON, derived from the same field tables as the text printers.
-#ifndef QAXDBG_TOOL_RECORD_JSON_HPP
-#define QAXDBG_TOOL_RECORD_JSON_HPP
+// Records as JSON through a nlohmann-json document: the text that qaxdbg
+// print --format json wrote before its direct writer, kept as the reference
+// that the writer's bytes are compared with.
+#ifndef QAXDBG_TEST_RECORD_JSON_REFERENCE_HPP
+#define QAXDBG_TEST_RECORD_JSON_REFERENCE_HPP
 
 #include "records/layouts.hpp"
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
-namespace qaxdbg {
+namespace qaxtest {
 
 using Json = nlohmann::ordered_json;
 
@@ -22,6 +24,6 @@ Json fields_json(const qax::RecordLayout &layout, const unsigned char *record);
 Json record_json(const qax::RecordType &type, std::uint64_t index, std::uint64_t offset,
                  const unsigned char *record);
 
-} // namespace qaxdbg
+} // namespace qaxtest
 
-#endif // QAXDBG_TOOL_RECORD_JSON_HPP
+#endif // QAXDBG_TEST_RECORD_JSON_REFERENCE_HPP

@@ -1,0 +1,122 @@
+// The direct JSON writer gives the bytes of a nlohmann-json document's
+// dump(), on every record type with values at their edges, and on strings
+// with every character that needs an escape.
+#include "QaxDbg.h"
+#include "json_writer.hpp"
+#include "tool/record_json_reference.hpp"
+
+#include <cstddef>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string direct(const qax::RecordType &type, std::uint64_t index, std::uint64_t offset,
+                   const unsigned char *record)
+{
+    std::string out = "unchanged:"; // appended to, never replaced
+    qaxdbg::RecordJson(type).append(out, index, offset, record);
+    return out.substr(10);
+}
+
+// Records of type: all zero bits, all one bits, alternating sign bits, and
+// random ones.
+std::vector<std::vector<unsigned char>> records_of(const qax::RecordType &type)
+{
+    std::vector<std::vector<unsigned char>> records;
+    records.emplace_back(type.size, 0x00);
+    records.emplace_back(type.size, 0xFF);
+    records.emplace_back(type.size, 0x80);
+    records.emplace_back(type.size, 0x7F);
+    std::mt19937 rng(13);
+    for (int i = 0; i < 20; ++i) {
+        std::vector<unsigned char> record(type.size);
+        for (unsigned char &b : record) {
+            b = static_cast<unsigned char>(rng());
+        }
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+TEST(ToolJson, EveryTypeGivesTheBytesOfTheDocument)
+{
+    for (const qax::RecordType &type : qax::record_types()) {
+        const qaxdbg::RecordJson json(type);
+        for (const std::vector<unsigned char> &record : records_of(type)) {
+            for (const std::uint64_t index : {std::uint64_t{0}, std::uint64_t{12345}, UINT64_MAX}) {
+                const std::uint64_t offset = index * type.size;
+                std::string out;
+                json.append(out, index, offset, record.data());
+                ASSERT_EQ(out, qaxtest::record_json(type, index, offset, record.data()).dump())
+                    << type.name << " record " << index;
+            }
+        }
+    }
+}
+
+TEST(ToolJson, EnvelopesGiveTheirCaptionAndCarriedRecord)
+{
+    const qax::RecordType &read = *qax::find_record_type("V_READ");
+    std::mt19937 rng(5);
+    for (const std::int32_t data_type : {1, 2, 3, 4, 7, 0, 5, 6, 8, -1, INT32_MIN, INT32_MAX}) {
+        std::vector<unsigned char> record(read.size);
+        for (unsigned char &b : record) {
+            b = static_cast<unsigned char>(rng());
+        }
+        std::memcpy(record.data() + offsetof(V_READ, data_type), &data_type, sizeof data_type);
+        const std::string out = direct(read, 3, 3 * read.size, record.data());
+        EXPECT_EQ(out, qaxtest::record_json(read, 3, 3 * read.size, record.data()).dump())
+            << "data type " << data_type;
+        EXPECT_EQ(out.find(",\"record\":null}") != std::string::npos,
+                  qax::carried_type(data_type) == nullptr)
+            << out;
+    }
+}
+
+TEST(ToolJson, FieldsAloneAreTheFieldsObject)
+{
+    const qax::RecordType &sinf = *qax::find_record_type("V_SINF");
+    const std::vector<unsigned char> record = records_of(sinf).back();
+    std::string out;
+    qaxdbg::RecordJson(sinf).append_fields(out, record.data());
+    EXPECT_EQ(out, qaxtest::fields_json(*sinf.layout, record.data()).dump());
+}
+
+TEST(ToolJson, StringsEscapeAsTheDocumentDoes)
+{
+    std::string every_ascii;
+    for (int c = 1; c < 0x80; ++c) {
+        every_ascii += static_cast<char>(c);
+    }
+    const std::string texts[] = {"",
+                                 "plain",
+                                 std::string("nul\0inside", 10),
+                                 "quote \" and backslash \\ and slash /",
+                                 "\b\f\n\r\t\x01\x1f\x7f",
+                                 every_ascii,
+                                 "リードデータタイプ不明",
+                                 "バス,STN状態変化情報\n"};
+    for (const std::string &text : texts) {
+        std::string out;
+        qaxdbg::append_json_string(out, text);
+        EXPECT_EQ(out, qaxtest::Json(text).dump()) << text;
+    }
+}
+
+TEST(ToolJson, NumbersAtTheirEdges)
+{
+    for (const std::int64_t value : {INT64_MIN, std::int64_t{-1}, std::int64_t{0}, INT64_MAX}) {
+        std::string out;
+        qaxdbg::append_json_number(out, value);
+        EXPECT_EQ(out, qaxtest::Json(value).dump());
+    }
+    std::string out;
+    qaxdbg::append_json_number(out, UINT64_MAX);
+    EXPECT_EQ(out, qaxtest::Json(UINT64_MAX).dump());
+}
+
+} // namespace

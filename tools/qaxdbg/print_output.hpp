@@ -1,0 +1,81 @@
+// Where qaxdbg print sends its records: straight to standard output, or, for
+// large inputs, through worker threads that decode chunks of records into
+// memory with the library's printers and write them out in input order.
+//
+// The caller reads each record into slot() and hands it over with add();
+// finish() writes everything added so far (call it before any message, so
+// that messages still follow the output they are about). The bytes written
+// are those of one thread, record for record.
+//
+// Memory: at most 2 × jobs chunks are in flight, each holding its records
+// (16 KiB of them by default) and their text, which is at most 28 times
+// the records (VTIMER, with 10-digit indexes) and may get twice that
+// capacity; with each worker's 64 KiB stream buffer, under 2 MiB per job
+// whatever the input size: at most 30 MiB at 15 jobs.
+#ifndef QAXDBG_TOOL_PRINT_OUTPUT_HPP
+#define QAXDBG_TOOL_PRINT_OUTPUT_HPP
+
+#include "json_writer.hpp"
+#include "records/layouts.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace qaxdbg {
+
+// One record as print writes it: "# TYPE INDEX at 0xOFFSET" and the
+// library's printer, or its JSON line.
+class RecordWriter {
+  public:
+    RecordWriter(const qax::RecordType &type, bool json);
+    void write(std::FILE *stream, std::uint64_t index, std::uint64_t offset,
+               const unsigned char *record);
+
+  private:
+    const qax::RecordType &type_;
+    std::unique_ptr<RecordJson> json_; // null for text
+    std::string line_;
+};
+
+class RecordSink {
+  public:
+    virtual ~RecordSink() = default;
+    RecordSink(const RecordSink &) = delete;
+    RecordSink &operator=(const RecordSink &) = delete;
+
+    // Where the next record is to be read (record-size bytes, 8-byte aligned).
+    virtual std::span<unsigned char> slot() = 0;
+    // The record in slot() is whole: it is number index, at input offset.
+    virtual void add(std::uint64_t index, std::uint64_t offset) = 0;
+    // Every record added has been written (or a write has failed).
+    virtual void finish() = 0;
+
+  protected:
+    RecordSink() = default;
+};
+
+// Records by default per chunk: 16 KiB of them, at least one.
+std::size_t default_chunk_records(std::uint32_t record_size);
+
+// The number of threads for print by default: the machine's cores for a
+// regular file with at least kParallelFrom bytes after skip, one otherwise.
+inline constexpr unsigned kMaxJobs = 256; // what -j accepts
+inline constexpr std::uint64_t kParallelFrom = std::uint64_t{1} << 20;
+unsigned default_jobs(std::FILE *input, std::uint64_t skip);
+
+// Whether records of type in that format can be decoded off the main thread:
+// not the TDR grid's text, whose printer writes to standard output itself.
+bool decodes_in_memory(const qax::RecordType &type, bool json);
+
+// A sink writing to standard output with jobs threads (1: this one, and
+// nothing in between) in chunks of chunk_records records.
+std::unique_ptr<RecordSink> make_record_sink(const qax::RecordType &type, bool json, unsigned jobs,
+                                             std::size_t chunk_records);
+
+} // namespace qaxdbg
+
+#endif // QAXDBG_TOOL_PRINT_OUTPUT_HPP
