@@ -4,10 +4,10 @@
 # Prints Markdown tables and writes them to bench/results.md.
 #
 #   bench/compare_dumps.sh [--quick] [--build DIR] [--sizes "64"] [--rounds 5]
-#                          [--growth "1 16 256"] [--records N] [--work DIR]
-#                          [--results FILE]
+#                          [--growth "1 16 256"] [--records "1000000 10000000"]
+#                          [--work DIR] [--results FILE]
 #
-#   --quick         a short run (under a minute): 2 rounds, a 16 MiB dump
+#   --quick         a short run (about a minute): 2 rounds, a 16 MiB dump
 #                   input, growth at 1, 4 and 16 MiB, 100000 records, short
 #                   benchmarks; writes no results file unless --results is given
 #   --build DIR     the benchmark build tree (default build/bench, from
@@ -16,12 +16,13 @@
 #                   (default 64)
 #   --rounds N      timed rounds of every command (default 5)
 #   --growth LIST   input sizes in MiB for the growth table (default 1 16 256)
-#   --records N     V_FRAME records in the print input (default 1000000)
+#   --records LIST  V_FRAME record counts of the print inputs (default 1000000
+#                   10000000)
 #   --work DIR      where the random inputs go (default a temporary directory,
 #                   removed at the end); inputs of the right size are reused
 #   --results FILE  where the tables go (default bench/results.md; - for none)
 #
-# One run, about six minutes with the defaults, measures in turn:
+# One run, about fifteen minutes with the defaults, measures in turn:
 #
 # 1. Record printers: the print/, baseline/ and overhead/ benchmarks of
 #    qaxdbg_bench (bench/records_bench.cpp), 3 repetitions each: every
@@ -31,7 +32,8 @@
 #
 # 2. Dumps: for each size the script writes one random file, runs every
 #    dumper once on it to warm the page cache, then N rounds in which every
-#    dumper runs once in turn, its output going to /dev/null. The table gives
+#    dumper runs once in turn, its output going to /dev/null; then the same
+#    with the output going to a file (written, not synced). The tables give
 #    each dumper's median wall time and throughput and, for every reference
 #    program, the median over the rounds of (reference time / dumper time):
 #    how many times faster the dumper is than that reference in the same
@@ -39,17 +41,23 @@
 #    another program, add a `reference` line too. A command is a bash command
 #    line in which "$input" is the input file.
 #
-# 3. Print: `qaxdbg print V_FRAME` on a file of random V_FRAME records, N
-#    rounds: median time, records and output lines per second.
+# 3. Print: `qaxdbg print V_FRAME`, text and JSON, with one job and with the
+#    default (the machine's cores), on files of random V_FRAME records, N
+#    rounds, output to /dev/null: median time, records per second, and the
+#    median ratio to one job; at the smallest count also bench/json_document,
+#    the JSON lines built as the tool built them before (a nlohmann-json
+#    document per record).
 #
-# 4. Growth: `qaxdbg dump` and `qaxdbg print V_FRAME` on random inputs of
-#    each growth size, N rounds, each run under `/usr/bin/time -v`: median
-#    time, throughput and peak resident size (the largest of the rounds).
-#    Time should grow with the input and peak memory stay flat. With gnuplot,
-#    or python3 and matplotlib, installed, it also draws results.png beside
-#    the results file.
+# 4. Growth: `qaxdbg dump` and `qaxdbg print V_FRAME` (default jobs) on
+#    random inputs of each growth size, N rounds, each run under
+#    `/usr/bin/time -v`: median time, throughput and peak resident size (the
+#    largest of the rounds). Time should grow with the input and peak memory
+#    stay bounded. With gnuplot, or python3 and matplotlib, installed, it
+#    also draws results.png beside the results file.
 #
-# Last come the targets, measured and met or missed.
+# Last come the targets, measured and met or missed. The machine's load
+# average is recorded at the start and at the end: other work running at the
+# same time lowers every figure, the threaded ones most.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 arguments="$*"
@@ -59,7 +67,7 @@ build=build/bench
 sizes="64"
 rounds=5
 growth="1 16 256"
-records=1000000
+records="1000000 10000000"
 work=""
 results=bench/results.md
 results_given=0
@@ -72,7 +80,7 @@ while [ $# -gt 0 ]; do
     --sizes) sizes="${2//,/ }"; shift 2 ;;
     --rounds) rounds="$2"; shift 2 ;;
     --growth) growth="${2//,/ }"; shift 2 ;;
-    --records) records="$2"; shift 2 ;;
+    --records) records="${2//,/ }"; shift 2 ;;
     --work) work="$2"; shift 2 ;;
     --results) results="$2"; results_given=1; shift 2 ;;
     -h|--help) awk 'NR > 1 && !/^#/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "$0"; exit 0 ;;
@@ -83,7 +91,7 @@ if [ "$quick" = 1 ]; then
   sizes="16"
   rounds=2
   growth="1 4 16"
-  records=100000
+  records="100000"
   bench_args=(--benchmark_min_time=0.02 --benchmark_repetitions=1)
   [ "$results_given" = 1 ] || results=-
 fi
@@ -108,16 +116,26 @@ dumper "fDumpData (bench/dump_file)" "\"$build/bench/dump_file\" \"\$input\""
 dumper "xxd" "xxd \"\$input\""
 dumper "hexdump -C" "hexdump -C \"\$input\""
 dumper "od -A x -t x1z" "od -A x -t x1z \"\$input\""
+dumper "hexyl" "hexyl --color=never \"\$input\""
 reference "xxd"
 reference "hexdump -C"
 reference "od -A x -t x1z"
+reference "hexyl"
 
-# The commands of the print and growth tables.
-print_command="\"$tool\" print V_FRAME \"\$input\""
+# The commands of the print table: NAME, jobs, command line.
+print_names=("qaxdbg print V_FRAME" "qaxdbg print V_FRAME" "qaxdbg print V_FRAME --format json"
+             "qaxdbg print V_FRAME --format json" "json_document (a document per record)")
+print_jobs=(1 default 1 default 1)
+print_commands=("\"$tool\" print V_FRAME \"\$input\" -j 1" "\"$tool\" print V_FRAME \"\$input\""
+                "\"$tool\" print V_FRAME --format json \"\$input\" -j 1"
+                "\"$tool\" print V_FRAME --format json \"\$input\""
+                "\"$build/bench/json_document\" V_FRAME \"\$input\"")
+# The commands of the growth table.
+print_command="${print_commands[1]}"
 growth_names=("qaxdbg dump" "qaxdbg print V_FRAME")
 growth_commands=("${commands[0]}" "$print_command")
 
-for program in "$bench" "$tool" "$build/bench/dump_file"; do
+for program in "$bench" "$tool" "$build/bench/dump_file" "$build/bench/json_document"; do
   if [ ! -x "$program" ]; then
     echo "compare_dumps: $program is missing; build it first:" >&2
     echo "  cmake --workflow --preset bench" >&2
@@ -168,6 +186,16 @@ run_timed() {
   start=$EPOCHREALTIME
   eval "$1" > /dev/null
   end=$EPOCHREALTIME
+  awk -v s="$start" -v e="$end" 'BEGIN { printf "%.6f\n", e - s }'
+}
+
+# As run_timed, the output going to a file.
+run_timed_file() {
+  local start end
+  start=$EPOCHREALTIME
+  eval "$1" > "$work/output.txt"
+  end=$EPOCHREALTIME
+  rm -f "$work/output.txt"
   awk -v s="$start" -v e="$end" 'BEGIN { printf "%.6f\n", e - s }'
 }
 
@@ -296,9 +324,12 @@ with open(summary, "w") as out:
 EOF
 
 # ---- 2. Dumps ----
-results_tsv="$work/results.tsv" # size, round, dumper index, seconds
-: > "$results_tsv"
-time_rounds "$sizes" run_timed commands "$results_tsv" dumps
+null_tsv="$work/dumps-null.tsv" # size, round, dumper index, seconds
+file_tsv="$work/dumps-file.tsv"
+: > "$null_tsv"
+: > "$file_tsv"
+time_rounds "$sizes" run_timed commands "$null_tsv" "dumps to /dev/null"
+time_rounds "$sizes" run_timed_file commands "$file_tsv" "dumps to a file"
 
 reference_indexes=()
 for r in "${references[@]}"; do
@@ -309,10 +340,9 @@ for r in "${references[@]}"; do
   done
 done
 
-{
-  echo "## Hex dump against standard tools"
-  echo
-  echo "Random input, $rounds rounds, output to \`/dev/null\`."
+# The table of the dump times in $1, output to $2.
+dump_table() {
+  echo "Random input, $rounds rounds, output to $2."
   echo
   header="| Input | Dumper | Median time | Throughput |"
   rule="|---|---|---:|---:|"
@@ -337,13 +367,20 @@ done
             line = line sprintf(" %.2f× |", median(ratio, last))
           }
           print line
-        }' "$results_tsv"
+        }' "$1"
     done
   done
   echo
+}
+{
+  echo "## Hex dump against standard tools"
+  echo
+  dump_table "$null_tsv" "\`/dev/null\`"
+  dump_table "$file_tsv" "a file (written, not synced)"
 } | table
 
-# The median ratio of reference $2's time to dumper $1's at the largest size.
+# The median ratio of reference $2's time to dumper $1's at the largest size
+# in the times of $3.
 dump_ratio() {
   local largest
   largest=$(tr -s ' ' '\n' <<< "$sizes" | sort -n | tail -1)
@@ -352,35 +389,70 @@ dump_ratio() {
     END {
       for (r = 1; r <= last; r++) ratio[r] = time[r, ref] / time[r, dumper]
       printf "%.2f\n", median(ratio, last)
-    }' "$results_tsv"
+    }' "$3"
 }
 
 # ---- 3. Print ----
-input="$work/frames.bin"
-head -c $((records * 32)) /dev/urandom > "$input"
-read -r print_lines print_bytes < <(eval "$print_command" | wc -lc) # also the warm-up
-print_tsv="$work/print.tsv" # round, seconds
+print_tsv="$work/print.tsv" # records, round, command index, seconds
 : > "$print_tsv"
-for round in $(seq 1 "$rounds"); do
-  printf '%s\t%s\n' "$round" "$(run_timed "$print_command")" >> "$print_tsv"
+mapfile -t record_counts < <(tr -s ' ' '\n' <<< "$records" | grep . | sort -n)
+for count in "${record_counts[@]}"; do
+  input="$work/frames-$count.bin"
+  if [ ! -f "$input" ] || [ "$(stat -c %s "$input")" != $((count * 32)) ]; then
+    head -c $((count * 32)) /dev/urandom > "$input"
+  fi
+  # The document writer at the smallest count only: it is the slowest by far.
+  last_command=$((${#print_commands[@]} - 1))
+  [ "$count" = "${record_counts[0]}" ] || last_command=$((last_command - 1))
+  for i in $(seq 0 "$last_command"); do
+    run_timed "${print_commands[$i]}" > /dev/null # warm-up
+  done
+  for round in $(seq 1 "$rounds"); do
+    for i in $(seq 0 "$last_command"); do
+      printf '%s\t%s\t%s\t%s\n' "$count" "$round" "$i" "$(run_timed "${print_commands[$i]}")" \
+        >> "$print_tsv"
+    done
+    echo "compare_dumps: print, $count records, round $round of $rounds done" >&2
+  done
 done
-echo "compare_dumps: print, $rounds rounds done" >&2
+# The median over the rounds of (time of command $2 / time of command $3) at
+# $1 records.
+print_ratio() {
+  awk -F'\t' -v count="$1" -v a="$2" -v b="$3" "$awk_median"'
+    $1 == count { time[$2, $3] = $4; if ($2 > last) last = $2 }
+    END {
+      for (r = 1; r <= last; r++) ratio[r] = time[r, a] / time[r, b]
+      printf "%.2f\n", median(ratio, last)
+    }' "$print_tsv"
+}
 {
   echo "## qaxdbg print"
   echo
-  echo "\`qaxdbg print V_FRAME\` on $records random records, $rounds rounds, output to"
-  echo "\`/dev/null\` (each record is a header line and its 15 field lines)."
+  echo "\`qaxdbg print V_FRAME\` on random records, $rounds rounds, output to \`/dev/null\`"
+  echo "(each record is a header line and its 15 field lines, or one JSON line);"
+  echo "default jobs: the $cores cores. × one job: the median over the rounds of the"
+  echo "one-job time of the same format over this command's time."
   echo
-  echo "| Input | Records | Median time | Records/s | Lines/s | Output |"
-  echo "|---|---:|---:|---:|---:|---:|"
-  awk -F'\t' -v records="$records" -v lines="$print_lines" -v bytes="$print_bytes" \
-      "$awk_median"'
-    { t[++n] = $2 }
-    END {
-      m = median(t, n)
-      printf "| %.1f MB | %d | %.3f s | %.0f k | %.2f M | %.0f MiB |\n", records * 32 / 1e6,
-             records, m, records / m / 1e3, lines / m / 1e6, bytes / 1048576
-    }' "$print_tsv"
+  echo "| Records | Command | Jobs | Median time | Records/s | × one job |"
+  echo "|---:|---|---|---:|---:|---:|"
+  for count in "${record_counts[@]}"; do
+    for i in "${!print_commands[@]}"; do
+      awk -F'\t' -v count="$count" -v command="$i" "$awk_median"'
+        $1 == count && $3 == command { t[++n] = $4 }
+        END { if (n) printf "%.6f\n", median(t, n) }' "$print_tsv" | while read -r seconds; do
+        one=$((i / 2 * 2))
+        speedup="—"
+        if [ "${print_jobs[$i]}" != 1 ]; then
+          speedup="$(print_ratio "$count" "$one" "$i")×"
+        fi
+        awk -v count="$count" -v name="${print_names[$i]}" -v jobs="${print_jobs[$i]}" \
+            -v t="$seconds" -v speedup="$speedup" 'BEGIN {
+          printf "| %d | %s | %s | %.3f s | %.0f k | %s |\n", count, name, jobs, t,
+                 count / t / 1e3, speedup
+        }'
+      done
+    done
+  done
   echo
 } | table
 
@@ -493,17 +565,32 @@ fi
 
 # ---- Targets ----
 read -r worst_ratio worst_type < "$work/printers.tsv"
-xxd_index=""
 for i in "${!names[@]}"; do
   case "${names[$i]}" in
+    "fDumpData (bench/dump_file)") library_index=$i ;;
     xxd) xxd_index=$i ;;
     "hexdump -C") hexdump_index=$i ;;
     "od -A x -t x1z") od_index=$i ;;
+    hexyl) hexyl_index=$i ;;
   esac
 done
-vs_xxd=$(dump_ratio 0 "$xxd_index")
-vs_hexdump=$(dump_ratio 0 "$hexdump_index")
-vs_od=$(dump_ratio 0 "$od_index")
+vs_xxd=$(dump_ratio 0 "$xxd_index" "$null_tsv")
+vs_xxd_file=$(dump_ratio 0 "$xxd_index" "$file_tsv")
+library_vs_xxd=$(dump_ratio "$library_index" "$xxd_index" "$null_tsv")
+vs_hexdump=$(dump_ratio 0 "$hexdump_index" "$null_tsv")
+vs_od=$(dump_ratio 0 "$od_index" "$null_tsv")
+vs_hexyl=$(dump_ratio 0 "$hexyl_index" "$null_tsv")
+largest_count=${record_counts[${#record_counts[@]} - 1]}
+text_speedup=$(print_ratio "$largest_count" 0 1)
+json_speedup=$(print_ratio "$largest_count" 2 3)
+json_vs_document=$(print_ratio "${record_counts[0]}" 4 2)
+print_peak=0
+for size in "${growth_sizes[@]}"; do
+  read -r _ peak < <(growth_point 1 "$size")
+  [ "$peak" -le "$print_peak" ] || print_peak=$peak
+done
+# The bound the tool states: under 2 MiB per job, beside what one thread takes.
+peak_bound=$((4096 + 2048 * cores))
 # "met" or "missed": whether the awk condition $1 holds.
 met() { awk "BEGIN { print (($1) ? \"met\" : \"missed\") }"; }
 {
@@ -512,25 +599,31 @@ met() { awk "BEGIN { print (($1) ? \"met\" : \"missed\") }"; }
   echo "| Target | Measured | |"
   echo "|---|---|---|"
   echo "| Record printers within 1.15× of their bare writes | worst ${worst_ratio}× (${worst_type}) | $(met "$worst_ratio <= 1.15") |"
-  echo "| \`qaxdbg dump\` at least 3× faster than \`xxd\` | ${vs_xxd}× | $(met "$vs_xxd >= 3") |"
-  echo "| \`qaxdbg dump\` far ahead of \`hexdump -C\` and \`od\` | ${vs_hexdump}× and ${vs_od}× | $(met "$vs_hexdump >= 3 && $vs_od >= 3") |"
+  echo "| \`qaxdbg dump\` at least 6× faster than \`xxd\` into \`/dev/null\` | ${vs_xxd}× | $(met "$vs_xxd >= 6") |"
+  echo "| \`qaxdbg dump\` at least 4× faster than \`xxd\` into a file | ${vs_xxd_file}× | $(met "$vs_xxd_file >= 4") |"
+  echo "| \`fDumpData\` at least 3× faster than \`xxd\` into \`/dev/null\` | ${library_vs_xxd}× | $(met "$library_vs_xxd >= 3") |"
+  echo "| \`qaxdbg dump\` far ahead of \`hexdump -C\`, \`od\` and \`hexyl\` | ${vs_hexdump}×, ${vs_od}× and ${vs_hexyl}× | $(met "$vs_hexdump >= 3 && $vs_od >= 3 && $vs_hexyl >= 3") |"
+  echo "| \`qaxdbg print\` with the default jobs at least 0.55 × $cores cores × one job, $largest_count records | ${text_speedup}× (JSON ${json_speedup}×) | $(met "$text_speedup >= 0.55 * $cores") |"
+  echo "| \`qaxdbg print --format json\` on one job at least 4× the document per record, ${record_counts[0]} records | ${json_vs_document}× | $(met "$json_vs_document >= 4") |"
   input_growth=$(awk -v a="$below" -v b="$largest" 'BEGIN { printf "%g", b / a }')
   for i in "${!growth_commands[@]}"; do
     echo "| \`${growth_names[$i]}\` time linear in the input, $below to $largest MiB (within 25 %) | ×${time_growth[$i]} for ×$input_growth | $(met "${time_growth[$i]} >= 0.75 * $input_growth && ${time_growth[$i]} <= 1.25 * $input_growth") |"
   done
-  for i in "${!growth_commands[@]}"; do
-    change=$(printf '%+d KiB' "${peak_growth[$i]}")
-    echo "| \`${growth_names[$i]}\` peak RSS the same at $smallest and $largest MiB (within 1 MiB) | $change | $(met "${peak_growth[$i]} <= 1024 && ${peak_growth[$i]} >= -1024") |"
-  done
+  change=$(printf '%+d KiB' "${peak_growth[0]}")
+  echo "| \`${growth_names[0]}\` peak RSS the same at $smallest and $largest MiB (within 1 MiB) | $change | $(met "${peak_growth[0]} <= 1024 && ${peak_growth[0]} >= -1024") |"
+  echo "| \`${growth_names[1]}\` peak RSS at most 4 MiB + 2 MiB per job ($peak_bound KiB) at every size | $print_peak KiB | $(met "$print_peak <= $peak_bound") |"
   echo
 } | table
+end_load=$(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || true)
 
 if [ "$results" != - ]; then
   {
     echo "# Benchmark results"
     echo
-    echo "Measured $today on $cores cores${cpu:+ ($cpu)}, load average $load at the start,"
-    echo "by \`bench/compare_dumps.sh${arguments:+ $arguments}\`${commit:+ at commit $commit}."
+    echo "Measured $today on $cores cores${cpu:+ ($cpu)}, load average $load at the start"
+    echo "and $end_load at the end (the machine is shared: other work lowers every"
+    echo "figure, the threaded ones most), by"
+    echo "\`bench/compare_dumps.sh${arguments:+ $arguments}\`${commit:+ at commit $commit}."
     echo
     cat "$report"
     if [ -n "$plot" ]; then

@@ -68,8 +68,9 @@ TEST(ToolJson, EnvelopesGiveTheirCaptionAndCarriedRecord)
             b = static_cast<unsigned char>(rng());
         }
         std::memcpy(record.data() + offsetof(V_READ, data_type), &data_type, sizeof data_type);
-        const std::string out = direct(read, 3, 3 * read.size, record.data());
-        EXPECT_EQ(out, qaxtest::record_json(read, 3, 3 * read.size, record.data()).dump())
+        const std::uint64_t offset = std::uint64_t{3} * read.size;
+        const std::string out = direct(read, 3, offset, record.data());
+        EXPECT_EQ(out, qaxtest::record_json(read, 3, offset, record.data()).dump())
             << "data type " << data_type;
         EXPECT_EQ(out.find(",\"record\":null}") != std::string::npos,
                   qax::carried_type(data_type) == nullptr)
