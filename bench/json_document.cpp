@@ -11,11 +11,12 @@
 #include "tool/record_json_reference.hpp"
 
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
 int main(int argc, char **argv)
-{
+try {
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s TYPE FILE\n", argv[0]);
         return 2;
@@ -38,4 +39,7 @@ int main(int argc, char **argv)
     }
     std::fclose(in);
     return std::fflush(stdout) == 0 ? 0 : 1;
+} catch (const std::exception &e) {
+    std::fprintf(stderr, "json_document: %s\n", e.what());
+    return 1;
 }
