@@ -61,11 +61,33 @@ void append_json_string(std::string &out, std::string_view text)
 
 namespace {
 
+// The longest decimal of a 64-bit integer: "-9223372036854775808".
+constexpr std::size_t kMaxDigits = 20;
+
+template <typename T> char *write_decimal(char *at, T value)
+{
+    return std::to_chars(at, at + kMaxDigits, value).ptr;
+}
+
+char *write_text(char *at, std::string_view text)
+{
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+}
+
+// Appends what write(at) writes at at, at most bound characters.
+template <typename Write> void append_bounded(std::string &out, std::size_t bound, Write write)
+{
+    const std::size_t start = out.size();
+    out.resize(start + bound);
+    char *const end = write(out.data() + start);
+    out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
 template <typename T> void append_decimal(std::string &out, T value)
 {
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, result.ptr);
+    char digits[kMaxDigits];
+    out.append(digits, write_decimal(digits, value));
 }
 
 } // namespace
@@ -80,62 +102,87 @@ void append_json_number(std::string &out, std::uint64_t value)
     append_decimal(out, value);
 }
 
-// Row i of the layout has key[i], "\"name\":" (with the comma before it for
-// every row but the first); a records row has its element's keys in nested[i].
+// Row i of the layout has key_[i], "\"name\":" (with the comma before it for
+// every row but the first); a records row has its element's keys in
+// nested_[i]. The fields are written straight into room made for the
+// longest text they can take.
 struct RecordJson::Keys {
-    explicit Keys(const qax::RecordLayout &layout)
+    explicit Keys(const qax::RecordLayout &layout) : layout_(layout)
     {
+        max_size_ = 2; // the braces
         for (const qax::FieldRow &row : layout.rows) {
             std::string key = key_.empty() ? "" : ",";
             append_json_string(key, row.name);
             key += ':';
+            max_size_ += key.size();
             key_.push_back(std::move(key));
             nested_.push_back(
                 row.kind == qax::RowKind::records ? std::make_unique<Keys>(*row.element) : nullptr);
-        }
-    }
-
-    void append(std::string &out, const qax::RecordLayout &layout,
-                const unsigned char *record) const
-    {
-        out += '{';
-        for (std::size_t i = 0; i < layout.rows.size(); ++i) {
-            const qax::FieldRow &row = layout.rows[i];
-            out += key_[i];
             switch (row.kind) {
             case qax::RowKind::value:
             case qax::RowKind::station:
-                append_json_number(out, qax::member_value(row, record, 0));
+                max_size_ += kMaxDigits;
                 break;
             case qax::RowKind::array:
-                out += '[';
-                for (std::uint32_t e = 0; e < row.count; ++e) {
-                    if (e != 0) {
-                        out += ',';
-                    }
-                    append_json_number(out, qax::member_value(row, record, e));
-                }
-                out += ']';
+                max_size_ += 2 + std::size_t{row.count} * (kMaxDigits + 1);
                 break;
             case qax::RowKind::records:
-                out += '[';
-                for (std::uint32_t e = 0; e < row.count; ++e) {
-                    if (e != 0) {
-                        out += ',';
-                    }
-                    const std::size_t at = row.offset + static_cast<std::size_t>(e) * row.width;
-                    nested_[i]->append(out, *row.element, record + at);
-                }
-                out += ']';
+                max_size_ += 2 + std::size_t{row.count} * (nested_.back()->max_size_ + 1);
                 break;
             }
         }
-        out += '}';
+    }
+
+    // The longest text of write().
+    std::size_t max_size() const
+    {
+        return max_size_;
+    }
+
+    // Writes the fields object of record at at; returns where it ends.
+    char *write(char *at, const unsigned char *record) const
+    {
+        *at++ = '{';
+        for (std::size_t i = 0; i < layout_.rows.size(); ++i) {
+            const qax::FieldRow &row = layout_.rows[i];
+            at = write_text(at, key_[i]);
+            switch (row.kind) {
+            case qax::RowKind::value:
+            case qax::RowKind::station:
+                at = write_decimal(at, qax::member_value(row, record, 0));
+                break;
+            case qax::RowKind::array:
+                *at++ = '[';
+                for (std::uint32_t e = 0; e < row.count; ++e) {
+                    if (e != 0) {
+                        *at++ = ',';
+                    }
+                    at = write_decimal(at, qax::member_value(row, record, e));
+                }
+                *at++ = ']';
+                break;
+            case qax::RowKind::records:
+                *at++ = '[';
+                for (std::uint32_t e = 0; e < row.count; ++e) {
+                    if (e != 0) {
+                        *at++ = ',';
+                    }
+                    const std::size_t offset = row.offset + static_cast<std::size_t>(e) * row.width;
+                    at = nested_[i]->write(at, record + offset);
+                }
+                *at++ = ']';
+                break;
+            }
+        }
+        *at++ = '}';
+        return at;
     }
 
   private:
+    const qax::RecordLayout &layout_;
     std::vector<std::string> key_;
     std::vector<std::unique_ptr<Keys>> nested_;
+    std::size_t max_size_ = 0;
 };
 
 RecordJson::RecordJson(const qax::RecordType &type)
@@ -159,18 +206,24 @@ RecordJson::RecordJson(const RecordJson &other) : RecordJson(other.type_)
 
 void RecordJson::append_fields(std::string &out, const unsigned char *record) const
 {
-    keys_->append(out, *type_.layout, record);
+    append_bounded(out, keys_->max_size(), [&](char *at) { return keys_->write(at, record); });
 }
 
 void RecordJson::append(std::string &out, std::uint64_t index, std::uint64_t offset,
                         const unsigned char *record) const
 {
-    out += head_;
-    append_json_number(out, index);
-    out += ",\"offset\":";
-    append_json_number(out, offset);
-    out += ",\"fields\":";
-    append_fields(out, record);
+    static constexpr std::string_view kOffset = ",\"offset\":";
+    static constexpr std::string_view kFields = ",\"fields\":";
+    const std::size_t bound = head_.size() + kMaxDigits + kOffset.size() + kMaxDigits +
+                              kFields.size() + keys_->max_size() + 1;
+    append_bounded(out, bound, [&](char *at) {
+        at = write_text(at, head_);
+        at = write_decimal(at, index);
+        at = write_text(at, kOffset);
+        at = write_decimal(at, offset);
+        at = write_text(at, kFields);
+        return keys_->write(at, record);
+    });
     if (type_.layout == &qax::v_read_layout) {
         std::int32_t data_type = 0;
         std::memcpy(&data_type, record + offsetof(V_READ, data_type), sizeof data_type);
@@ -180,15 +233,17 @@ void RecordJson::append(std::string &out, std::uint64_t index, std::uint64_t off
         const qax::RecordType *carried = qax::carried_type(data_type);
         if (carried == nullptr) {
             out += "null";
-        } else {
-            for (const auto &[type, keys] : carried_) {
-                if (type == carried) {
-                    out += "{\"type\":";
-                    append_json_string(out, carried->name);
-                    out += ",\"fields\":";
-                    keys->append(out, *carried->layout, record + offsetof(V_READ, read_data));
-                    out += '}';
-                }
+        }
+        for (const auto &[type, keys] : carried_) {
+            if (type == carried) {
+                out += "{\"type\":";
+                append_json_string(out, carried->name);
+                out += kFields;
+                append_bounded(out, keys->max_size() + 1, [&](char *at) {
+                    at = keys->write(at, record + offsetof(V_READ, read_data));
+                    *at++ = '}';
+                    return at;
+                });
             }
         }
     }
