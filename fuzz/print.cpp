@@ -9,11 +9,11 @@
 // of types), 1 byte choices, 1 byte skip, 1 byte count (0: no limit), then
 // the input bytes.
 #include "common.hpp"
+#include "input/hex_text.hpp"
+#include "input/reader.hpp"
 #include "output/walk.hpp"
 #include "records/catalog.hpp"
 #include "records/envelope.hpp"
-#include "records/hex_text.hpp"
-#include "records/reader.hpp"
 
 #include <algorithm>
 #include <cstring>

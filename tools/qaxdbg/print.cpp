@@ -1,10 +1,10 @@
 // qaxdbg types, qaxdbg print: the record catalog and records read back to back.
 #include "commands.hpp"
 #include "common.hpp"
+#include "input/hex_text.hpp"
+#include "input/reader.hpp"
 #include "record_json.hpp"
 #include "records/catalog.hpp"
-#include "records/hex_text.hpp"
-#include "records/reader.hpp"
 
 #include <algorithm>
 #include <cinttypes>
