@@ -6,8 +6,8 @@
 //
 // compare_dumps.sh times it beside qaxdbg print --format json: the same
 // bytes (tests/tool compares the two), the earlier way.
-#include "records/layouts.hpp"
-#include "records/reader.hpp"
+#include "input/reader.hpp"
+#include "records/catalog.hpp"
 #include "tool/record_json_reference.hpp"
 
 #include <cstdio>
@@ -21,7 +21,7 @@ try {
         std::fprintf(stderr, "usage: %s TYPE FILE\n", argv[0]);
         return 2;
     }
-    const qax::RecordType *type = qax::find_record_type(argv[1]);
+    const qax::RecordDescriptor *type = qax::find_record_type(argv[1]);
     std::FILE *in = std::fopen(argv[2], "rb");
     if (type == nullptr || in == nullptr) {
         std::fprintf(stderr, "%s: no such type or file\n", argv[0]);

@@ -3,6 +3,7 @@
 // with every character that needs an escape.
 #include "QaxDbg.h"
 #include "json_writer.hpp"
+#include "records/envelope.hpp"
 #include "tool/record_json_reference.hpp"
 
 #include <cstddef>
@@ -14,7 +15,7 @@
 
 namespace {
 
-std::string direct(const qax::RecordType &type, std::uint64_t index, std::uint64_t offset,
+std::string direct(const qax::RecordDescriptor &type, std::uint64_t index, std::uint64_t offset,
                    const unsigned char *record)
 {
     std::string out = "unchanged:"; // appended to, never replaced
@@ -24,7 +25,7 @@ std::string direct(const qax::RecordType &type, std::uint64_t index, std::uint64
 
 // Records of type: all zero bits, all one bits, alternating sign bits, and
 // random ones.
-std::vector<std::vector<unsigned char>> records_of(const qax::RecordType &type)
+std::vector<std::vector<unsigned char>> records_of(const qax::RecordDescriptor &type)
 {
     std::vector<std::vector<unsigned char>> records;
     records.emplace_back(type.size, 0x00);
@@ -44,7 +45,8 @@ std::vector<std::vector<unsigned char>> records_of(const qax::RecordType &type)
 
 TEST(ToolJson, EveryTypeGivesTheBytesOfTheDocument)
 {
-    for (const qax::RecordType &type : qax::record_types()) {
+    for (const qax::RecordDescriptor *each : qax::record_types()) {
+        const qax::RecordDescriptor &type = *each;
         const qaxdbg::RecordJson json(type);
         for (const std::vector<unsigned char> &record : records_of(type)) {
             for (const std::uint64_t index : {std::uint64_t{0}, std::uint64_t{12345}, UINT64_MAX}) {
@@ -60,7 +62,7 @@ TEST(ToolJson, EveryTypeGivesTheBytesOfTheDocument)
 
 TEST(ToolJson, EnvelopesGiveTheirCaptionAndCarriedRecord)
 {
-    const qax::RecordType &read = *qax::find_record_type("V_READ");
+    const qax::RecordDescriptor &read = *qax::find_record_type("V_READ");
     std::mt19937 rng(5);
     for (const std::int32_t data_type : {1, 2, 3, 4, 7, 0, 5, 6, 8, -1, INT32_MIN, INT32_MAX}) {
         std::vector<unsigned char> record(read.size);
@@ -73,18 +75,18 @@ TEST(ToolJson, EnvelopesGiveTheirCaptionAndCarriedRecord)
         EXPECT_EQ(out, qaxtest::record_json(read, 3, offset, record.data()).dump())
             << "data type " << data_type;
         EXPECT_EQ(out.find(",\"record\":null}") != std::string::npos,
-                  qax::carried_type(data_type) == nullptr)
+                  qax::envelope_of(record.data()).carried == nullptr)
             << out;
     }
 }
 
 TEST(ToolJson, FieldsAloneAreTheFieldsObject)
 {
-    const qax::RecordType &sinf = *qax::find_record_type("V_SINF");
+    const qax::RecordDescriptor &sinf = *qax::find_record_type("V_SINF");
     const std::vector<unsigned char> record = records_of(sinf).back();
     std::string out;
     qaxdbg::RecordJson(sinf).append_fields(out, record.data());
-    EXPECT_EQ(out, qaxtest::fields_json(*sinf.layout, record.data()).dump());
+    EXPECT_EQ(out, qaxtest::fields_json(sinf, record.data()).dump());
 }
 
 TEST(ToolJson, StringsEscapeAsTheDocumentDoes)

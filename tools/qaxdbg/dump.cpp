@@ -6,8 +6,8 @@
 #include "commands.hpp"
 #include "common.hpp"
 #include "dump_blocks.hpp"
+#include "input/reader.hpp"
 #include "output.hpp"
-#include "records/reader.hpp"
 
 #include <algorithm>
 #include <cinttypes>

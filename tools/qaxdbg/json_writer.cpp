@@ -1,10 +1,14 @@
 #include "json_writer.hpp"
 
-#include "QaxDbg.h"
+#include "output/walk.hpp"
+#include "records/envelope.hpp"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstddef>
 #include <cstring>
+#include <stdexcept>
 
 namespace qaxdbg {
 
@@ -64,6 +68,10 @@ namespace {
 // The longest decimal of a 64-bit integer: "-9223372036854775808".
 constexpr std::size_t kMaxDigits = 20;
 
+// Levels of records within records that the writer takes (the records hold
+// records one level deep).
+constexpr std::size_t kMaxDepth = 8;
+
 template <typename T> char *write_decimal(char *at, T value)
 {
     return std::to_chars(at, at + kMaxDigits, value).ptr;
@@ -102,15 +110,15 @@ void append_json_number(std::string &out, std::uint64_t value)
     append_decimal(out, value);
 }
 
-// Row i of the layout has key_[i], "\"name\":" (with the comma before it for
-// every row but the first); a records row has its element's keys in
+// Row i of the record type has key_[i], "\"name\":" (with the comma before
+// it for every row but the first); a records row has its element's keys in
 // nested_[i]. The fields are written straight into room made for the
 // longest text they can take.
 struct RecordJson::Keys {
-    explicit Keys(const qax::RecordLayout &layout) : layout_(layout)
+    explicit Keys(const qax::RecordDescriptor &record_type) : rows_(record_type.rows)
     {
         max_size_ = 2; // the braces
-        for (const qax::FieldRow &row : layout.rows) {
+        for (const qax::FieldRow &row : rows_) {
             std::string key = key_.empty() ? "" : ",";
             append_json_string(key, row.name);
             key += ':';
@@ -128,8 +136,12 @@ struct RecordJson::Keys {
                 break;
             case qax::RowKind::records:
                 max_size_ += 2 + std::size_t{row.count} * (nested_.back()->max_size_ + 1);
+                depth_ = std::max(depth_, nested_.back()->depth_ + 1);
                 break;
             }
+        }
+        if (depth_ > kMaxDepth) {
+            throw std::length_error("records nested too deeply for JSON");
         }
     }
 
@@ -140,60 +152,108 @@ struct RecordJson::Keys {
     }
 
     // Writes the fields object of record at at; returns where it ends.
-    char *write(char *at, const unsigned char *record) const
+    char *write(char *at, const qax::RecordDescriptor &record_type,
+                const unsigned char *record) const
     {
-        *at++ = '{';
-        for (std::size_t i = 0; i < layout_.rows.size(); ++i) {
-            const qax::FieldRow &row = layout_.rows[i];
-            at = write_text(at, key_[i]);
-            switch (row.kind) {
-            case qax::RowKind::value:
-            case qax::RowKind::station:
-                at = write_decimal(at, qax::member_value(row, record, 0));
-                break;
-            case qax::RowKind::array:
-                *at++ = '[';
-                for (std::uint32_t e = 0; e < row.count; ++e) {
-                    if (e != 0) {
-                        *at++ = ',';
-                    }
-                    at = write_decimal(at, qax::member_value(row, record, e));
-                }
-                *at++ = ']';
-                break;
-            case qax::RowKind::records:
-                *at++ = '[';
-                for (std::uint32_t e = 0; e < row.count; ++e) {
-                    if (e != 0) {
-                        *at++ = ',';
-                    }
-                    const std::size_t offset = row.offset + static_cast<std::size_t>(e) * row.width;
-                    at = nested_[i]->write(at, record + offset);
-                }
-                *at++ = ']';
-                break;
-            }
-        }
-        *at++ = '}';
-        return at;
+        Writer writer(this, at);
+        qax::walk_fields(record_type, record, writer);
+        return writer.finish();
     }
 
   private:
-    const qax::RecordLayout &layout_;
+    // Writes the text as the walk visits the fields; the keys of the record
+    // being written are the top of a stack, one level per embedded record.
+    class Writer : public qax::FieldVisitor {
+      public:
+        Writer(const Keys *keys, char *at) : at_(at)
+        {
+            stack_[0] = keys;
+            *at_++ = '{';
+        }
+        char *finish()
+        {
+            *at_++ = '}';
+            return at_;
+        }
+        void value(const qax::FieldRow &row, std::int64_t value, std::uint32_t /*widened*/)
+        {
+            key(row);
+            at_ = write_decimal(at_, value);
+        }
+        void array_begin(const qax::FieldRow &row)
+        {
+            key(row);
+            *at_++ = '[';
+        }
+        void element(const qax::FieldRow & /*row*/, std::uint32_t index, std::int64_t value,
+                     std::uint32_t /*widened*/)
+        {
+            if (index != 0) {
+                *at_++ = ',';
+            }
+            at_ = write_decimal(at_, value);
+        }
+        void array_end(const qax::FieldRow & /*row*/)
+        {
+            *at_++ = ']';
+        }
+        void records_begin(const qax::FieldRow &row)
+        {
+            key(row);
+            *at_++ = '[';
+        }
+        void record_begin(const qax::FieldRow &row, std::uint32_t index)
+        {
+            if (index != 0) {
+                *at_++ = ',';
+            }
+            *at_++ = '{';
+            const Keys *top = stack_[depth_];
+            stack_[++depth_] = top->nested_[top->row_number(row)].get();
+        }
+        void record_end(const qax::FieldRow & /*row*/, std::uint32_t /*index*/)
+        {
+            --depth_;
+            *at_++ = '}';
+        }
+        void records_end(const qax::FieldRow & /*row*/)
+        {
+            *at_++ = ']';
+        }
+
+      private:
+        void key(const qax::FieldRow &row)
+        {
+            const Keys *top = stack_[depth_];
+            at_ = write_text(at_, top->key_[top->row_number(row)]);
+        }
+
+        std::array<const Keys *, kMaxDepth> stack_{};
+        std::size_t depth_ = 0;
+        char *at_;
+    };
+
+    std::size_t row_number(const qax::FieldRow &row) const
+    {
+        return static_cast<std::size_t>(&row - rows_.data());
+    }
+
+    std::span<const qax::FieldRow> rows_;
+    std::size_t depth_ = 1; // levels of records, this one included
     std::vector<std::string> key_;
     std::vector<std::unique_ptr<Keys>> nested_;
     std::size_t max_size_ = 0;
 };
 
-RecordJson::RecordJson(const qax::RecordType &type)
-    : type_(type), keys_(std::make_unique<Keys>(*type.layout))
+RecordJson::RecordJson(const qax::RecordDescriptor &record_type)
+    : type_(record_type), keys_(std::make_unique<Keys>(record_type))
 {
     head_ = "{\"type\":";
-    append_json_string(head_, type.name);
+    append_json_string(head_, record_type.name);
     head_ += ",\"index\":";
-    if (type.layout == &qax::v_read_layout) {
-        for (const qax::RecordType &other : qax::record_types()) {
-            carried_.emplace_back(&other, std::make_unique<Keys>(*other.layout));
+    if (&record_type == &qax::v_read_descriptor) {
+        for (const qax::RecordDescriptor *other : qax::record_types()) {
+            carried_.emplace_back(other, std::make_unique<Keys>(*other));
         }
     }
 }
@@ -206,7 +266,8 @@ RecordJson::RecordJson(const RecordJson &other) : RecordJson(other.type_)
 
 void RecordJson::append_fields(std::string &out, const unsigned char *record) const
 {
-    append_bounded(out, keys_->max_size(), [&](char *at) { return keys_->write(at, record); });
+    append_bounded(out, keys_->max_size(),
+                   [&](char *at) { return keys_->write(at, type_, record); });
 }
 
 void RecordJson::append(std::string &out, std::uint64_t index, std::uint64_t offset,
@@ -222,25 +283,24 @@ void RecordJson::append(std::string &out, std::uint64_t index, std::uint64_t off
         at = write_text(at, kOffset);
         at = write_decimal(at, offset);
         at = write_text(at, kFields);
-        return keys_->write(at, record);
+        return keys_->write(at, type_, record);
     });
-    if (type_.layout == &qax::v_read_layout) {
-        std::int32_t data_type = 0;
-        std::memcpy(&data_type, record + offsetof(V_READ, data_type), sizeof data_type);
+    if (&type_ == &qax::v_read_descriptor) {
+        const qax::Envelope envelope = qax::envelope_of(record);
         out += ",\"caption\":";
-        append_json_string(out, qax::read_caption(data_type).utf8);
+        append_json_string(out, envelope.caption.utf8);
         out += ",\"record\":";
-        const qax::RecordType *carried = qax::carried_type(data_type);
-        if (carried == nullptr) {
+        if (envelope.carried == nullptr) {
             out += "null";
         }
-        for (const auto &[type, keys] : carried_) {
-            if (type == carried) {
+        for (const auto &[carried, keys] : carried_) {
+            if (carried == envelope.carried) {
                 out += "{\"type\":";
                 append_json_string(out, carried->name);
                 out += kFields;
                 append_bounded(out, keys->max_size() + 1, [&](char *at) {
-                    at = keys->write(at, record + offsetof(V_READ, read_data));
+                    at = keys->write(at, *carried,
+                                     static_cast<const unsigned char *>(envelope.carried_record));
                     *at++ = '}';
                     return at;
                 });

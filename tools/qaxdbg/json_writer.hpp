@@ -3,12 +3,12 @@
 // building a document first.
 //
 //   std::string out;
-//   qaxdbg::RecordJson json(*qax::find_record_type("V_FRAME"));
+//   const qaxdbg::RecordJson json(*qax::find_record_type("V_FRAME"));
 //   json.append(out, index, offset, record);   // {"type":"V_FRAME",...}
 #ifndef QAXDBG_TOOL_JSON_WRITER_HPP
 #define QAXDBG_TOOL_JSON_WRITER_HPP
 
-#include "records/layouts.hpp"
+#include "records/catalog.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -31,7 +31,7 @@ void append_json_number(std::string &out, std::uint64_t value);
 // records; not shared between threads while it runs (a copy per thread).
 class RecordJson {
   public:
-    explicit RecordJson(const qax::RecordType &type);
+    explicit RecordJson(const qax::RecordDescriptor &record_type);
     ~RecordJson();
     RecordJson(const RecordJson &other);
     RecordJson &operator=(const RecordJson &) = delete;
@@ -48,14 +48,14 @@ class RecordJson {
     void append(std::string &out, std::uint64_t index, std::uint64_t offset,
                 const unsigned char *record) const;
 
-    struct Keys; // the escaped keys of one layout and of the layouts it holds
+    struct Keys; // the escaped keys of one record type and of the records it holds
 
   private:
-    const qax::RecordType &type_;
+    const qax::RecordDescriptor &type_;
     std::string head_; // {"type":"NAME","index":
     std::unique_ptr<Keys> keys_;
     // Of an envelope: every record type it may carry, with its keys.
-    std::vector<std::pair<const qax::RecordType *, std::unique_ptr<Keys>>> carried_;
+    std::vector<std::pair<const qax::RecordDescriptor *, std::unique_ptr<Keys>>> carried_;
 };
 
 } // namespace qaxdbg

@@ -1,10 +1,10 @@
 // qaxdbg types, qaxdbg print: the record catalog and records read back to back.
 #include "commands.hpp"
 #include "common.hpp"
+#include "input/hex_text.hpp"
+#include "input/reader.hpp"
 #include "print_output.hpp"
-#include "records/hex_text.hpp"
-#include "records/layouts.hpp"
-#include "records/reader.hpp"
+#include "records/catalog.hpp"
 
 #include <algorithm>
 #include <cinttypes>
@@ -41,7 +41,7 @@ void report_failure(const Input &input, const qax::HexTextSource *hex, const qax
 
 int run_print(const PrintOptions &options)
 {
-    const qax::RecordType *type = qax::find_record_type(options.type);
+    const qax::RecordDescriptor *type = qax::find_record_type(options.type);
     if (type == nullptr) {
         message("unknown record type '%s' ('qaxdbg types' lists them)", options.type.c_str());
         return kBadUsage;
@@ -113,8 +113,8 @@ Command add_types(CLI::App &app)
     types->footer(
         "Example:\n  qaxdbg types        # one 'NAME SIZE' line per type, e.g. 'V_FRAME 32'");
     return {types, [] {
-                for (const qax::RecordType &type : qax::record_types()) {
-                    std::printf("%s %" PRIu32 "\n", type.name, type.size);
+                for (const qax::RecordDescriptor *type : qax::record_types()) {
+                    std::printf("%s %" PRIu32 "\n", type->name, type->size);
                 }
                 return kSuccess;
             }};

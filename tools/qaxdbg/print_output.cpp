@@ -16,7 +16,7 @@
 
 namespace qaxdbg {
 
-RecordWriter::RecordWriter(const qax::RecordType &type, bool json)
+RecordWriter::RecordWriter(const qax::RecordDescriptor &type, bool json)
     : type_(type), json_(json ? std::make_unique<RecordJson>(type) : nullptr)
 {
 }
@@ -62,7 +62,7 @@ unsigned default_jobs(std::FILE *input, std::uint64_t skip)
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-bool decodes_in_memory(const qax::RecordType &type, bool json)
+bool decodes_in_memory(const qax::RecordDescriptor &type, bool json)
 {
     return json || type.print != &qax::print_tdr;
 }
@@ -78,7 +78,7 @@ std::size_t record_stride(std::uint32_t record_size)
 // Every record written to standard output as it comes.
 class DirectSink final : public RecordSink {
   public:
-    DirectSink(const qax::RecordType &type, bool json)
+    DirectSink(const qax::RecordDescriptor &type, bool json)
         : writer_(type, json), storage_(record_stride(type.size) / 8),
           record_(reinterpret_cast<unsigned char *>(storage_.data()), type.size)
     {
@@ -150,7 +150,8 @@ class MemoryStream {
 // Chunks of records decoded by worker threads, written in input order.
 class ParallelSink final : public RecordSink {
   public:
-    ParallelSink(const qax::RecordType &type, bool json, unsigned jobs, std::size_t chunk_records)
+    ParallelSink(const qax::RecordDescriptor &type, bool json, unsigned jobs,
+                 std::size_t chunk_records)
         : type_(type), json_(json), chunk_records_(std::max<std::size_t>(1, chunk_records)),
           stride_(record_stride(type.size)), chunks_(2 * std::size_t{jobs})
     {
@@ -310,7 +311,7 @@ class ParallelSink final : public RecordSink {
         }
     }
 
-    const qax::RecordType &type_;
+    const qax::RecordDescriptor &type_;
     const bool json_;
     const std::size_t chunk_records_;
     const std::size_t stride_;
@@ -328,8 +329,8 @@ class ParallelSink final : public RecordSink {
 
 } // namespace
 
-std::unique_ptr<RecordSink> make_record_sink(const qax::RecordType &type, bool json, unsigned jobs,
-                                             std::size_t chunk_records)
+std::unique_ptr<RecordSink> make_record_sink(const qax::RecordDescriptor &type, bool json,
+                                             unsigned jobs, std::size_t chunk_records)
 {
     if (jobs <= 1 || !decodes_in_memory(type, json)) {
         return std::make_unique<DirectSink>(type, json);

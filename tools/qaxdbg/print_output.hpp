@@ -16,7 +16,7 @@
 #define QAXDBG_TOOL_PRINT_OUTPUT_HPP
 
 #include "json_writer.hpp"
-#include "records/layouts.hpp"
+#include "records/catalog.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,12 +31,12 @@ namespace qaxdbg {
 // library's printer, or its JSON line.
 class RecordWriter {
   public:
-    RecordWriter(const qax::RecordType &type, bool json);
+    RecordWriter(const qax::RecordDescriptor &type, bool json);
     void write(std::FILE *stream, std::uint64_t index, std::uint64_t offset,
                const unsigned char *record);
 
   private:
-    const qax::RecordType &type_;
+    const qax::RecordDescriptor &type_;
     std::unique_ptr<RecordJson> json_; // null for text
     std::string line_;
 };
@@ -69,12 +69,12 @@ unsigned default_jobs(std::FILE *input, std::uint64_t skip);
 
 // Whether records of type in that format can be decoded off the main thread:
 // not the TDR grid's text, whose printer writes to standard output itself.
-bool decodes_in_memory(const qax::RecordType &type, bool json);
+bool decodes_in_memory(const qax::RecordDescriptor &type, bool json);
 
 // A sink writing to standard output with jobs threads (1: this one, and
 // nothing in between) in chunks of chunk_records records.
-std::unique_ptr<RecordSink> make_record_sink(const qax::RecordType &type, bool json, unsigned jobs,
-                                             std::size_t chunk_records);
+std::unique_ptr<RecordSink> make_record_sink(const qax::RecordDescriptor &type, bool json,
+                                             unsigned jobs, std::size_t chunk_records);
 
 } // namespace qaxdbg
 
