@@ -293,14 +293,15 @@ void RecordJson::append(std::string &out, std::uint64_t index, std::uint64_t off
         if (envelope.carried == nullptr) {
             out += "null";
         }
-        for (const auto &[carried, keys] : carried_) {
-            if (carried == envelope.carried) {
+        for (const auto &entry : carried_) {
+            if (entry.first == envelope.carried) {
+                const Keys &keys = *entry.second;
                 out += "{\"type\":";
-                append_json_string(out, carried->name);
+                append_json_string(out, envelope.carried->name);
                 out += kFields;
-                append_bounded(out, keys->max_size() + 1, [&](char *at) {
-                    at = keys->write(at, *carried,
-                                     static_cast<const unsigned char *>(envelope.carried_record));
+                append_bounded(out, keys.max_size() + 1, [&](char *at) {
+                    at = keys.write(at, *envelope.carried,
+                                    static_cast<const unsigned char *>(envelope.carried_record));
                     *at++ = '}';
                     return at;
                 });
