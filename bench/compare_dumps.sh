@@ -52,8 +52,8 @@
 #    random inputs of each growth size, N rounds, each run under
 #    `/usr/bin/time -v`: median time, throughput and peak resident size (the
 #    largest of the rounds). Time should grow with the input and peak memory
-#    stay bounded. With gnuplot, or python3 and matplotlib, installed, it
-#    also draws results.png beside the results file.
+#    stay bounded. With gnuplot installed it also draws results.png beside
+#    the results file: the dump throughputs and the growth.
 #
 # Last come the targets, measured and met or missed. The machine's load
 # average is recorded at the start and at the end: other work running at the
@@ -520,7 +520,8 @@ for i in "${!growth_commands[@]}"; do
   time_growth+=("$(awk -v a="$below_seconds" -v b="$large_seconds" 'BEGIN { printf "%.2f", b / a }')")
 done
 
-# A small plot of the growth table, with whichever plotter is installed.
+# The plot: the dumpers' throughput at the largest dump size, into /dev/null
+# and into a file, beside the growth table (gnuplot, from install-deps.sh).
 plot=""
 if [ "$results" != - ]; then
   plot="${results%.md}.png"
@@ -529,37 +530,47 @@ if [ "$results" != - ]; then
     read -r print_seconds _ < <(growth_point 1 "$size")
     echo "$size $dump_seconds $print_seconds"
   done > "$work/growth.dat"
+  dump_size=$(tr -s ' ' '\n' <<< "$sizes" | sort -n | tail -1)
+  for i in "${!names[@]}"; do
+    for tsv in "$null_tsv" "$file_tsv"; do
+      awk -F'\t' -v size="$dump_size" -v dumper="$i" "$awk_median"'
+        $1 == size && $3 == dumper { t[++n] = $4 }
+        END { printf "%.1f ", size / median(t, n) }' "$tsv"
+    done
+    echo "\"${names[$i]% (*}\""
+  done > "$work/dumps.dat"
   if command -v gnuplot > /dev/null 2>&1; then
     gnuplot << EOF
-set terminal png size 640,400
+set terminal png noenhanced size 1100,420
 set output '$plot'
+set multiplot layout 1,2
+set title 'Hex dump of $dump_size MiB of random bytes'
+set style data histograms
+set style histogram clustered gap 1
+set style fill solid 0.8 border -1
+set boxwidth 0.9
+set logscale y
+set yrange [1:*]
+set ylabel 'MiB/s (log scale)'
+set xtics rotate by -30 scale 0
+set key top right
+plot '$work/dumps.dat' using 1:xtic(3) title 'into /dev/null', '' using 2 title 'into a file'
+unset logscale
+set style data linespoints
+set xtics norotate
+set title 'Growth with input'
 set logscale xy
+set yrange [*:*]
 set xlabel 'input (MiB)'
 set ylabel 'median time (s)'
-set key left top
+set key top left
 plot '$work/growth.dat' using 1:2 with linespoints title 'qaxdbg dump', \
-     '' using 1:3 with linespoints title 'qaxdbg print V_FRAME'
-EOF
-  elif python3 -c 'import matplotlib' > /dev/null 2>&1; then
-    python3 - "$work/growth.dat" "$plot" << 'EOF'
-import sys
-import matplotlib
-
-matplotlib.use("Agg")
-import matplotlib.pyplot as plt
-
-rows = [[float(v) for v in line.split()] for line in open(sys.argv[1])]
-fig, ax = plt.subplots(figsize=(6.4, 4))
-ax.loglog([r[0] for r in rows], [r[1] for r in rows], "o-", label="qaxdbg dump")
-ax.loglog([r[0] for r in rows], [r[2] for r in rows], "s-", label="qaxdbg print V_FRAME")
-ax.set_xlabel("input (MiB)")
-ax.set_ylabel("median time (s)")
-ax.legend()
-fig.savefig(sys.argv[2], dpi=100, bbox_inches="tight")
+     '' using 1:3 with linespoints title 'qaxdbg print V_FRAME (default jobs)'
+unset multiplot
 EOF
   else
     plot=""
-    echo "compare_dumps: neither gnuplot nor python3 matplotlib is installed; no plot" >&2
+    echo "compare_dumps: gnuplot is not installed (scripts/install-deps.sh installs it); no plot" >&2
   fi
 fi
 
@@ -627,7 +638,7 @@ if [ "$results" != - ]; then
     echo
     cat "$report"
     if [ -n "$plot" ]; then
-      echo "![Median time against input size](${plot##*/})"
+      echo "![Dump throughput and growth with input](${plot##*/})"
       echo
     fi
   } > "$results"
