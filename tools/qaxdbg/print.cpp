@@ -152,7 +152,7 @@ Command add_print(CLI::App &app)
     // Records per chunk of the threads, for tests of chunk edges.
     print->add_option("--chunk-records", options->chunk_records)
         ->group("")
-        ->check(number_check(UINT32_MAX));
+        ->check(number_check(kMaxChunkRecords));
     print->footer("Numbers are decimal or 0x hexadecimal. Each record is headed by\n"
                   "'# TYPE INDEX at 0xOFFSET'; with --format json, one object per line.\n"
                   "\n"

@@ -58,8 +58,10 @@ class RecordSink {
     RecordSink() = default;
 };
 
-// Records by default per chunk: 16 KiB of them, at least one.
+// Records by default per chunk: 16 KiB of them, at least one; and the most
+// a chunk may be given.
 std::size_t default_chunk_records(std::uint32_t record_size);
+inline constexpr std::size_t kMaxChunkRecords = 65536;
 
 // The number of threads for print by default: the machine's cores for a
 // regular file with at least kParallelFrom bytes after skip, one otherwise.
