@@ -66,7 +66,7 @@ int run_print(const PrintOptions &options)
     const auto chunk_records = static_cast<std::size_t>(*parse_number(options.chunk_records));
     const std::unique_ptr<RecordSink> sink = make_record_sink(
         *type, json, jobs != 0 ? jobs : default_jobs(input.file(), *parse_number(options.skip)),
-        chunk_records != 0 ? chunk_records : default_chunk_records(type->size));
+        chunk_records != 0 ? chunk_records : default_chunk_records(type->size), input.file());
 
     bool printed = false;
     for (;;) {

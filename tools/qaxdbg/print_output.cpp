@@ -10,6 +10,7 @@
 #include <mutex>
 #include <new>
 #include <sched.h>
+#include <stdio_ext.h>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -112,6 +113,8 @@ class MemoryStream {
         if (file_ == nullptr) {
             throw std::bad_alloc();
         }
+        // One thread writes it: no lock around every formatted write.
+        __fsetlocking(file_, FSETLOCKING_BYCALLER);
         std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
     }
     ~MemoryStream()
@@ -175,20 +178,24 @@ class ParallelSink final : public RecordSink {
 
     std::span<unsigned char> slot() override
     {
-        Chunk &chunk = filling();
-        if (chunk.storage.empty()) {
-            chunk.storage.resize(chunk_records_ * stride_ / 8);
+        if (current_ == nullptr) {
+            current_ = &filling();
+            if (current_->storage.empty()) {
+                current_->storage.resize(chunk_records_ * stride_ / 8);
+            }
+            next_ = record_at(*current_, 0);
         }
-        return {record_at(chunk, chunk.count), type_.size};
+        return {next_, type_.size};
     }
 
     void add(std::uint64_t index, std::uint64_t offset) override
     {
-        Chunk &chunk = filling();
+        Chunk &chunk = *current_;
         if (chunk.count == 0) {
             chunk.first_index = index;
             chunk.first_offset = offset;
         }
+        next_ += stride_;
         if (++chunk.count == chunk_records_) {
             dispatch();
             write_done();
@@ -197,9 +204,10 @@ class ParallelSink final : public RecordSink {
 
     void finish() override
     {
-        if (filling().count != 0) {
+        if (current_ != nullptr && current_->count != 0) {
             dispatch();
         }
+        current_ = nullptr;
         while (written_ != filled_) {
             write_next();
         }
@@ -231,8 +239,10 @@ class ParallelSink final : public RecordSink {
         return chunks_[filled_ % chunks_.size()];
     }
 
+    // Hands the chunk being filled to the workers.
     void dispatch()
     {
+        current_ = nullptr;
         {
             const std::lock_guard lock(mutex_);
             queue_.push_back(filled_);
@@ -315,9 +325,11 @@ class ParallelSink final : public RecordSink {
     const bool json_;
     const std::size_t chunk_records_;
     const std::size_t stride_;
-    std::vector<Chunk> chunks_; // a ring: chunk number n is chunks_[n % size]
-    std::uint64_t filled_ = 0;  // chunks handed to the workers
-    std::uint64_t written_ = 0; // chunks written out
+    std::vector<Chunk> chunks_;     // a ring: chunk number n is chunks_[n % size]
+    std::uint64_t filled_ = 0;      // chunks handed to the workers
+    std::uint64_t written_ = 0;     // chunks written out
+    Chunk *current_ = nullptr;      // the chunk being filled, once slot() has chosen it
+    unsigned char *next_ = nullptr; // its next record
 
     std::mutex mutex_;
     std::condition_variable queued_;  // a chunk to decode, or stop
@@ -330,11 +342,16 @@ class ParallelSink final : public RecordSink {
 } // namespace
 
 std::unique_ptr<RecordSink> make_record_sink(const qax::RecordDescriptor &type, bool json,
-                                             unsigned jobs, std::size_t chunk_records)
+                                             unsigned jobs, std::size_t chunk_records,
+                                             std::FILE *input)
 {
     if (jobs <= 1 || !decodes_in_memory(type, json)) {
         return std::make_unique<DirectSink>(type, json);
     }
+    // The input and standard output stay with this thread: without their
+    // locks, which every read and write would take once other threads run.
+    __fsetlocking(input, FSETLOCKING_BYCALLER);
+    __fsetlocking(stdout, FSETLOCKING_BYCALLER);
     return std::make_unique<ParallelSink>(type, json, jobs, chunk_records);
 }
 

@@ -74,9 +74,12 @@ unsigned default_jobs(std::FILE *input, std::uint64_t skip);
 bool decodes_in_memory(const qax::RecordDescriptor &type, bool json);
 
 // A sink writing to standard output with jobs threads (1: this one, and
-// nothing in between) in chunks of chunk_records records.
+// nothing in between) in chunks of chunk_records records. With several
+// threads, input (the stream the records come from) and standard output are
+// then used by the calling thread alone.
 std::unique_ptr<RecordSink> make_record_sink(const qax::RecordDescriptor &type, bool json,
-                                             unsigned jobs, std::size_t chunk_records);
+                                             unsigned jobs, std::size_t chunk_records,
+                                             std::FILE *input);
 
 } // namespace qaxdbg
 
