@@ -55,7 +55,8 @@
 #    stay bounded. With gnuplot installed it also draws results.png beside
 #    the results file: the dump throughputs and the growth.
 #
-# Last come the targets, measured and met or missed. The machine's load
+# Last come the targets, measured and met or missed. Time may grow more
+# slowly than the input where start-up still counts at the smaller size. The machine's load
 # average is recorded at the start and at the end: other work running at the
 # same time lowers every figure, the threaded ones most.
 set -euo pipefail
@@ -618,7 +619,7 @@ met() { awk "BEGIN { print (($1) ? \"met\" : \"missed\") }"; }
   echo "| \`qaxdbg print --format json\` on one job at least 4× the document per record, ${record_counts[0]} records | ${json_vs_document}× | $(met "$json_vs_document >= 4") |"
   input_growth=$(awk -v a="$below" -v b="$largest" 'BEGIN { printf "%g", b / a }')
   for i in "${!growth_commands[@]}"; do
-    echo "| \`${growth_names[$i]}\` time linear in the input, $below to $largest MiB (within 25 %) | ×${time_growth[$i]} for ×$input_growth | $(met "${time_growth[$i]} >= 0.75 * $input_growth && ${time_growth[$i]} <= 1.25 * $input_growth") |"
+    echo "| \`${growth_names[$i]}\` time at most linear in the input, $below to $largest MiB (within 25 %) | ×${time_growth[$i]} for ×$input_growth | $(met "${time_growth[$i]} <= 1.25 * $input_growth") |"
   done
   change=$(printf '%+d KiB' "${peak_growth[0]}")
   echo "| \`${growth_names[0]}\` peak RSS the same at $smallest and $largest MiB (within 1 MiB) | $change | $(met "${peak_growth[0]} <= 1024 && ${peak_growth[0]} >= -1024") |"
