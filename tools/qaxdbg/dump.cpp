@@ -17,16 +17,6 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <io.h>
-#define qax_isatty _isatty
-#define qax_fileno _fileno
-#else
-#include <unistd.h>
-#define qax_isatty isatty
-#define qax_fileno fileno
-#endif
-
 namespace qaxdbg {
 namespace {
 
@@ -55,8 +45,7 @@ int run_dump(const DumpOptions &options)
     const std::uint32_t base = options.address.empty()
                                    ? static_cast<std::uint32_t>(skip)
                                    : static_cast<std::uint32_t>(*parse_number(options.address));
-    const bool paging = !options.no_pager && qax_isatty(qax_fileno(stdout)) != 0;
-
+    const bool paging = !options.no_pager && output_is_terminal();
     // Output that is no terminal never pages: whole blocks of lines.
     std::optional<DumpBlocks> blocks;
     if (!output_is_terminal()) {
