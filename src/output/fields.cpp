@@ -83,6 +83,23 @@ void write_row(std::FILE *stream, const FieldRow &row, const void *record)
         break;
     }
 }
+
+int format_row_line(char *buffer, std::size_t size, const FieldRow &row, std::uint32_t index,
+                    std::uint32_t value)
+{
+    switch (row.kind) {
+    case RowKind::value:
+        return qax_snprintf(buffer, size, row.format, value, value);
+    case RowKind::station:
+        return qax_snprintf(buffer, size, row.format, value, value, (value >> 8) & 0xFFu,
+                            value & 0xFFu);
+    case RowKind::array:
+        return qax_snprintf(buffer, size, row.format, static_cast<int>(index), value, value);
+    case RowKind::records:
+        return qax_snprintf(buffer, size, row.format, static_cast<int>(index));
+    }
+    return -1;
+}
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif

@@ -162,6 +162,13 @@ std::int64_t member_value(const FieldRow &row, const void *record, std::uint32_t
 // Writes every line of one row. The one place a row's format meets the stream.
 void write_row(std::FILE *stream, const FieldRow &row, const void *record);
 
+// The line write_row writes for element index of row holding the widened
+// value (of a records row: the header line of element index), with its line
+// end, into buffer, zero-terminated. The characters written, or -1 when they
+// do not fit. For readers that check a line against the printed text.
+int format_row_line(char *buffer, std::size_t size, const FieldRow &row, std::uint32_t index,
+                    std::uint32_t value);
+
 // Writes the rows of layout, in order; nothing when stream or record is null.
 void print_record(std::FILE *stream, const void *record, const RecordLayout &layout);
 

@@ -58,6 +58,11 @@ void print_as(const RecordType &type, std::FILE *stream, const void *record);
 void print_read(std::FILE *stream, const void *record);
 // The TDR grid, to standard output; stream is only tested.
 void print_tdr(std::FILE *stream, const void *record);
+// One line of the grid: four entries, each its number (from 1) and its value
+// twice. Line l (from 0) shows entries l + 1, l + 17, l + 33 and l + 49.
+#define QAX_TDR_LINE_FORMAT "%2d:0x%04X(%5u)  %2d:0x%04X(%5u)  %2d:0x%04X(%5u)  %2d:0x%04X(%5u)\n"
+inline constexpr std::uint32_t kTdrLines = 16;
+inline constexpr std::uint32_t kTdrColumns = 4;
 
 // The caption of an envelope's data type.
 struct ReadCaption {

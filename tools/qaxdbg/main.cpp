@@ -39,7 +39,7 @@ int run(int argc, char **argv)
 
     const qaxdbg::Command commands[] = {
         qaxdbg::add_print(app), qaxdbg::add_dump(app),  qaxdbg::add_time(app),
-        qaxdbg::add_reg(app),   qaxdbg::add_types(app),
+        qaxdbg::add_reg(app),   qaxdbg::add_types(app), qaxdbg::add_scan(app),
     };
 
     // A word that names no command would otherwise read as a missing one.
