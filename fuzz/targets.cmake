@@ -3,7 +3,7 @@
 # The fuzz preset builds them as libFuzzer programs (fuzz/CMakeLists.txt);
 # every other build replays their corpus and regressions as tests
 # (tests/hardening.cmake).
-set(QAXDBG_FUZZ_TARGETS dump hex_text print reg_import)
+set(QAXDBG_FUZZ_TARGETS dump hex_text print reg_import scan)
 
 # Exported wrappers a target calls, compiled into it: a sanitized libQaxDbg.so
 # cannot be linked by clang (the sanitizer runtimes live in the program).

@@ -418,8 +418,8 @@ bool read_rows(Cursor &cursor, std::span<const FieldRow> rows, unsigned char *re
     return true;
 }
 
-// The caption line of an envelope, as written (code page 932) or converted
-// to UTF-8: the same text around the parentheses.
+} // namespace
+
 bool is_caption(std::string_view line, const ReadCaption &caption)
 {
     std::string_view written = caption.line;
@@ -436,6 +436,8 @@ bool is_caption(std::string_view line, const ReadCaption &caption)
     return line.substr(0, open + 1) == written.substr(0, open + 1) &&
            line.substr(open + 1, caption.utf8.size()) == caption.utf8 && line.back() == written.back();
 }
+
+namespace {
 
 void read_envelope(Cursor &cursor, TypeMatch &match, unsigned char *record)
 {

@@ -82,6 +82,10 @@ struct LogBlock {
     SYSTEMTIME time{};
 };
 
+// True when line (without its line end) is caption's line as written, in
+// code page 932, or converted to UTF-8: the same text around the parentheses.
+bool is_caption(std::string_view line, const ReadCaption &caption);
+
 class LogScanner {
   public:
     explicit LogScanner(ByteSource &text);

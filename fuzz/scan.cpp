@@ -1,0 +1,138 @@
+// The log scanner of `qaxdbg scan` over arbitrary text: every block it
+// reports prints back, through the library's own printers, to the very
+// lines it was read from (a partial block: to the lines before its break),
+// and the blocks and the lines passed over account for every line once, in
+// order.
+//
+// Input: the text itself.
+#include "common.hpp"
+#include "dump/dump.hpp"
+#include "input/log_scan.hpp"
+#include "output/output.h"
+#include "records/layouts.hpp"
+#include "time/system_time.hpp"
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// The grid, as print_tdr writes it to standard output.
+std::string tdr_text(const unsigned char *record)
+{
+    const qax::FieldRow &row = qax::qax_v_tdr_layout.rows[0];
+    std::string text;
+    for (std::uint32_t l = 0; l < qax::kTdrLines; ++l) {
+        std::uint32_t v[qax::kTdrColumns];
+        for (std::uint32_t c = 0; c < qax::kTdrColumns; ++c) {
+            v[c] = qax::widened(row, record, l + c * qax::kTdrLines);
+        }
+        char line[128];
+        const auto n = [l](std::uint32_t c) { return static_cast<int>(l + c * qax::kTdrLines + 1); };
+        qax_snprintf(line, sizeof line, QAX_TDR_LINE_FORMAT, n(0), v[0], v[0], n(1), v[1], v[1],
+                     n(2), v[2], v[2], n(3), v[3], v[3]);
+        text += line;
+    }
+    return text;
+}
+
+std::string printed(const qax::LogBlock &block)
+{
+    switch (block.kind) {
+    case qax::BlockKind::dump:
+        return qaxfuzz::capture([&](std::FILE *out) {
+            qax::dump_lines(out, block.bytes.data(), block.bytes.size(), block.address, 0, false);
+        });
+    case qax::BlockKind::time:
+        return qaxfuzz::capture([&](std::FILE *out) {
+            switch (block.layout) {
+            case qax::TimeLayout::date_and_time:
+                qax::print_system_time(out, &block.time);
+                break;
+            case qax::TimeLayout::date:
+                qax::print_system_date(out, &block.time);
+                break;
+            case qax::TimeLayout::time_of_day:
+                qax::print_time_of_day(out, &block.time);
+                break;
+            }
+        });
+    case qax::BlockKind::record:
+        break;
+    }
+    const qax::TypeMatch &match = *block.match;
+    if (match.type->layout == &qax::qax_v_tdr_layout) {
+        return tdr_text(match.bytes.data());
+    }
+    return qaxfuzz::capture(
+        [&](std::FILE *out) { qax::print_as(*match.type, out, match.bytes.data()); });
+}
+
+struct Lines {
+    std::uint64_t next = 1; // the line the next block or passed-over line must start at
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    qax::MemorySource source(std::span(data, size));
+    qax::LogScanner scanner(source);
+    Lines lines;
+    scanner.on_passed_over(
+        [](void *context, std::uint64_t line, std::string_view) {
+            auto &seen = *static_cast<Lines *>(context);
+            QAXFUZZ_CHECK(line == seen.next);
+            seen.next = line + 1;
+        },
+        &lines);
+    qax::LogBlock block;
+    while (scanner.next(block)) {
+        QAXFUZZ_CHECK(block.line == lines.next);
+        const std::string text = printed(block);
+        // The lines read, one by one, against the printed lines.
+        std::size_t at = 0;
+        for (std::uint64_t k = 0; k < block.lines; ++k) {
+            const std::size_t end = text.find('\n', at);
+            const std::string_view line = scanner.line_text(block.line + k);
+            if (block.kind == qax::BlockKind::time) {
+                // No line end: the time is the start of its line.
+                QAXFUZZ_CHECK(line.substr(0, text.size()) == text);
+                break;
+            }
+            QAXFUZZ_CHECK(end != std::string::npos);
+            const std::string_view want = std::string_view(text).substr(at, end - at);
+            if (k == 1 && block.match != nullptr &&
+                block.match->type->layout == &qax::v_read_layout) {
+                // The caption prints in code page 932; the log may hold it in UTF-8.
+                std::int32_t data_type = 0;
+                std::memcpy(&data_type, block.match->bytes.data(), sizeof data_type);
+                QAXFUZZ_CHECK(want == qax::read_caption(data_type).line.substr(0, want.size()));
+                QAXFUZZ_CHECK(qax::is_caption(line, qax::read_caption(data_type)));
+            } else {
+                QAXFUZZ_CHECK(want == line);
+            }
+            at = end + 1;
+        }
+        if (block.partial) {
+            QAXFUZZ_CHECK(block.broke == block.line + block.lines);
+            lines.next = std::max(block.broke, block.line + 1);
+        } else {
+            QAXFUZZ_CHECK(block.lines > 0);
+            if (block.kind == qax::BlockKind::record) {
+                QAXFUZZ_CHECK(at == text.size()); // every line of the record
+            }
+            if (block.kind == qax::BlockKind::dump) {
+                QAXFUZZ_CHECK(block.bytes.size() <= qax::kScanDumpPiece);
+                QAXFUZZ_CHECK(at == text.size());
+            }
+            lines.next = block.line + block.lines;
+        }
+        for (const qax::TypeMatch *other : block.also) {
+            QAXFUZZ_CHECK(other->complete == block.match->complete);
+            QAXFUZZ_CHECK(other->lines <= block.match->lines);
+        }
+    }
+    return 0;
+}
