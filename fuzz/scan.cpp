@@ -9,7 +9,8 @@
 #include "dump/dump.hpp"
 #include "input/log_scan.hpp"
 #include "output/output.h"
-#include "records/layouts.hpp"
+#include "records/catalog.hpp"
+#include "records/envelope.hpp"
 #include "time/system_time.hpp"
 
 #include <cstring>
@@ -21,7 +22,7 @@ namespace {
 // The grid, as print_tdr writes it to standard output.
 std::string tdr_text(const unsigned char *record)
 {
-    const qax::FieldRow &row = qax::qax_v_tdr_layout.rows[0];
+    const qax::FieldRow &row = qax::qax_v_tdr_descriptor.rows[0];
     std::string text;
     for (std::uint32_t l = 0; l < qax::kTdrLines; ++l) {
         std::uint32_t v[qax::kTdrColumns];
@@ -29,7 +30,9 @@ std::string tdr_text(const unsigned char *record)
             v[c] = qax::widened(row, record, l + c * qax::kTdrLines);
         }
         char line[128];
-        const auto n = [l](std::uint32_t c) { return static_cast<int>(l + c * qax::kTdrLines + 1); };
+        const auto n = [l](std::uint32_t c) {
+            return static_cast<int>(l + c * qax::kTdrLines + 1);
+        };
         qax_snprintf(line, sizeof line, QAX_TDR_LINE_FORMAT, n(0), v[0], v[0], n(1), v[1], v[1],
                      n(2), v[2], v[2], n(3), v[3], v[3]);
         text += line;
@@ -62,7 +65,7 @@ std::string printed(const qax::LogBlock &block)
         break;
     }
     const qax::TypeMatch &match = *block.match;
-    if (match.type->layout == &qax::qax_v_tdr_layout) {
+    if (match.type == &qax::qax_v_tdr_descriptor) {
         return tdr_text(match.bytes.data());
     }
     return qaxfuzz::capture(
@@ -103,13 +106,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             }
             QAXFUZZ_CHECK(end != std::string::npos);
             const std::string_view want = std::string_view(text).substr(at, end - at);
-            if (k == 1 && block.match != nullptr &&
-                block.match->type->layout == &qax::v_read_layout) {
+            if (k == 1 && block.match != nullptr && block.match->type == &qax::v_read_descriptor) {
                 // The caption prints in code page 932; the log may hold it in UTF-8.
-                std::int32_t data_type = 0;
-                std::memcpy(&data_type, block.match->bytes.data(), sizeof data_type);
-                QAXFUZZ_CHECK(want == qax::read_caption(data_type).line.substr(0, want.size()));
-                QAXFUZZ_CHECK(qax::is_caption(line, qax::read_caption(data_type)));
+                const qax::ReadCaption caption =
+                    qax::envelope_of(block.match->bytes.data()).caption;
+                QAXFUZZ_CHECK(want == caption.line.substr(0, want.size()));
+                QAXFUZZ_CHECK(qax::is_caption(line, caption));
             } else {
                 QAXFUZZ_CHECK(want == line);
             }

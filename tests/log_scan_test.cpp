@@ -6,7 +6,8 @@
 #include "QaxDbg.h"
 #include "dump/dump.hpp"
 #include "input/log_scan.hpp"
-#include "records/layouts.hpp"
+#include "records/catalog.hpp"
+#include "records/envelope.hpp"
 #include "support/capture.hpp"
 #include "support/exported_printers.hpp"
 
@@ -26,7 +27,7 @@ struct Found {
     std::uint64_t broke;
     std::string type; // record blocks
     std::vector<std::string> also;
-    std::vector<unsigned char> bytes;              // the chosen type's record, or the dump
+    std::vector<unsigned char> bytes; // the chosen type's record, or the dump
     std::vector<std::vector<unsigned char>> also_bytes;
     std::uint32_t address;
     qax::TimeLayout layout;
@@ -40,8 +41,8 @@ struct Scan {
 
 Scan scan(const std::string &text)
 {
-    qax::MemorySource source(std::span(reinterpret_cast<const unsigned char *>(text.data()),
-                                       text.size()));
+    qax::MemorySource source(
+        std::span(reinterpret_cast<const unsigned char *>(text.data()), text.size()));
     qax::LogScanner scanner(source);
     Scan out;
     scanner.on_passed_over(
@@ -51,8 +52,8 @@ Scan scan(const std::string &text)
         &out);
     qax::LogBlock block;
     while (scanner.next(block)) {
-        Found f{block.kind, block.line, block.lines, block.partial, block.broke, {}, {}, {}, {},
-                block.address, block.layout, block.time};
+        Found f{block.kind, block.line, block.lines, block.partial, block.broke,  {},
+                {},         {},         {},          block.address, block.layout, block.time};
         if (block.kind == qax::BlockKind::record) {
             f.type = block.match->type->name;
             f.bytes.assign(block.match->bytes.begin(), block.match->bytes.end());
@@ -111,48 +112,30 @@ struct RoundTrip {
 // record and two that do not. The envelope's union is 40 bytes from offset 8:
 // past the carried record nothing is shown.
 const RoundTrip kRoundTrips[] = {
-    {"V_FRAME", 0, {}},
-    {"V_ERR", 0, {}},
-    {"V_STATUS", 0, {}},
-    {"V_TIME", 0, {}},
-    {"V_VTIME", 0, {}},
-    {"V_VTC", 0, {}},
-    {"V_VTCREG", 0, {}},
-    {"V_READ", 1, {{40, 48}}},
-    {"V_READ", 2, {{40, 48}}},
-    {"V_READ", 3, {{24, 48}}},
-    {"V_READ", 4, {}},
-    {"V_READ", 7, {{16, 48}}},
-    {"V_READ", 5, {{8, 48}}},
-    {"V_READ", -1, {{8, 48}}},
-    {"V_SINF", 0, {}},
-    {"VTIMER", 0, {}},
-    {"V_LOG", 0, {}},
-    {"V_DEFRSC", 0, {}},
-    {"V_DEFSC", 0, {}},
-    {"V_RDRSC", 0, {}},
-    {"V_WRTSC", 0, {}},
-    {"V_IOR", 0, {}},
-    {"V_DEBUG", 0, {}},
-    {"QAX_V_TDR", 0, {}},
+    {"V_FRAME", 0, {}},        {"V_ERR", 0, {}},          {"V_STATUS", 0, {}},
+    {"V_TIME", 0, {}},         {"V_VTIME", 0, {}},        {"V_VTC", 0, {}},
+    {"V_VTCREG", 0, {}},       {"V_READ", 1, {{40, 48}}}, {"V_READ", 2, {{40, 48}}},
+    {"V_READ", 3, {{24, 48}}}, {"V_READ", 4, {}},         {"V_READ", 7, {{16, 48}}},
+    {"V_READ", 5, {{8, 48}}},  {"V_READ", -1, {{8, 48}}}, {"V_SINF", 0, {}},
+    {"VTIMER", 0, {}},         {"V_LOG", 0, {}},          {"V_DEFRSC", 0, {}},
+    {"V_DEFSC", 0, {}},        {"V_RDRSC", 0, {}},        {"V_WRTSC", 0, {}},
+    {"V_IOR", 0, {}},          {"V_DEBUG", 0, {}},        {"QAX_V_TDR", 0, {}},
 };
 
 TEST(LogScan, RoundTripOfEveryRecordType)
 {
     std::mt19937 random(20261223);
     for (const RoundTrip &c : kRoundTrips) {
-        const qax::RecordType *type = qax::find_record_type(c.type);
+        const qax::RecordDescriptor *type = qax::find_record_type(c.type);
         ASSERT_NE(type, nullptr) << c.type;
         std::vector<bool> shown(type->size, false);
-        std::size_t carried_at = 0;
-        if (type->layout == &qax::v_read_layout) {
-            mark(type->layout->rows, shown, 0);
-            if (const qax::RecordType *carried = qax::carried_type(c.data_type)) {
-                carried_at = offsetof(V_READ, read_data);
-                mark(carried->layout->rows, shown, carried_at);
+        mark(type->rows, shown, 0);
+        if (type == &qax::v_read_descriptor) {
+            V_READ head{};
+            head.data_type = c.data_type;
+            if (const qax::RecordDescriptor *carried = qax::envelope_of(&head).carried) {
+                mark(carried->rows, shown, offsetof(V_READ, read_data));
             }
-        } else {
-            mark(type->layout->rows, shown, 0);
         }
         std::vector<bool> listed(type->size, false);
         for (const auto &[from, to] : c.unprinted) {
@@ -168,7 +151,7 @@ TEST(LogScan, RoundTripOfEveryRecordType)
             for (unsigned char &b : record) {
                 b = static_cast<unsigned char>(1 + random() % 255);
             }
-            if (type->layout == &qax::v_read_layout) {
+            if (type == &qax::v_read_descriptor) {
                 std::memcpy(record.data(), &c.data_type, sizeof c.data_type);
             }
             const std::string text = printed(c.type, record.data());
@@ -178,7 +161,8 @@ TEST(LogScan, RoundTripOfEveryRecordType)
             const Found &b = got.blocks[0];
             EXPECT_FALSE(b.partial) << c.type;
             EXPECT_EQ(b.line, 1U);
-            EXPECT_EQ(b.lines, static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n')));
+            EXPECT_EQ(b.lines,
+                      static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n')));
             // The type itself, or (as V_VTCREG beside V_VTC) one of the others.
             const std::vector<unsigned char> *bytes = b.type == c.type ? &b.bytes : nullptr;
             for (std::size_t i = 0; i < b.also.size() && bytes == nullptr; ++i) {
@@ -267,23 +251,23 @@ TEST(LogScan, ALogWithForeignLinesPromptsAndCutBlocks)
     const std::string dump_lines = dump_text(dump, 0x1000);
     // A paged dump: the prompt and "\r" in front of its second line.
     const std::size_t second = dump_lines.find('\n') + 1;
-    const std::string paged = dump_lines.substr(0, second) + qax::kDumpPrompt + "\r" +
-                              dump_lines.substr(second);
+    const std::string paged =
+        dump_lines.substr(0, second) + qax::kDumpPrompt + "\r" + dump_lines.substr(second);
     std::string cut = frame_text.substr(0, frame_text.find("dest STN"));
 
     std::string log;
-    log += "app started\n";                                            // 1
-    log += frame_text;                                                 // 2-16
-    log += frame_text;                                                 // 17-31
-    log += "-- between --\n";                                          // 32
-    log += crlf(paged);                                                // 33-35
-    log += cut;                                                        // 36-39
-    log += "2024/03/15 Fri 09:07:05 request sent\n";                   // 40
-    log += record_text("V_DEFRSC", le32(7));                           // 41
-    log += record_text("V_DEFSC", {7, 0, 0, 0, 9, 0, 0, 0});           // 42-43
-    log += record_text("V_VTCREG", {1, 0, 0, 0, 2, 0, 0, 0});          // 44-45
-    log += record_text("V_VTCREG", {0, 0, 0, 0x80, 2, 0, 0, 0});       // 46-47
-    log += "09:07:05.042";                                             // 48, no line end
+    log += "app started\n";                                      // 1
+    log += frame_text;                                           // 2-16
+    log += frame_text;                                           // 17-31
+    log += "-- between --\n";                                    // 32
+    log += crlf(paged);                                          // 33-35
+    log += cut;                                                  // 36-39
+    log += "2024/03/15 Fri 09:07:05 request sent\n";             // 40
+    log += record_text("V_DEFRSC", le32(7));                     // 41
+    log += record_text("V_DEFSC", {7, 0, 0, 0, 9, 0, 0, 0});     // 42-43
+    log += record_text("V_VTCREG", {1, 0, 0, 0, 2, 0, 0, 0});    // 44-45
+    log += record_text("V_VTCREG", {0, 0, 0, 0x80, 2, 0, 0, 0}); // 46-47
+    log += "09:07:05.042";                                       // 48, no line end
 
     const Scan got = scan(log);
     EXPECT_EQ(got.passed_over, (std::vector<std::uint64_t>{1, 32}));
@@ -345,8 +329,10 @@ TEST(LogScan, ABlockCutShortBreaksWhereItStops)
         {"the text ends", sec + msec, 2, 3},
         {"a foreign line", sec + msec + "hello\n" + master, 2, 3},
         {"a label out of order", sec + master + msec, 1, 2},
-        {"16 bits cannot hold it", sec + "msec            :     0x00012345(74565)\n" + master, 1, 2},
-        {"not a sign extension", sec + "msec            :     0x00FF8000(16744448)\n" + master, 1, 2},
+        {"16 bits cannot hold it", sec + "msec            :     0x00012345(74565)\n" + master, 1,
+         2},
+        {"not a sign extension", sec + "msec            :     0x00FF8000(16744448)\n" + master, 1,
+         2},
         {"hex and decimal disagree", sec + "msec            :     0x01F4(501)\n" + master, 1, 2},
         {"hex digits too few", sec + "msec            :     0x1F4(500)\n" + master, 1, 2},
         {"first line: hex and decimal disagree", "sec             : 0x00000005(6)\n", 0, 1},
@@ -369,19 +355,25 @@ TEST(LogScan, ABlockCutShortBreaksWhereItStops)
     EXPECT_EQ(negative.blocks[0].bytes[5], 0x80);
 }
 
+qax::ReadCaption caption_of(std::int32_t data_type)
+{
+    V_READ head{};
+    head.data_type = data_type;
+    return qax::envelope_of(&head).caption;
+}
+
 TEST(LogScan, EnvelopeCaptionsAsWrittenOrConvertedToUtf8)
 {
     V_READ envelope{};
     envelope.data_type = 3;
     envelope.read_data.err.error_code = 9;
-    const std::string text = qaxtest::capture([&](std::FILE *out) { fPrint_V_READ(out, &envelope); });
-    const std::string written(qax::read_caption(3).line);
-    const std::string converted =
-        "                  (" + std::string(qax::read_caption(3).utf8) + ")\n";
+    const std::string text =
+        qaxtest::capture([&](std::FILE *out) { fPrint_V_READ(out, &envelope); });
+    const std::string written(caption_of(3).line);
+    const std::string converted = "                  (" + std::string(caption_of(3).utf8) + ")\n";
     std::string utf8 = text;
     utf8.replace(utf8.find(written), written.size(), converted);
-    const std::string wrong = text.substr(0, text.find(written)) +
-                              std::string(qax::read_caption(1).line) +
+    const std::string wrong = text.substr(0, text.find(written)) + std::string(caption_of(1).line) +
                               text.substr(text.find(written) + written.size());
     for (const auto &[log, partial] : {std::pair{text, false}, {utf8, false}, {wrong, true}}) {
         const Scan got = scan(log);
@@ -400,7 +392,8 @@ TEST(LogScan, CalendarTimesAtTheStartOfALine)
 {
     const SYSTEMTIME t{2024, 3, 9, 15, 9, 7, 5, 42};
     const std::string both = qaxtest::capture([&](std::FILE *out) { PrintSystemTime(out, &t); });
-    const std::string date = qaxtest::capture([&](std::FILE *out) { PrintSystemTime_Date(out, &t); });
+    const std::string date =
+        qaxtest::capture([&](std::FILE *out) { PrintSystemTime_Date(out, &t); });
     const std::string clock =
         qaxtest::capture([&](std::FILE *out) { PrintSystemTime_Time(out, &t); });
     const Scan got = scan(both + " rest\n" + date + "\n" + clock + "ms\n" + " " + both + "\n");

@@ -85,10 +85,13 @@ class LogScanner::Window {
             }
             any = true;
             const unsigned char *start = buffer_ + pos_;
-            const auto *end = static_cast<const unsigned char *>(std::memchr(start, '\n', len_ - pos_));
-            const std::size_t n = end != nullptr ? static_cast<std::size_t>(end - start) : len_ - pos_;
+            const auto *end =
+                static_cast<const unsigned char *>(std::memchr(start, '\n', len_ - pos_));
+            const std::size_t n =
+                end != nullptr ? static_cast<std::size_t>(end - start) : len_ - pos_;
             // One byte past the limit is kept, so that a "\r" there can go.
-            const std::size_t room = kScanMaxLine + 1 - std::min(line.text.size(), kScanMaxLine + 1);
+            const std::size_t room =
+                kScanMaxLine + 1 - std::min(line.text.size(), kScanMaxLine + 1);
             line.text.append(reinterpret_cast<const char *>(start), std::min(n, room));
             if (n > room) {
                 line.overlong = true;
@@ -144,9 +147,9 @@ enum class Fit : std::uint8_t {
 
 struct Scanned {
     Fit fit = Fit::none;
-    std::size_t consumed = 0;   // characters of the line the format took
-    std::size_t count = 0;      // numbers read
-    std::string_view text;      // what a %s conversion took
+    std::size_t consumed = 0; // characters of the line the format took
+    std::size_t count = 0;    // numbers read
+    std::string_view text;    // what a %s conversion took
 };
 
 bool is_digit(char c)
@@ -235,7 +238,8 @@ Scanned scan_format(const char *format, std::string_view line, std::int64_t *val
         std::size_t digits = 0;
         const int base = conv == 'X' ? 16 : 10;
         for (; p < line.size(); ++p, ++digits) {
-            const int d = base == 16 ? hex_digit(line[p]) : (is_digit(line[p]) ? line[p] - '0' : -1);
+            const int d =
+                base == 16 ? hex_digit(line[p]) : (is_digit(line[p]) ? line[p] - '0' : -1);
             if (d < 0) {
                 break;
             }
@@ -295,8 +299,7 @@ std::size_t hex_argument(RowKind kind)
 
 // Fits line to the line row writes for element index; the widened value in
 // widened when it does.
-Fit fit_row(const FieldRow &row, std::uint32_t index, std::string_view line,
-            std::uint32_t &widened)
+Fit fit_row(const FieldRow &row, std::uint32_t index, std::string_view line, std::uint32_t &widened)
 {
     std::int64_t values[4];
     const Scanned scanned = scan_format(row.format, line, values, 4);
@@ -338,7 +341,7 @@ void store(unsigned char *at, std::uint32_t width, std::uint32_t widened)
 // Reads lines from a start line on, one at a time.
 struct Cursor {
     LogScanner::Window &window;
-    std::size_t at;      // the next line, from the window's front
+    std::size_t at;       // the next line, from the window's front
     bool started = false; // the first line is of the layout (even if bad)
     std::size_t first;
 
@@ -434,22 +437,23 @@ bool is_caption(std::string_view line, const ReadCaption &caption)
         return false;
     }
     return line.substr(0, open + 1) == written.substr(0, open + 1) &&
-           line.substr(open + 1, caption.utf8.size()) == caption.utf8 && line.back() == written.back();
+           line.substr(open + 1, caption.utf8.size()) == caption.utf8 &&
+           line.back() == written.back();
 }
 
 namespace {
 
 void read_envelope(Cursor &cursor, TypeMatch &match, unsigned char *record)
 {
-    const std::span<const FieldRow> head = match.type->layout->rows;
+    const std::span<const FieldRow> head = match.type->rows;
     if (!read_line(cursor, head[0], 0, record)) {
         return;
     }
     match.rows = 1;
-    std::int32_t data_type = 0;
-    std::memcpy(&data_type, record + head[0].offset, sizeof data_type);
+    // The data type read so far decides the caption and the carried record.
+    const Envelope envelope = envelope_of(record);
     const LogScanner::Line *caption = cursor.line();
-    if (caption == nullptr || !is_caption(caption->text, read_caption(data_type))) {
+    if (caption == nullptr || !is_caption(caption->text, envelope.caption)) {
         return;
     }
     ++cursor.at;
@@ -457,16 +461,15 @@ void read_envelope(Cursor &cursor, TypeMatch &match, unsigned char *record)
         return;
     }
     match.rows = 2;
-    const RecordType *carried = carried_type(data_type);
-    match.complete = carried == nullptr || read_rows(cursor, carried->layout->rows,
-                                                     record + offsetof(V_READ, read_data),
-                                                     match.carried_rows);
+    match.complete = envelope.carried == nullptr ||
+                     read_rows(cursor, envelope.carried->rows, record + offsetof(V_READ, read_data),
+                               match.carried_rows);
 }
 
 // The TDR grid: each line four entries of the array row, numbered from 1.
 void read_tdr(Cursor &cursor, TypeMatch &match, unsigned char *record)
 {
-    const FieldRow &row = match.type->layout->rows[0];
+    const FieldRow &row = match.type->rows[0];
     for (std::uint32_t l = 0; l < kTdrLines; ++l) {
         const LogScanner::Line *line = cursor.line();
         if (line == nullptr) {
@@ -485,13 +488,15 @@ void read_tdr(Cursor &cursor, TypeMatch &match, unsigned char *record)
             value[c] = static_cast<std::uint32_t>(v[3 * c + 1]);
         }
         char text[128];
-        const auto number = [l](std::uint32_t c) { return static_cast<int>(l + c * kTdrLines + 1); };
-        if (!fits || !same_line(text,
-                                qax_snprintf(text, sizeof text, QAX_TDR_LINE_FORMAT, number(0),
-                                             value[0], value[0], number(1), value[1], value[1],
-                                             number(2), value[2], value[2], number(3), value[3],
-                                             value[3]),
-                                line->text, true)) {
+        const auto number = [l](std::uint32_t c) {
+            return static_cast<int>(l + c * kTdrLines + 1);
+        };
+        if (!fits ||
+            !same_line(text,
+                       qax_snprintf(text, sizeof text, QAX_TDR_LINE_FORMAT, number(0), value[0],
+                                    value[0], number(1), value[1], value[1], number(2), value[2],
+                                    value[2], number(3), value[3], value[3]),
+                       line->text, true)) {
             return;
         }
         for (std::uint32_t c = 0; c < kTdrColumns; ++c) {
@@ -511,23 +516,34 @@ void read_type(LogScanner::Window &window, TypeMatch &match, unsigned char *reco
     match.rows = 0;
     match.carried_rows = 0;
     std::memset(record, 0, match.type->size);
-    if (match.type->layout == &v_read_layout) {
+    if (match.type == &v_read_descriptor) {
         read_envelope(cursor, match, record);
-    } else if (match.type->layout == &qax_v_tdr_layout) {
+    } else if (match.type == &qax_v_tdr_descriptor) {
         read_tdr(cursor, match, record);
     } else {
-        match.complete = read_rows(cursor, match.type->layout->rows, record, match.rows);
+        match.complete = read_rows(cursor, match.type->rows, record, match.rows);
     }
     match.lines = cursor.read();
     started = cursor.started;
+}
+
+// The number of lines the field lines of rows take.
+std::size_t line_count(std::span<const FieldRow> rows)
+{
+    std::size_t lines = 0;
+    for (const FieldRow &row : rows) {
+        lines += row.kind == RowKind::records ? row.count * (1 + line_count(row.element->rows))
+                                              : row.count;
+    }
+    return lines;
 }
 
 // The number of lines the longest record takes.
 std::size_t longest_record()
 {
     std::size_t longest = kTdrLines;
-    for (const RecordType &type : record_types()) {
-        longest = std::max(longest, line_count(*type.layout));
+    for (const RecordDescriptor *type : record_types()) {
+        longest = std::max(longest, line_count(type->rows));
     }
     // An envelope: its head of three lines, then the record it carries.
     return longest + 3;
@@ -567,7 +583,8 @@ std::size_t read_dump_line(std::string_view line, unsigned char (&bytes)[kDumpBy
         std::size_t pairs = 0;
         while (pairs < 2 && count < kDumpBytesPerLine && p + 1 < line.size() &&
                hex_digit(line[p]) >= 0 && hex_digit(line[p + 1]) >= 0) {
-            bytes[count++] = static_cast<unsigned char>(hex_digit(line[p]) << 4 | hex_digit(line[p + 1]));
+            bytes[count++] =
+                static_cast<unsigned char>(hex_digit(line[p]) << 4 | hex_digit(line[p + 1]));
             p += 2;
             ++pairs;
         }
@@ -606,14 +623,14 @@ LogScanner::LogScanner(ByteSource &text)
     : window_(std::make_unique<Window>(
           text, std::max(longest_record(), kScanDumpPiece / kDumpBytesPerLine) + 2))
 {
-    const std::span<const RecordType> types = record_types();
+    const std::span<const RecordDescriptor *const> types = record_types();
     matches_.resize(types.size());
     images_.resize(types.size());
     started_.resize(types.size());
     also_.reserve(types.size());
     for (std::size_t i = 0; i < types.size(); ++i) {
-        images_[i].resize(types[i].size);
-        matches_[i].type = &types[i];
+        images_[i].resize(types[i]->size);
+        matches_[i].type = types[i];
         matches_[i].bytes = images_[i];
     }
 }

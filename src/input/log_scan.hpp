@@ -21,8 +21,9 @@
 #define QAXDBG_INPUT_LOG_SCAN_HPP
 
 #include "QaxDbg.h"
-#include "records/layouts.hpp"
-#include "records/reader.hpp"
+#include "input/reader.hpp"
+#include "records/catalog.hpp"
+#include "records/envelope.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -48,7 +49,7 @@ const char *time_layout_name(TimeLayout layout);
 
 // What one record type made of the lines from a block's first line.
 struct TypeMatch {
-    const RecordType *type = nullptr;
+    const RecordDescriptor *type = nullptr;
     // The record read back, type->size bytes; members not read are zero.
     std::span<const unsigned char> bytes;
     std::uint32_t lines = 0; // lines read, before the break of a partial match
@@ -124,9 +125,9 @@ class LogScanner {
     bool scan_records(LogBlock &block);
 
     std::unique_ptr<Window> window_;
-    std::vector<TypeMatch> matches_;              // one per record type, in catalog order
+    std::vector<TypeMatch> matches_;                 // one per record type, in catalog order
     std::vector<std::vector<unsigned char>> images_; // their records
-    std::vector<unsigned char> started_; // the first line was of the type's layout
+    std::vector<unsigned char> started_;             // the first line was of the type's layout
     std::vector<const TypeMatch *> also_;
     unsigned char dump_[kScanDumpPiece];
     std::size_t consumed_ = 0; // lines of the last block, dropped at the next call

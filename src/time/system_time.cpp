@@ -31,9 +31,9 @@ int print_system_time(std::FILE *stream, const SYSTEMTIME *time)
         return kNothingWritten;
     }
     WeekdayScratch scratch;
-    return qax_fprintf(stream, QAX_SYSTEM_TIME_FORMAT, time->wYear, time->wMonth,
-                       time->wDay, weekday_text(time->wDayOfWeek, scratch), time->wHour,
-                       time->wMinute, time->wSecond);
+    return qax_fprintf(stream, QAX_SYSTEM_TIME_FORMAT, time->wYear, time->wMonth, time->wDay,
+                       weekday_text(time->wDayOfWeek, scratch), time->wHour, time->wMinute,
+                       time->wSecond);
 }
 
 int print_system_date(std::FILE *stream, const SYSTEMTIME *time)

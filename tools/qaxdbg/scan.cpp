@@ -26,7 +26,7 @@ constexpr const char *kTimeType = "time";
 
 // What --type asks for: a record type, dumps or times (nothing: every block).
 struct Selection {
-    const qax::RecordType *record = nullptr;
+    const qax::RecordDescriptor *record = nullptr;
     bool dump = false;
     bool time = false;
     bool all = true;
@@ -34,8 +34,7 @@ struct Selection {
 
 bool same_name(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
            });
@@ -77,9 +76,9 @@ bool wanted(const Selection &selection, const qax::LogBlock &block)
 }
 
 // The rows of a record that a partial match read in full.
-qax::RecordLayout rows_read(const qax::RecordType &type, std::uint32_t rows)
+qax::RecordDescriptor rows_read(const qax::RecordDescriptor &type, std::uint32_t rows)
 {
-    return {type.name, type.size, type.layout->rows.first(rows)};
+    return {type.name, type.size, type.rows.first(rows), nullptr};
 }
 
 // {"line":..,"type":..,"fields":..} of print --format json, with what a
@@ -88,7 +87,7 @@ Json record_line(const qax::LogBlock &block, const qax::TypeMatch &match)
 {
     Json out = Json::object();
     out["line"] = block.line;
-    const qax::RecordType &type = *match.type;
+    const qax::RecordDescriptor &type = *match.type;
     const unsigned char *bytes = match.bytes.data();
     if (match.complete) {
         Json whole = record_json(type, 0, 0, bytes);
@@ -101,15 +100,14 @@ Json record_line(const qax::LogBlock &block, const qax::TypeMatch &match)
         out["type"] = type.name;
         out["fields"] = fields_json(rows_read(type, match.rows), bytes);
         // An envelope cut short inside the record it carries.
-        if (type.layout == &qax::v_read_layout && match.rows == type.layout->rows.size()) {
-            std::int32_t data_type = 0;
-            std::memcpy(&data_type, bytes + offsetof(V_READ, data_type), sizeof data_type);
-            out["caption"] = std::string(qax::read_caption(data_type).utf8);
-            if (const qax::RecordType *carried = qax::carried_type(data_type)) {
+        if (&type == &qax::v_read_descriptor && match.rows == type.rows.size()) {
+            const qax::Envelope envelope = qax::envelope_of(bytes);
+            out["caption"] = std::string(envelope.caption.utf8);
+            if (envelope.carried != nullptr) {
                 out["record"] =
-                    Json{{"type", carried->name},
-                         {"fields", fields_json(rows_read(*carried, match.carried_rows),
-                                                bytes + offsetof(V_READ, read_data))}};
+                    Json{{"type", envelope.carried->name},
+                         {"fields", fields_json(rows_read(*envelope.carried, match.carried_rows),
+                                                envelope.carried_record)}};
             }
         }
     }
@@ -205,8 +203,8 @@ void write_binary(const qax::LogBlock &block, const Selection &selection)
 
 void report_passed_over(void *context, std::uint64_t line, std::string_view text)
 {
-    message("%s:%" PRIu64 ": passed over: %.*s", static_cast<const Input *>(context)->name(),
-            line, static_cast<int>(text.size()), text.data());
+    message("%s:%" PRIu64 ": passed over: %.*s", static_cast<const Input *>(context)->name(), line,
+            static_cast<int>(text.size()), text.data());
 }
 
 int run_scan(const ScanOptions &options)
