@@ -301,7 +301,7 @@ std::size_t hex_argument(RowKind kind)
 // widened when it does.
 Fit fit_row(const FieldRow &row, std::uint32_t index, std::string_view line, std::uint32_t &widened)
 {
-    std::int64_t values[4];
+    std::int64_t values[4] = {};
     const Scanned scanned = scan_format(row.format, line, values, 4);
     if (scanned.fit != Fit::good) {
         return scanned.fit;
@@ -475,7 +475,7 @@ void read_tdr(Cursor &cursor, TypeMatch &match, unsigned char *record)
         if (line == nullptr) {
             return;
         }
-        std::int64_t v[3 * kTdrColumns];
+        std::int64_t v[3 * kTdrColumns] = {};
         const Scanned scanned = scan_format(QAX_TDR_LINE_FORMAT, line->text, v, std::size(v));
         if (scanned.fit == Fit::none) {
             return;
@@ -500,7 +500,8 @@ void read_tdr(Cursor &cursor, TypeMatch &match, unsigned char *record)
             return;
         }
         for (std::uint32_t c = 0; c < kTdrColumns; ++c) {
-            store(record + row.offset + (l + c * kTdrLines) * row.width, row.width, value[c]);
+            store(record + row.offset + std::size_t{l + c * kTdrLines} * row.width, row.width,
+                  value[c]);
         }
         ++cursor.at;
     }
@@ -723,7 +724,7 @@ bool LogScanner::scan_time(LogBlock &block)
         {TimeLayout::time_of_day, QAX_TIME_OF_DAY_FORMAT},
     };
     for (const Layout &layout : kLayouts) {
-        std::int64_t v[6];
+        std::int64_t v[6] = {};
         const Scanned scanned = scan_format(layout.format, line, v, std::size(v));
         if (scanned.fit != Fit::good ||
             std::any_of(v, v + scanned.count, [](std::int64_t x) { return x < 0 || x > 0xFFFF; })) {

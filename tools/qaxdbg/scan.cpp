@@ -43,13 +43,8 @@ bool same_name(std::string_view a, std::string_view b)
 // The match of the selected record type in block, if it has one.
 const qax::TypeMatch *selected(const Selection &selection, const qax::LogBlock &block)
 {
-    switch (block.kind) {
-    case qax::BlockKind::dump:
+    if (block.kind != qax::BlockKind::record) {
         return nullptr;
-    case qax::BlockKind::time:
-        return nullptr;
-    case qax::BlockKind::record:
-        break;
     }
     if (selection.all || block.match->type == selection.record) {
         return block.match;
