@@ -100,6 +100,14 @@ def scan_seeds():
                           dump[:second] + prompt + b"\r" + dump[second:] +
                           frame[:frame.index(b"dest STN")] +
                           b"2024/03/15 Fri 09:07:05 sent\n2024/03/15 (?9)\n09:07:05.042")
+    seeds["coauthinfo"] = (
+        b"dwAuthnSvc           : 0x0000000A(10) RPC_C_AUTHN_WINNT\n"
+        b"dwAuthzSvc           : 0x00000000(0) RPC_C_AUTHZ_NONE\n"
+        b"pwszServerPrincName  : 0x0804A0B0(134521008) \"host/server\"\n"
+        b"dwAuthnLevel         : ???????? 0x00000009(9)\n"
+        b"dwImpersonationLevel : 0x00000009(9) ????????\n"
+        b"pAuthIdentityData    : 00000000(0)\n"
+        b"dwCapabilities       : 00000000(0)\n")
     return seeds
 
 

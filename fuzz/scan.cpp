@@ -5,6 +5,8 @@
 // order.
 //
 // Input: the text itself.
+#include "com/coauthinfo.hpp"
+#include "com/principal_name.hpp"
 #include "common.hpp"
 #include "dump/dump.hpp"
 #include "input/log_scan.hpp"
@@ -40,6 +42,29 @@ std::string tdr_text(const unsigned char *record)
     return text;
 }
 
+// The lines of a COAUTHINFO, the principal name's from the text read (its
+// pointer is only a number here).
+std::string coauthinfo_text(const qax::LogBlock &block)
+{
+    std::string text;
+    for (std::size_t k = 0; k < qax::kCoauthinfoLines; ++k) {
+        char line[256];
+        if (k != qax::kCoauthinfoPrincipalLine) {
+            QAXFUZZ_CHECK(qax::format_coauthinfo_line(line, sizeof line, k, block.coauthinfo) > 0);
+            text += line;
+            continue;
+        }
+        QAXFUZZ_CHECK(qax::format_principal_head(line, sizeof line, qax::coauthinfo_label(k),
+                                                 block.coauthinfo.pwszServerPrincName) > 0);
+        text += line;
+        if (block.has_name) {
+            text += block.principal_name;
+            text += qax::kPrincipalNameEnd;
+        }
+    }
+    return text;
+}
+
 std::string printed(const qax::LogBlock &block)
 {
     switch (block.kind) {
@@ -61,6 +86,8 @@ std::string printed(const qax::LogBlock &block)
                 break;
             }
         });
+    case qax::BlockKind::coauthinfo:
+        return coauthinfo_text(block);
     case qax::BlockKind::record:
         break;
     }
@@ -122,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             lines.next = std::max(block.broke, block.line + 1);
         } else {
             QAXFUZZ_CHECK(block.lines > 0);
-            if (block.kind == qax::BlockKind::record) {
+            if (block.kind == qax::BlockKind::record || block.kind == qax::BlockKind::coauthinfo) {
                 QAXFUZZ_CHECK(at == text.size()); // every line of the record
             }
             if (block.kind == qax::BlockKind::dump) {

@@ -32,6 +32,9 @@ struct Found {
     std::uint32_t address;
     qax::TimeLayout layout;
     SYSTEMTIME time;
+    COAUTHINFO coauthinfo;
+    bool has_name;
+    std::string principal_name;
 };
 
 struct Scan {
@@ -52,8 +55,21 @@ Scan scan(const std::string &text)
         &out);
     qax::LogBlock block;
     while (scanner.next(block)) {
-        Found f{block.kind, block.line, block.lines, block.partial, block.broke,  {},
-                {},         {},         {},          block.address, block.layout, block.time};
+        Found f{block.kind,
+                block.line,
+                block.lines,
+                block.partial,
+                block.broke,
+                {},
+                {},
+                {},
+                {},
+                block.address,
+                block.layout,
+                block.time,
+                block.coauthinfo,
+                block.has_name,
+                std::string(block.principal_name)};
         if (block.kind == qax::BlockKind::record) {
             f.type = block.match->type->name;
             f.bytes.assign(block.match->bytes.begin(), block.match->bytes.end());
@@ -406,6 +422,56 @@ TEST(LogScan, CalendarTimesAtTheStartOfALine)
     EXPECT_EQ(got.blocks[1].time.wHour, 0);
     EXPECT_EQ(got.blocks[2].layout, qax::TimeLayout::time_of_day);
     EXPECT_EQ(got.blocks[2].time.wMilliseconds, 42);
+}
+
+} // namespace
+
+namespace {
+
+TEST(LogScan, CoauthinfoBlocksComeBackWithTheirNumbersAndName)
+{
+    static const WCHAR kName[] = {'h', 'o', 's', 't', '/', 's', 'r', 'v', 0};
+    // A pointer shows as its number only: any address does.
+    static int identity = 0;
+    const COAUTHINFO records[] = {
+        {10, 0, const_cast<WCHAR *>(kName), 6, 3, nullptr, 0},
+        {0xFFFFFFFFu, 2, nullptr, 0, 1, reinterpret_cast<COAUTHIDENTITY *>(&identity), 0x80000001u},
+        // Values no table lists: the placeholder before and behind the value.
+        {3, 99, const_cast<WCHAR *>(kName), 7, 9, nullptr, 5},
+    };
+    std::string log = "foreign\n";
+    for (const COAUTHINFO &r : records) {
+        log += qaxtest::capture([&](std::FILE *out) { fPrint_COAUTHINFO(out, &r); });
+    }
+    // A block cut after its principal name.
+    const std::string first = log.substr(log.find('\n') + 1);
+    std::size_t cut = 0;
+    for (int i = 0; i < 3; ++i) {
+        cut = first.find('\n', cut) + 1;
+    }
+    log += first.substr(0, cut);
+    const Scan got = scan(log);
+    EXPECT_EQ(got.passed_over, (std::vector<std::uint64_t>{1}));
+    ASSERT_EQ(got.blocks.size(), 4U);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const Found &b = got.blocks[i];
+        ASSERT_EQ(b.kind, qax::BlockKind::coauthinfo) << i;
+        EXPECT_FALSE(b.partial) << i;
+        EXPECT_EQ(b.line, 2 + 7 * i);
+        const COAUTHINFO &want = records[i];
+        EXPECT_EQ(b.coauthinfo.dwAuthnSvc, want.dwAuthnSvc) << i;
+        EXPECT_EQ(b.coauthinfo.dwAuthzSvc, want.dwAuthzSvc) << i;
+        EXPECT_EQ(b.coauthinfo.pwszServerPrincName, want.pwszServerPrincName) << i;
+        EXPECT_EQ(b.coauthinfo.dwAuthnLevel, want.dwAuthnLevel) << i;
+        EXPECT_EQ(b.coauthinfo.dwImpersonationLevel, want.dwImpersonationLevel) << i;
+        EXPECT_EQ(b.coauthinfo.pAuthIdentityData, want.pAuthIdentityData) << i;
+        EXPECT_EQ(b.coauthinfo.dwCapabilities, want.dwCapabilities) << i;
+        EXPECT_EQ(b.has_name, want.pwszServerPrincName != nullptr) << i;
+        EXPECT_EQ(b.principal_name, b.has_name ? "host/srv" : "") << i;
+    }
+    EXPECT_TRUE(got.blocks[3].partial);
+    EXPECT_EQ(got.blocks[3].lines, 3U);
+    EXPECT_EQ(got.blocks[3].broke, 2U + 21 + 3);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 // again, byte for byte.
 #include "log_scan.hpp"
 
+#include "com/coauthinfo.hpp"
+#include "com/principal_name.hpp"
 #include "dump/dump.hpp"
 #include "output/output.h"
 #include "time/system_time.hpp"
@@ -659,7 +661,8 @@ bool LogScanner::next(LogBlock &block)
     while (const Line *line = window_->at(0)) {
         block = LogBlock{};
         block.line = window_->front_number();
-        if (!line->overlong && (scan_dump(block) || scan_time(block) || scan_records(block))) {
+        if (!line->overlong && (scan_dump(block) || scan_time(block) || scan_coauthinfo(block) ||
+                                scan_records(block))) {
             consumed_ = static_cast<std::size_t>(
                 block.partial ? std::max<std::uint64_t>(block.broke - block.line, 1) : block.lines);
             return true;
@@ -787,6 +790,75 @@ bool LogScanner::scan_time(LogBlock &block)
         return true;
     }
     return false;
+}
+
+bool LogScanner::scan_coauthinfo(LogBlock &block)
+{
+    COAUTHINFO record{};
+    std::size_t read = 0;
+    for (; read < kCoauthinfoLines; ++read) {
+        const Line *line = window_->at(read);
+        const std::string_view label = coauthinfo_label(read);
+        if (line == nullptr || line->overlong || line->text.compare(0, label.size(), label) != 0) {
+            break;
+        }
+        // The value's digits, behind a placeholder or "0x" where the line has
+        // them; printing the value again settles the rest.
+        const std::string_view text = line->text;
+        std::size_t p = label.size();
+        for (const std::string_view skip : {"???????? ", "0x"}) {
+            if (text.substr(p, skip.size()) == skip) {
+                p += skip.size();
+            }
+        }
+        std::uint64_t value = 0;
+        std::size_t digits = 0;
+        for (; p < text.size() && hex_digit(text[p]) >= 0 && digits <= 16; ++p, ++digits) {
+            value = value << 4 | static_cast<std::uint64_t>(hex_digit(text[p]));
+        }
+        if (digits == 0 || digits > 16 || value > UINTPTR_MAX) {
+            break;
+        }
+        set_coauthinfo_value(record, read, static_cast<std::uintptr_t>(value));
+        char rendered[256];
+        if (read == kCoauthinfoPrincipalLine) {
+            const int n = format_principal_head(rendered, sizeof rendered, label.data(),
+                                                record.pwszServerPrincName);
+            if (record.pwszServerPrincName == nullptr) {
+                if (!same_line(rendered, n, text, true)) {
+                    break;
+                }
+                block.has_name = false;
+                continue;
+            }
+            // The head, the name, the closing quote.
+            const std::string_view end(kPrincipalNameEnd, std::size(kPrincipalNameEnd) - 2);
+            if (n < 0 || text.size() < static_cast<std::size_t>(n) + end.size() ||
+                text.compare(0, static_cast<std::size_t>(n), rendered) != 0 ||
+                text.substr(text.size() - end.size()) != end) {
+                break;
+            }
+            block.has_name = true;
+            block.principal_name =
+                text.substr(static_cast<std::size_t>(n),
+                            text.size() - end.size() - static_cast<std::size_t>(n));
+            continue;
+        }
+        if (!same_line(rendered, format_coauthinfo_line(rendered, sizeof rendered, read, record),
+                       text, true)) {
+            break;
+        }
+    }
+    if (read == 0 && (window_->at(0)->text.compare(0, std::strlen(coauthinfo_label(0)),
+                                                   coauthinfo_label(0)) != 0)) {
+        return false;
+    }
+    block.kind = BlockKind::coauthinfo;
+    block.lines = read;
+    block.partial = read < kCoauthinfoLines;
+    block.broke = block.partial ? block.line + read : 0;
+    block.coauthinfo = record;
+    return true;
 }
 
 bool LogScanner::scan_records(LogBlock &block)

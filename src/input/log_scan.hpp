@@ -40,7 +40,7 @@ inline constexpr std::size_t kScanDumpPiece = 4096;
 // The longest line that can belong to a block; longer lines are passed over.
 inline constexpr std::size_t kScanMaxLine = 4096;
 
-enum class BlockKind : std::uint8_t { record, dump, time };
+enum class BlockKind : std::uint8_t { record, dump, time, coauthinfo };
 
 enum class TimeLayout : std::uint8_t { date_and_time, date, time_of_day };
 
@@ -81,6 +81,13 @@ struct LogBlock {
     // time: the layout and the members it shows (the others are zero).
     TimeLayout layout = TimeLayout::date_and_time;
     SYSTEMTIME time{};
+
+    // coauthinfo: the members, the pointers as the numbers shown (never to be
+    // followed), and the principal name as written between its quotes (in
+    // the printing program's narrow encoding); has_name is false for NULL.
+    COAUTHINFO coauthinfo{};
+    bool has_name = false;
+    std::string_view principal_name;
 };
 
 // True when line (without its line end) is caption's line as written, in
@@ -122,6 +129,7 @@ class LogScanner {
   private:
     bool scan_dump(LogBlock &block);
     bool scan_time(LogBlock &block);
+    bool scan_coauthinfo(LogBlock &block);
     bool scan_records(LogBlock &block);
 
     std::unique_ptr<Window> window_;

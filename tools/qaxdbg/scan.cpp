@@ -1,5 +1,6 @@
 // qaxdbg scan: the blocks the library wrote into a text log, read back as
 // data, one JSON line each (or, for one type, as binary records).
+#include "com/coauthinfo.hpp"
 #include "commands.hpp"
 #include "common.hpp"
 #include "input/log_scan.hpp"
@@ -23,12 +24,14 @@ struct ScanOptions {
 // The type names of blocks that are no records.
 constexpr const char *kDumpType = "dump";
 constexpr const char *kTimeType = "time";
+constexpr const char *kCoauthinfoType = "COAUTHINFO";
 
 // What --type asks for: a record type, dumps or times (nothing: every block).
 struct Selection {
     const qax::RecordDescriptor *record = nullptr;
     bool dump = false;
     bool time = false;
+    bool coauthinfo = false;
     bool all = true;
 };
 
@@ -64,6 +67,8 @@ bool wanted(const Selection &selection, const qax::LogBlock &block)
         return selection.all || selection.dump;
     case qax::BlockKind::time:
         return selection.all || selection.time;
+    case qax::BlockKind::coauthinfo:
+        return selection.all || selection.coauthinfo;
     case qax::BlockKind::record:
         return selected(selection, block) != nullptr;
     }
@@ -152,6 +157,39 @@ Json time_line(const qax::LogBlock &block)
                 {"fields", std::move(fields)}};
 }
 
+// The members by the names their labels give, the pointers as numbers, and
+// the principal name's text (null for NULL).
+Json coauthinfo_line(const qax::LogBlock &block)
+{
+    Json fields = Json::object();
+    for (std::size_t k = 0; k < block.lines; ++k) {
+        const std::string_view label = qax::coauthinfo_label(k);
+        const std::string name(label.substr(0, label.find(' ')));
+        const COAUTHINFO &c = block.coauthinfo;
+        switch (k) {
+        case qax::kCoauthinfoPrincipalLine:
+            fields[name] = reinterpret_cast<std::uintptr_t>(c.pwszServerPrincName);
+            break;
+        case 5:
+            fields[name] = reinterpret_cast<std::uintptr_t>(c.pAuthIdentityData);
+            break;
+        default: {
+            // The DWORD members, in the order of the lines.
+            const DWORD values[] = {c.dwAuthnSvc,    c.dwAuthzSvc,           0,
+                                    c.dwAuthnLevel,  c.dwImpersonationLevel, 0,
+                                    c.dwCapabilities};
+            fields[name] = values[k];
+            break;
+        }
+        }
+    }
+    Json out{{"line", block.line}, {"type", kCoauthinfoType}, {"fields", std::move(fields)}};
+    if (block.lines > qax::kCoauthinfoPrincipalLine) {
+        out["principal_name"] = block.has_name ? Json(std::string(block.principal_name)) : Json();
+    }
+    return out;
+}
+
 Json block_json(const qax::LogBlock &block, const Selection &selection)
 {
     Json out;
@@ -167,6 +205,9 @@ Json block_json(const qax::LogBlock &block, const Selection &selection)
     }
     case qax::BlockKind::time:
         out = time_line(block);
+        break;
+    case qax::BlockKind::coauthinfo:
+        out = coauthinfo_line(block);
         break;
     case qax::BlockKind::record:
         out = record_line(block, *selected(selection, block));
@@ -188,6 +229,8 @@ void write_binary(const qax::LogBlock &block, const Selection &selection)
     case qax::BlockKind::time:
         std::fwrite(&block.time, sizeof block.time, 1, stdout);
         break;
+    case qax::BlockKind::coauthinfo:
+        break; // refused before the scan: its pointers mean nothing here
     case qax::BlockKind::record: {
         const qax::TypeMatch *match = selected(selection, block);
         std::fwrite(match->bytes.data(), 1, match->bytes.size(), stdout);
@@ -209,10 +252,17 @@ int run_scan(const ScanOptions &options)
         selection.all = false;
         selection.dump = same_name(options.type, kDumpType);
         selection.time = same_name(options.type, kTimeType);
+        selection.coauthinfo = same_name(options.type, kCoauthinfoType);
         selection.record = qax::find_record_type(options.type);
-        if (!selection.dump && !selection.time && selection.record == nullptr) {
-            message("unknown block type '%s' (dump, time, or a record type: 'qaxdbg types')",
+        if (!selection.dump && !selection.time && !selection.coauthinfo &&
+            selection.record == nullptr) {
+            message("unknown block type '%s' (dump, time, COAUTHINFO or a record type: 'qaxdbg "
+                    "types')",
                     options.type.c_str());
+            return kBadUsage;
+        }
+        if (selection.coauthinfo && options.binary) {
+            message("--binary: a COAUTHINFO holds pointers of the program that printed it");
             return kBadUsage;
         }
     } else if (options.binary) {
@@ -238,7 +288,10 @@ int run_scan(const ScanOptions &options)
             cut = true;
         }
         if (!options.binary) {
-            const std::string line = block_json(block, selection).dump();
+            // A principal name is in the printing program's encoding: bytes
+            // that are not UTF-8 become U+FFFD.
+            const std::string line =
+                block_json(block, selection).dump(-1, ' ', false, Json::error_handler_t::replace);
             std::fwrite(line.data(), 1, line.size(), stdout);
             std::fputc('\n', stdout);
         } else if (block.partial) {
@@ -268,7 +321,7 @@ Command add_scan(CLI::App &app)
     scan->add_option("FILE", options->file, "Input log; '-' or none: standard input")
         ->type_name("");
     scan->add_option("--type", options->type,
-                     "Only blocks of this type: a record type, dump or time")
+                     "Only blocks of this type: a record type, dump, time or COAUTHINFO")
         ->type_name("TYPE");
     scan->add_flag("--binary", options->binary,
                    "With --type: write the blocks' bytes back to back, as binary records");
@@ -277,7 +330,8 @@ Command add_scan(CLI::App &app)
     scan->footer("One JSON line per block: line, type, fields (as 'print --format json'),\n"
                  "also (other types that match), partial and broke (a block cut short;\n"
                  "the exit status is then 1). Dumps: address and bytes in hex, 4096 bytes\n"
-                 "at most a line. Times: layout and the members shown.\n"
+                 "at most a line. Times: layout and the members shown. COAUTHINFO:\n"
+                 "the members and principal_name.\n"
                  "\n"
                  "Examples:\n"
                  "  qaxdbg scan app.log\n"
