@@ -204,8 +204,11 @@ def cases():
         case("scan --binary without --type", ["scan", "--binary", "-"], None,
              "qaxdbg: --binary needs --type: the records of one type go back to back\n", 2),
         case("scan of an unknown type", ["scan", "--type", "V_FOO", "-"], None,
-             "qaxdbg: unknown block type 'V_FOO' (dump, time, or a record type: 'qaxdbg "
-             "types')\n", 2),
+             "qaxdbg: unknown block type 'V_FOO' (dump, time, COAUTHINFO or a record type: "
+             "'qaxdbg types')\n", 2),
+        case("scan --binary of COAUTHINFO", ["scan", "--type", "coauthinfo", "--binary"], None,
+             "qaxdbg: --binary: a COAUTHINFO holds pointers of the program that printed it\n",
+             2),
         case("scan of an empty log", ["scan"]),
     ]
     for sub in ["print", "dump", "time", "reg", "types", "scan"]:
