@@ -158,6 +158,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             }
             lines.next = block.line + block.lines;
         }
+        if (block.cut != nullptr) {
+            QAXFUZZ_CHECK(!block.partial && !block.cut->complete);
+            QAXFUZZ_CHECK(block.cut->lines > block.match->lines);
+        }
         for (const qax::TypeMatch *other : block.also) {
             QAXFUZZ_CHECK(other->complete == block.match->complete);
             QAXFUZZ_CHECK(other->lines <= block.match->lines);

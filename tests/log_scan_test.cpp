@@ -29,6 +29,7 @@ struct Found {
     std::vector<std::string> also;
     std::vector<unsigned char> bytes; // the chosen type's record, or the dump
     std::vector<std::vector<unsigned char>> also_bytes;
+    std::string cut; // the type of a longer partial match beside a complete block
     std::uint32_t address;
     qax::TimeLayout layout;
     SYSTEMTIME time;
@@ -64,6 +65,7 @@ Scan scan(const std::string &text)
                 {},
                 {},
                 {},
+                {},
                 block.address,
                 block.layout,
                 block.time,
@@ -73,6 +75,9 @@ Scan scan(const std::string &text)
         if (block.kind == qax::BlockKind::record) {
             f.type = block.match->type->name;
             f.bytes.assign(block.match->bytes.begin(), block.match->bytes.end());
+            if (block.cut != nullptr) {
+                f.cut = block.cut->type->name;
+            }
             for (const qax::TypeMatch *other : block.also) {
                 f.also.emplace_back(other->type->name);
                 f.also_bytes.emplace_back(other->bytes.begin(), other->bytes.end());
@@ -363,6 +368,14 @@ TEST(LogScan, ABlockCutShortBreaksWhereItStops)
         EXPECT_EQ(b.broke, c.broke) << c.what;
         EXPECT_EQ(b.also, (std::vector<std::string>{"V_VTIME"})) << c.what;
     }
+    // V_DEFRSC's one row begins a V_WRTSC cut after two lines: the complete
+    // V_DEFRSC wins, the longer cut V_WRTSC is named beside it.
+    const Scan wrtsc = scan("bno             : 0x00000001(1)\noffset          : 0x00000002(2)\n");
+    ASSERT_EQ(wrtsc.blocks.size(), 1U);
+    EXPECT_EQ(wrtsc.blocks[0].type, "V_DEFRSC");
+    EXPECT_FALSE(wrtsc.blocks[0].partial);
+    EXPECT_EQ(wrtsc.blocks[0].cut, "V_WRTSC");
+    EXPECT_EQ(wrtsc.passed_over, (std::vector<std::uint64_t>{2}));
     // A sign-extended eight-digit value is the 16-bit member's own.
     const Scan negative = scan(sec + "msec            :     0xFFFF8000(-32768)\n" + master);
     ASSERT_EQ(negative.blocks.size(), 1U);

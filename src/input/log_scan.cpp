@@ -881,6 +881,10 @@ bool LogScanner::scan_records(LogBlock &block)
     also_.clear();
     for (std::size_t i = 0; i < matches_.size(); ++i) {
         const TypeMatch &m = matches_[i];
+        if (best->complete && started_[i] != 0 && !m.complete && m.lines > best->lines &&
+            (block.cut == nullptr || m.lines > block.cut->lines)) {
+            block.cut = &m;
+        }
         if (&m != best && started_[i] != 0 &&
             (best->complete ? m.complete : !m.complete && m.lines == best->lines)) {
             also_.push_back(&m);

@@ -73,6 +73,10 @@ struct LogBlock {
     // (complete ones; for a partial block, those that broke at the same line).
     const TypeMatch *match = nullptr;
     std::span<const TypeMatch *const> also;
+    // A complete block beside a partial match of another type that read more
+    // of the lines (V_DEFRSC's one row inside a V_WRTSC cut after its second):
+    // the longest such match, else null. The block wins, the cut is not lost.
+    const TypeMatch *cut = nullptr;
 
     // dump: the address of the first byte and the bytes.
     std::uint32_t address = 0;

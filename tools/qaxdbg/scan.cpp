@@ -217,6 +217,10 @@ Json block_json(const qax::LogBlock &block, const Selection &selection)
         out["partial"] = true;
         out["broke"] = block.broke;
     }
+    if (block.cut != nullptr) {
+        out["cut"] =
+            Json{{"type", block.cut->type->name}, {"broke", block.line + block.cut->lines}};
+    }
     return out;
 }
 
@@ -284,7 +288,7 @@ int run_scan(const ScanOptions &options)
         if (!wanted(selection, block)) {
             continue;
         }
-        if (block.partial) {
+        if (block.partial || block.cut != nullptr) {
             cut = true;
         }
         if (!options.binary) {
@@ -299,6 +303,10 @@ int run_scan(const ScanOptions &options)
                     input.name(), block.line, options.type.c_str(), block.broke);
         } else {
             write_binary(block, selection);
+        }
+        if (options.binary && block.cut != nullptr) {
+            message("%s:%" PRIu64 ": a %s cut short at line %" PRIu64 " begins here too",
+                    input.name(), block.line, block.cut->type->name, block.line + block.cut->lines);
         }
         if (output_failed()) {
             return kBadData;
@@ -329,7 +337,8 @@ Command add_scan(CLI::App &app)
                    "List the lines passed over, with their numbers, on standard error");
     scan->footer("One JSON line per block: line, type, fields (as 'print --format json'),\n"
                  "also (other types that match), partial and broke (a block cut short;\n"
-                 "the exit status is then 1). Dumps: address and bytes in hex, 4096 bytes\n"
+                 "the exit status is then 1), cut (a longer match of another type that\n"
+                 "was cut short; exit status 1). Dumps: address and bytes in hex, 4096 bytes\n"
                  "at most a line. Times: layout and the members shown. COAUTHINFO:\n"
                  "the members and principal_name.\n"
                  "\n"
