@@ -18,6 +18,7 @@
 #include "../output/output.h"
 #include "principal_name.hpp"
 
+#include <cstring>
 #include <span>
 
 namespace qax {
@@ -144,7 +145,8 @@ void set_coauthinfo_value(COAUTHINFO &record, std::size_t line, std::uintptr_t v
         record.dwAuthzSvc = dword;
         break;
     case kCoauthinfoPrincipalLine:
-        record.pwszServerPrincName = reinterpret_cast<WCHAR *>(value);
+        // The pointer's bits, not a pointer to follow.
+        std::memcpy(&record.pwszServerPrincName, &value, sizeof value);
         break;
     case 3:
         record.dwAuthnLevel = dword;
@@ -153,7 +155,7 @@ void set_coauthinfo_value(COAUTHINFO &record, std::size_t line, std::uintptr_t v
         record.dwImpersonationLevel = dword;
         break;
     case 5:
-        record.pAuthIdentityData = reinterpret_cast<COAUTHIDENTITY *>(value);
+        std::memcpy(&record.pAuthIdentityData, &value, sizeof value);
         break;
     default:
         record.dwCapabilities = dword;

@@ -63,11 +63,9 @@ struct TypeMatch {
 };
 
 struct LogBlock {
-    BlockKind kind = BlockKind::record;
     std::uint64_t line = 0;  // the first line, from 1
     std::uint64_t lines = 0; // the lines it was read from
-    bool partial = false;    // cut short: broke is the line where
-    std::uint64_t broke = 0;
+    std::uint64_t broke = 0; // of a partial block: the line where it was cut short
 
     // record: the chosen type, and the other types that match as well
     // (complete ones; for a partial block, those that broke at the same line).
@@ -78,20 +76,23 @@ struct LogBlock {
     // the longest such match, else null. The block wins, the cut is not lost.
     const TypeMatch *cut = nullptr;
 
-    // dump: the address of the first byte and the bytes.
-    std::uint32_t address = 0;
+    // dump: the bytes, and the address of the first (below).
     std::span<const unsigned char> bytes;
-
-    // time: the layout and the members it shows (the others are zero).
-    TimeLayout layout = TimeLayout::date_and_time;
-    SYSTEMTIME time{};
 
     // coauthinfo: the members, the pointers as the numbers shown (never to be
     // followed), and the principal name as written between its quotes (in
     // the printing program's narrow encoding); has_name is false for NULL.
     COAUTHINFO coauthinfo{};
-    bool has_name = false;
     std::string_view principal_name;
+
+    // time: the members its layout shows (the others are zero).
+    SYSTEMTIME time{};
+
+    std::uint32_t address = 0; // dump
+    BlockKind kind = BlockKind::record;
+    TimeLayout layout = TimeLayout::date_and_time; // time
+    bool partial = false;                          // cut short: broke is the line where
+    bool has_name = false;                         // coauthinfo
 };
 
 // True when line (without its line end) is caption's line as written, in
