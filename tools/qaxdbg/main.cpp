@@ -97,9 +97,8 @@ int run(int argc, char **argv)
         for (const qaxdbg::Command &command : commands) {
             names += (names.empty() ? "" : ", ") + command.app->get_name();
         }
-        return usage_error(app, app,
-                           "unknown command '" + std::string(argv[1]) + "' (commands: " + names +
-                               ")");
+        return usage_error(
+            app, app, "unknown command '" + std::string(argv[1]) + "' (commands: " + names + ")");
     }
     try {
         app.parse(argc, argv);
