@@ -47,17 +47,25 @@ def expected_dir():
 
 
 def run(argv, stdin=b"", cwd=None, stdout=subprocess.PIPE, pipe=False):
-    """Runs qaxdbg with argv, standard input a file holding stdin (or with
-    pipe, a pipe); returns (exit code, stdout bytes, stderr text)."""
+    """Runs qaxdbg with argv; returns (exit code, stdout bytes, stderr text).
+    Standard input: the bytes stdin in a file (with pipe, through a pipe), or
+    when stdin is a str, that path opened for reading (a directory too)."""
+    def go(**feed):
+        return subprocess.run([ARGS.qaxdbg] + argv, stdout=stdout, stderr=subprocess.PIPE,
+                              cwd=cwd or examples(), timeout=120, **feed)
     if pipe:
-        done = subprocess.run([ARGS.qaxdbg] + argv, input=stdin, stdout=stdout,
-                              stderr=subprocess.PIPE, cwd=cwd or examples(), timeout=120)
-        return done.returncode, done.stdout or b"", done.stderr.decode("utf-8", "replace")
-    with tempfile.TemporaryFile() as feed:
-        feed.write(stdin)
-        feed.seek(0)
-        done = subprocess.run([ARGS.qaxdbg] + argv, stdin=feed, stdout=stdout,
-                              stderr=subprocess.PIPE, cwd=cwd or examples(), timeout=120)
+        done = go(input=stdin)
+    elif isinstance(stdin, str):
+        fd = os.open(stdin, os.O_RDONLY)
+        try:
+            done = go(stdin=fd)
+        finally:
+            os.close(fd)
+    else:
+        with tempfile.TemporaryFile() as feed:
+            feed.write(stdin)
+            feed.seek(0)
+            done = go(stdin=feed)
     return done.returncode, done.stdout or b"", done.stderr.decode("utf-8", "replace")
 
 
@@ -196,6 +204,8 @@ def cases():
              "qaxdbg: no-such-file.bin: No such file or directory\n", 1),
         case("dump of a directory, no bytes asked for", ["dump", ".", "--length", "0"], None,
              "qaxdbg: .: Is a directory\n", 1),
+        case("dump of a directory as standard input", ["dump", "-n", "0"], None,
+             "qaxdbg: (standard input): Is a directory\n", 1, stdin=examples()),
         case("dump address too large", ["dump", "V_ERR.bin", "--address", "0x100000000"], None,
              "qaxdbg: --address: '0x100000000' is not a number from 0 to 4294967295 (" + NUMBERS
              + ")\n" + usage(" dump"), 2),

@@ -84,6 +84,11 @@ class Terminal:
         pid, fd = pty.fork()
         if pid == 0:  # the child: a session leader on the terminal
             try:
+                # As a shell starts a foreground job: the terminal's signals
+                # at their defaults, even when this script runs with them
+                # ignored (a background job of a shell without job control).
+                for number in (signal.SIGINT, signal.SIGQUIT, signal.SIGTSTP):
+                    signal.signal(number, signal.SIG_DFL)
                 if stdout_path is not None:
                     target = os.open(stdout_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
                     os.dup2(target, 1)
@@ -356,9 +361,12 @@ def case_signal_keys_restore_terminal(driver):
 def case_suspend_key_then_fg(driver):
     """Ctrl-Z at a prompt stops the driver with the terminal restored for the
     shell; after fg the prompt takes single keys without echo again."""
-    shell = "/usr/bin/dash" if os.path.exists("/usr/bin/dash") else "/bin/sh"
+    # An interactive shell with job control that reads its lines in the
+    # terminal's own canonical mode (no line editor of its own).
+    shell = (["/usr/bin/dash", "-i"] if os.path.exists("/usr/bin/dash") else
+             ["/bin/bash", "--norc", "--noprofile", "--noediting", "-i"])
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "PS1": "shell> ", "TERM": "dumb"}
-    term = Terminal([shell, "-i"], env=env)
+    term = Terminal(shell, env=env)
     at = term.read_through(b"shell> ", 0)
     term.type(f"'{driver}' 40 1\n".encode())
     at = term.read_through(on_terminal(lines(0, 17)) + PROMPT, at)

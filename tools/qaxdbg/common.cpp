@@ -106,21 +106,23 @@ Input::Input(const std::string &path)
     if (path == "-") {
         file_ = stdin;
         name_ = "(standard input)";
-        return;
+    } else {
+        name_ = path;
+        file_ = std::fopen(path.c_str(), "rb");
+        if (file_ == nullptr) {
+            message("%s: %s", path.c_str(), std::strerror(errno));
+            return;
+        }
+        owned_ = true;
     }
-    name_ = path;
-    file_ = std::fopen(path.c_str(), "rb");
-    if (file_ == nullptr) {
-        message("%s: %s", path.c_str(), std::strerror(errno));
-        return;
-    }
-    owned_ = true;
     // A directory opens on some systems and fails only at its first read,
     // which an empty range never makes.
     struct stat status {};
     if (fstat(fileno(file_), &status) == 0 && S_ISDIR(status.st_mode)) {
-        message("%s: %s", path.c_str(), std::strerror(EISDIR));
-        std::fclose(file_);
+        message("%s: %s", name_.c_str(), std::strerror(EISDIR));
+        if (owned_) {
+            std::fclose(file_);
+        }
         file_ = nullptr;
         owned_ = false;
     }
