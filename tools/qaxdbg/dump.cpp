@@ -82,9 +82,10 @@ int run_dump(const DumpOptions &options)
                             offset / qax::kDumpBytesPerLine, paging);
         if (quit) {
             clear_prompt();
+            return kSuccess;
         }
-        if (quit || output_failed()) {
-            return kSuccess; // a failed write is reported on the way out
+        if (output_failed()) {
+            return kSuccess; // reported on the way out
         }
         offset += got;
         remaining -= got;

@@ -53,7 +53,6 @@ int usage_error(const CLI::App &app, const CLI::App &command, const std::string 
     const std::string name =
         &command == &app ? app.get_name() : app.get_name() + " " + command.get_name();
     qaxdbg::message("%s", what.c_str());
-    std::fflush(stdout);
     std::string usage = CLI::Formatter().make_usage(&command, name);
     usage.erase(0, usage.find_first_not_of('\n'));
     std::fputs(usage.c_str(), stderr);
