@@ -186,6 +186,14 @@ class Terminal:
         if len(self.output) != before or self.eof:
             raise Failure(f"output went on without a key: {self.output[before:][:80]!r}")
 
+    def settle(self):
+        """Reads until nothing more arrives for a while (what another program,
+        such as a shell, is still writing)."""
+        deadline = time.monotonic() + TIMEOUT
+        while self._read_some(QUIET):
+            if time.monotonic() > deadline:
+                raise Failure(f"the output never stopped: {self.output[-80:]!r}")
+
     def type(self, keys):
         os.write(self.fd, keys)
 
@@ -378,7 +386,7 @@ def case_suspend_key_then_fg(driver):
     restored(term, "at the shell's prompt after Ctrl-Z")
     term.type(b"fg\n")
     term.wait_for_key_read()
-    term.expect_quiet()
+    term.settle()  # the shell's echo of "fg" and the job's name
     at = len(term.output)
     term.type(b"\r")
     expected = on_terminal(b"\r" + lines(17, 33)) + PROMPT
