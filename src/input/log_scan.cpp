@@ -149,7 +149,6 @@ enum class Fit : std::uint8_t {
 
 struct Scanned {
     Fit fit = Fit::none;
-    std::size_t consumed = 0; // characters of the line the format took
     std::size_t count = 0;    // numbers read
     std::string_view text;    // what a %s conversion took
 };
@@ -174,8 +173,8 @@ int hex_digit(char c)
 // line as they are; each conversion (%X, %d, %u with a zero flag and a
 // width, and one %s: a weekday) reads a number into values. A final "\n"
 // in the format is the end of the line; a format without one matches the
-// start of the line. Numbers longer than a 32-bit value can be make the
-// fit bad.
+// start of the line. A number with more digits than any 32-bit value has
+// makes the fit bad.
 Scanned scan_format(const char *format, std::string_view line, std::int64_t *values,
                     std::size_t max)
 {
@@ -256,7 +255,6 @@ Scanned scan_format(const char *format, std::string_view line, std::int64_t *val
         }
         values[out.count++] = negative ? -value : value;
     }
-    out.consumed = p;
     out.fit = too_wide ? Fit::bad : Fit::good;
     return out;
 }
