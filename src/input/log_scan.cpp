@@ -149,8 +149,8 @@ enum class Fit : std::uint8_t {
 
 struct Scanned {
     Fit fit = Fit::none;
-    std::size_t count = 0;    // numbers read
-    std::string_view text;    // what a %s conversion took
+    std::size_t count = 0; // numbers read
+    std::string_view text; // what a %s conversion took
 };
 
 bool is_digit(char c)
