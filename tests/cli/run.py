@@ -468,6 +468,16 @@ def run_scan():
           "scan of a mixed log: the time %r" % got[3])
     check(code == 1 and err == "qaxdbg: (standard input):1: passed over: start\n",
           "scan of a mixed log: exit %d, standard error %r" % (code, err))
+    if os.path.exists("/dev/full"):
+        for argv in (["scan"], ["scan", "--type", "V_FRAME", "--binary"]):
+            with tempfile.TemporaryFile() as feed, open("/dev/full", "wb") as full:
+                feed.write(frame * 2000)
+                feed.seek(0)
+                done = subprocess.run([ARGS.qaxdbg] + argv, stdin=feed, stdout=full,
+                                      stderr=subprocess.PIPE, timeout=120)
+            check(done.returncode == 1 and done.stderr == b"qaxdbg: write error: No space left "
+                  b"on device\n", "qaxdbg %s on /dev/full: exit %d, %r"
+                  % (" ".join(argv), done.returncode, done.stderr))
     code, _, err = run(["scan", "--type", "V_FRAME", "--binary"], log)
     check(code == 1 and err == "qaxdbg: (standard input):19: V_FRAME cut short: line 25 does "
           "not go on with it\n", "scan --binary of a cut frame: exit %d, %r" % (code, err))
