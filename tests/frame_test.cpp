@@ -1,6 +1,7 @@
 // fPrint_V_FRAME: the fifteen field lines, exact bytes.
 #include "QaxDbg.h"
 #include "support/capture.hpp"
+#include "support/records.hpp"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -13,25 +14,11 @@ std::string print(const V_FRAME &frame)
     return qaxtest::capture([&](FILE *out) { fPrint_V_FRAME(out, &frame); });
 }
 
-V_FRAME filled(unsigned char byte)
-{
-    V_FRAME frame;
-    std::memset(&frame, byte, sizeof frame);
-    return frame;
-}
-
 struct FrameCase {
     const char *name;
     V_FRAME frame;
     const char *expected;
 };
-
-V_FRAME with(void (*set)(V_FRAME &))
-{
-    V_FRAME frame{};
-    set(frame);
-    return frame;
-}
 
 const FrameCase kCases[] = {
     {"zero record", V_FRAME{},
@@ -50,7 +37,7 @@ const FrameCase kCases[] = {
      "echo            :     0x0000(0)\n"
      "AP command      :     0x0000(0)\n"
      "data word length:     0x0000(0)\n"},
-    {"all bytes 0xFF", filled(0xFF),
+    {"all bytes 0xFF", qaxtest::filled<V_FRAME>(0xFF),
      "Request ID      : 0xFFFFFFFF(-1)\n"
      "HOC/HEC         :     0xFFFF(65535)\n"
      "A-Timer         :     0xFFFF(65535)\n"
@@ -66,7 +53,7 @@ const FrameCase kCases[] = {
      "echo            :     0xFFFF(65535)\n"
      "AP command      :     0xFFFF(65535)\n"
      "data word length:     0xFFFF(65535)\n"},
-    {"sign boundaries and station bytes", with([](V_FRAME &f) {
+    {"sign boundaries and station bytes", qaxtest::with<V_FRAME>([](V_FRAME &f) {
          f.request_id = 0x7FFFFFFF;
          f.dummy = static_cast<int32_t>(0x80000000u);
          f.dest_stn = 0x0102;
