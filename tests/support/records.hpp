@@ -27,12 +27,14 @@ template <typename R> R filled(unsigned char byte)
     return record;
 }
 
-// A record of type R whose byte k holds k (modulo 256).
-template <typename R> R ramp()
+// A record of type R whose byte k holds first + k (modulo 256).
+template <typename R> R ramp(unsigned char first = 0)
 {
-    const std::vector<unsigned char> bytes = counting(sizeof(R));
     R record;
-    std::memcpy(&record, bytes.data(), sizeof record);
+    auto *bytes = reinterpret_cast<unsigned char *>(&record);
+    for (std::size_t k = 0; k < sizeof record; ++k) {
+        bytes[k] = static_cast<unsigned char>(first + k);
+    }
     return record;
 }
 
