@@ -84,9 +84,9 @@ def dump_seeds():
 
 def scan_seeds():
     """Logs: what `qaxdbg print` and `qaxdbg dump` write for the samples (the
-    expected outputs of the tool's tests), and a log that mixes them with a
+    tool's golden outputs), and a log that mixes them with a
     program's own lines, CRLF, a page prompt, a cut block and times."""
-    expected = os.path.join(HERE, "..", "tests", "cli", "expected")
+    expected = os.path.join(HERE, "..", "tests", "golden")
     seeds = {}
     for file in sorted(os.listdir(expected)):
         if file.startswith(("print_", "dump_")) and file.endswith(".out"):

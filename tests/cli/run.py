@@ -6,7 +6,8 @@
 
 Groups:
     commands  the table of commands: expected standard output (files in
-              expected/), standard error and exit code
+              tests/golden/, which the library's tests read too), standard
+              error and exit code
     json      every record type as JSON: each line parses and its values,
               packed back in their declared types, give the input bytes
     dump      qaxdbg dump equals one library dump call over the whole range
@@ -46,7 +47,12 @@ def examples():
 
 
 def expected_dir():
-    return os.path.join(ARGS.source, "tests", "cli", "expected")
+    return os.path.join(ARGS.source, "tests", "golden")
+
+
+def golden(name):
+    with open(os.path.join(expected_dir(), name), "rb") as f:
+        return f.read()
 
 
 def run(argv, stdin=b"", cwd=None, stdout=subprocess.PIPE, pipe=False):
@@ -112,6 +118,15 @@ def cases():
     table = [case("types", ["types"], "types.out")]
     for t in TYPES:
         table.append(case("print " + t, ["print", t, t + ".bin"], "print_%s.out" % t))
+    # The library's golden texts of whole records (tests/records_golden_test.cpp)
+    # are what the tool prints of the same bytes, under its record header.
+    for t, size in (("V_SINF", 592), ("V_LOG", 188)):
+        fills = (("zero", bytes(size)), ("ff", b"\xff" * size),
+                 ("ramp", bytes(k % 256 for k in range(size))))
+        for fill, data in fills:
+            text = golden("%s_%s.txt" % (t.lower(), fill))
+            table.append(case("print %s of %s bytes" % (t, fill), ["print", t, "-"],
+                              b"# " + t.encode() + b" 0 at 0x00000000\n" + text, stdin=data))
     table += [
         case("type names in any case", ["print", "v_frame", "V_FRAME.bin"], "print_V_FRAME.out"),
         case("standard input by -", ["print", "V_FRAME", "-"], "print_V_FRAME.out", stdin=frames),
