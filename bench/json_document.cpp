@@ -5,10 +5,11 @@
 //   json_document TYPE FILE
 //
 // compare_dumps.sh times it beside qaxdbg print --format json: the same
-// bytes (tests/tool compares the two), the earlier way.
+// bytes (tests/tool compares the two), the earlier way. The document builder
+// is the tool's own (record_json.hpp), which qaxdbg scan still uses.
 #include "input/reader.hpp"
+#include "record_json.hpp"
 #include "records/catalog.hpp"
-#include "tool/record_json_reference.hpp"
 
 #include <cstdio>
 #include <exception>
@@ -33,7 +34,7 @@ try {
     const std::span record(reinterpret_cast<unsigned char *>(storage.data()), type->size);
     while (reader.next(record) == qax::ReadResult::record) {
         const std::string line =
-            qaxtest::record_json(*type, reader.index(), reader.offset(), record.data()).dump();
+            qaxdbg::record_json(*type, reader.index(), reader.offset(), record.data()).dump();
         std::fwrite(line.data(), 1, line.size(), stdout);
         std::fputc('\n', stdout);
     }

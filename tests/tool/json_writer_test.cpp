@@ -3,8 +3,8 @@
 // with every character that needs an escape.
 #include "QaxDbg.h"
 #include "json_writer.hpp"
+#include "record_json.hpp"
 #include "records/envelope.hpp"
-#include "tool/record_json_reference.hpp"
 
 #include <cstddef>
 #include <cstring>
@@ -53,7 +53,7 @@ TEST(ToolJson, EveryTypeGivesTheBytesOfTheDocument)
                 const std::uint64_t offset = index * type.size;
                 std::string out;
                 json.append(out, index, offset, record.data());
-                ASSERT_EQ(out, qaxtest::record_json(type, index, offset, record.data()).dump())
+                ASSERT_EQ(out, qaxdbg::record_json(type, index, offset, record.data()).dump())
                     << type.name << " record " << index;
             }
         }
@@ -72,7 +72,7 @@ TEST(ToolJson, EnvelopesGiveTheirCaptionAndCarriedRecord)
         std::memcpy(record.data() + offsetof(V_READ, data_type), &data_type, sizeof data_type);
         const std::uint64_t offset = std::uint64_t{3} * read.size;
         const std::string out = direct(read, 3, offset, record.data());
-        EXPECT_EQ(out, qaxtest::record_json(read, 3, offset, record.data()).dump())
+        EXPECT_EQ(out, qaxdbg::record_json(read, 3, offset, record.data()).dump())
             << "data type " << data_type;
         EXPECT_EQ(out.find(",\"record\":null}") != std::string::npos,
                   qax::envelope_of(record.data()).carried == nullptr)
@@ -86,7 +86,7 @@ TEST(ToolJson, FieldsAloneAreTheFieldsObject)
     const std::vector<unsigned char> record = records_of(sinf).back();
     std::string out;
     qaxdbg::RecordJson(sinf).append_fields(out, record.data());
-    EXPECT_EQ(out, qaxtest::fields_json(sinf, record.data()).dump());
+    EXPECT_EQ(out, qaxdbg::fields_json(sinf, record.data()).dump());
 }
 
 TEST(ToolJson, StringsEscapeAsTheDocumentDoes)
@@ -106,7 +106,7 @@ TEST(ToolJson, StringsEscapeAsTheDocumentDoes)
     for (const std::string &text : texts) {
         std::string out;
         qaxdbg::append_json_string(out, text);
-        EXPECT_EQ(out, qaxtest::Json(text).dump()) << text;
+        EXPECT_EQ(out, qaxdbg::Json(text).dump()) << text;
     }
 }
 
@@ -115,11 +115,11 @@ TEST(ToolJson, NumbersAtTheirEdges)
     for (const std::int64_t value : {INT64_MIN, std::int64_t{-1}, std::int64_t{0}, INT64_MAX}) {
         std::string out;
         qaxdbg::append_json_number(out, value);
-        EXPECT_EQ(out, qaxtest::Json(value).dump());
+        EXPECT_EQ(out, qaxdbg::Json(value).dump());
     }
     std::string out;
     qaxdbg::append_json_number(out, UINT64_MAX);
-    EXPECT_EQ(out, qaxtest::Json(UINT64_MAX).dump());
+    EXPECT_EQ(out, qaxdbg::Json(UINT64_MAX).dump());
 }
 
 } // namespace

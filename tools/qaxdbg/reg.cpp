@@ -1,6 +1,7 @@
 // qaxdbg reg: imports a .reg file into the registry store of the process,
 // then lists a key's subkeys and values with the library's registry helpers.
 #include "QaxDbg.h"
+#include "QaxPlatform.h"
 #include "commands.hpp"
 #include "common.hpp"
 

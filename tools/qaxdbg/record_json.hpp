@@ -1,15 +1,13 @@
-// Records as JSON through a nlohmann-json document: the text that qaxdbg
-// print --format json wrote before its direct writer, kept as the reference
-// that the writer's bytes are compared with.
-#ifndef QAXDBG_TEST_RECORD_JSON_REFERENCE_HPP
-#define QAXDBG_TEST_RECORD_JSON_REFERENCE_HPP
+// Records as JSON, derived from the same field tables as the text printers.
+#ifndef QAXDBG_TOOL_RECORD_JSON_HPP
+#define QAXDBG_TOOL_RECORD_JSON_HPP
 
 #include "records/catalog.hpp"
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
-namespace qaxtest {
+namespace qaxdbg {
 
 using Json = nlohmann::ordered_json;
 
@@ -24,6 +22,6 @@ Json fields_json(const qax::RecordDescriptor &record_type, const void *record);
 Json record_json(const qax::RecordDescriptor &record_type, std::uint64_t index,
                  std::uint64_t offset, const void *record);
 
-} // namespace qaxtest
+} // namespace qaxdbg
 
-#endif // QAXDBG_TEST_RECORD_JSON_REFERENCE_HPP
+#endif // QAXDBG_TOOL_RECORD_JSON_HPP

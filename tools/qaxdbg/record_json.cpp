@@ -1,4 +1,4 @@
-#include "record_json_reference.hpp"
+#include "record_json.hpp"
 
 #include "output/walk.hpp"
 #include "records/envelope.hpp"
@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace qaxtest {
+namespace qaxdbg {
 namespace {
 
 // Builds the fields object of a record as the walk visits it: the object
@@ -84,4 +84,4 @@ Json record_json(const qax::RecordDescriptor &record_type, std::uint64_t index,
     return line;
 }
 
-} // namespace qaxtest
+} // namespace qaxdbg
