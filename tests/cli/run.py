@@ -76,8 +76,16 @@ def case(name, argv, out=None, err="", code=0, stdin=b""):
     return {"name": name, "argv": argv, "out": out, "err": err, "code": code, "stdin": stdin}
 
 
+# The start of what od -A x -t x1 and hexdump -C write for V_ERR.bin.
+OD_TEXT = (b"000000 05 00 2a 00 4f 00 00 00 74 00 99 00 be 00 00 00\n"
+           b"000010 ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff\n")
+HEXDUMP_TEXT = (b"00000000  05 00 2a 00 4f 00 00 00  74 00 99 00 be 00 00 00  |..*.O...t.......|\n"
+                b"00000010  ff ff ff ff ff ff ff ff  ff ff ff ff ff ff ff ff  |................|\n")
+
+
 def cases():
     frames = sample("V_FRAME.bin")
+    err_dump = run(["dump", "V_ERR.bin"])[1]
     table = [case("types", ["types"], "types.out")]
     for t in TYPES:
         table.append(case("print " + t, ["print", t, t + ".bin"], "print_%s.out" % t))
@@ -103,10 +111,25 @@ def cases():
              "found 96\n", 1),
         case("hex text: C array and pairs", ["print", "V_FRAME", "--hex", "frames.hex"],
              "print_V_FRAME_hex.out"),
+        # A record is printed only once every line holding its bytes is good.
         case("hex text: bad character", ["print", "V_IOR", "--hex"], b"# V_IOR 0 at 0x00000000\n"
              b"ioaddr          :     0x3412(13330)\nsize            :     0x0000(0)\n",
+             "qaxdbg: (standard input):3:5: expected a second hex digit, found 'g'\n", 1,
+             stdin=b"12 34\n00,00\n00 3g 00\n"),
+        case("hex text: a bad line holds back its record", ["print", "V_IOR", "--hex"], None,
              "qaxdbg: (standard input):2:8: expected a second hex digit, found 'g'\n", 1,
              stdin=b"12 34\n00,00 3g\n"),
+        case("hex text: od's address column", ["print", "V_ERR", "--hex"], None,
+             "qaxdbg: (standard input):1:8: expected the end of the line after a run of hex "
+             "digits, found '0'\n", 1, stdin=OD_TEXT),
+        case("hex text: hexdump -C", ["print", "V_ERR", "--hex"], None,
+             "qaxdbg: (standard input):1:11: expected the end of the line after a run of hex "
+             "digits, found '0'\n", 1, stdin=HEXDUMP_TEXT),
+        case("hex text: a dump without its line ends", ["print", "V_ERR", "--hex"], None,
+             "qaxdbg: (standard input):1:80: expected the end of the line, found '0'\n", 1,
+             stdin=err_dump.replace(b"\n", b"")),
+        case("hex text: a dump with comments", ["print", "V_ERR", "--hex"], "print_V_ERR.out",
+             stdin=b"# V_ERR.bin\n\n" + err_dump),
         case("hex text: bad line in a dump", ["print", "V_IOR", "--hex"], None,
              "qaxdbg: (standard input):1:21: expected a hex digit pair, found 'Z'\n", 1,
              stdin=b"00000000          01Z2\n"),
