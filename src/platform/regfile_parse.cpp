@@ -116,9 +116,9 @@ class Reader {
             if (first == u'\r' && left >= 4 && unit(at_ + 2) == u'\n') {
                 current_size_ = 4;
             }
-        } else if (first >= 0xD800 && first <= 0xDBFF && left >= 4 && unit(at_ + 2) >= 0xDC00 &&
-                   unit(at_ + 2) <= 0xDFFF) {
-            current_ = 0x10000 + ((first - 0xD800) << 10) + (unit(at_ + 2) - 0xDC00);
+        } else if (qax::utf16::is_high_surrogate(first) && left >= 4 &&
+                   qax::utf16::is_low_surrogate(unit(at_ + 2))) {
+            current_ = qax::utf16::join_surrogates(first, unit(at_ + 2));
             current_size_ = 4;
         } else {
             current_ = first; // a lone surrogate is the parser's to judge
