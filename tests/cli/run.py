@@ -220,6 +220,37 @@ def cases():
              "qaxdbg: frames.hex:1:1: expected \"Windows Registry Editor Version 5.00\" or "
              "\"REGEDIT4\" on the first line\n", 1),
     ]
+    # Values that the library prints and values it cannot: every one is
+    # listed or named, in order; REGEDIT4 bytes that are not UTF-8 stay bytes.
+    odd = (b"REGEDIT4\n\n[HKEY_CURRENT_USER\\Odd]\n@=\"default\"\n\"a\"=\"1\"\n"
+           b"\"big\"=hex:" + b"00," * 4096 + b"00\n\"" + b"n" * 600 + b"\"=\"long name\"\n"
+           b"\"\xe9t\xe9\"=\"caf\xe9\"\n\"multi\"=hex(7):61,00,62,00,00\n"
+           b"\"q\"=hex(b):01,00,00,00,00,00,00,80\n\"x\"=hex(42):01\n\"z\"=\"3\"\n")
+    table += [
+        case("reg from standard input", ["reg", "-", key], "reg_sample.out",
+             stdin=sample("sample.reg")),
+        case("reg bad file on standard input", ["reg", "-", key], None,
+             "qaxdbg: (standard input):1:1: expected \"Windows Registry Editor Version 5.00\" or "
+             "\"REGEDIT4\" on the first line\n", 1, stdin=b"x\n"),
+        case("reg -r", ["reg", "-r", "sample.reg", "HKCU\\Software\\QaxDbg"], "reg_recursive.out"),
+        case("reg --format json -r", ["reg", "--format", "json", "-r", "sample.reg",
+                                      "HKCU\\Software\\QaxDbg"], "reg_json.out"),
+        case("reg --format json, one value", ["reg", "--format", "json", "sample.reg", key, "Bus"],
+             b'{"key":"HKCU\\\\Software\\\\QaxDbg\\\\Sample","name":"Bus","type":"REG_DWORD",'
+             b'"data":1}\n'),
+        case("reg a value too long: named, and the listing goes on", ["reg", "-", "HKCU\\Odd"],
+             b"\t = \"default\"\n\ta = \"1\"\n\t" + b"n" * 600 + b" = \"long name\"\n"
+             b"\t\xe9t\xe9 = \"caf\xe9\"\n\tmulti = (unknown)\n\tq = (unknown)\n\tx = (unknown)\n"
+             b"\tz = \"3\"\n",
+             "qaxdbg: HKCU\\Odd: value 'big' holds 4097 bytes, more than the 4096 that can be "
+             "printed\n", 1, stdin=odd),
+        case("reg the default value by @", ["reg", "-", "HKCU\\Odd", "@"], b"\t = \"default\"\n",
+             stdin=odd),
+        case("reg the default value by ''", ["reg", "-", "HKCU\\Odd", ""], b"\t = \"default\"\n",
+             stdin=odd),
+        case("reg --format json: every value, text that is not UTF-8 in hex",
+             ["reg", "--format", "json", "-", "HKCU\\Odd"], "reg_json_odd.out", stdin=odd),
+    ]
     for sub in ["print", "dump", "time", "reg", "types"]:
         table.append(case(sub + " --help", [sub, "--help"],
                           re.compile(rb"(?s).*Usage: qaxdbg " + sub.encode() + rb".*Example.*")))
