@@ -11,6 +11,8 @@ Groups:
               packed back in their declared types, give the input bytes
     dump      qaxdbg dump equals one library dump call over the whole range
     pager     paging on a terminal: the prompt, Enter and q (pseudo-terminal)
+    captions  --encoding: envelope captions in UTF-8 or code page 932, on a
+              pipe and on a terminal with and without a UTF-8 locale
     samples   the committed sample files are what examples/generate.py makes
     readme    the README shows the --help text of the tool
 The tool runs in the examples directory, so messages name files plainly.
@@ -421,7 +423,7 @@ def run_dump():
 
 # ---------------------------------------------------------------- pager
 
-def on_terminal(argv, keys):
+def on_terminal(argv, keys, env=None):
     """Runs argv on a pseudo-terminal, answering each prompt with the next
     key; returns (exit code, everything written to the terminal)."""
     import pty
@@ -438,7 +440,7 @@ def on_terminal(argv, keys):
         attrs[6][termios.VTIME] = 0
         termios.tcsetattr(0, termios.TCSANOW, attrs)
         os.chdir(examples())
-        os.execv(argv[0], argv)
+        os.execve(argv[0], argv, env if env is not None else os.environ)
     out = b""
     answered = 0
     keys = list(keys)
@@ -487,6 +489,35 @@ def run_pager():
     check(code == 0 and b"<[enter]" not in out and out.count(b"\n") == 111, "--no-pager")
 
 
+# ---------------------------------------------------------------- captions
+
+def run_captions():
+    """--encoding: the envelope captions, and only they, in UTF-8 when asked
+    or on a UTF-8 terminal; the library's code-page-932 bytes otherwise."""
+    cp932 = sample_expected("print_V_READ.out")
+    utf8 = cp932.decode("cp932").encode("utf-8")
+    check(utf8 != cp932, "captions: the sample has captions")
+    for encoding, want in (("utf-8", utf8), ("cp932", cp932), ("auto", cp932)):
+        code, out, err = run(["print", "V_READ", "V_READ.bin", "--encoding=" + encoding])
+        check(code == 0 and err == "" and out == want,
+              "captions: --encoding=%s on a pipe: exit %d, %r" % (encoding, code, err))
+    if not sys.platform.startswith("linux"):
+        return
+    argv = [ARGS.qaxdbg, "print", "V_READ", "V_READ.bin"]
+    for locale, encoding, want in (("C.UTF-8", [], utf8), ("C", [], cp932),
+                                   ("C.UTF-8", ["--encoding=cp932"], cp932),
+                                   ("C", ["--encoding=utf-8"], utf8)):
+        env = dict(os.environ, LC_ALL=locale)
+        code, out = on_terminal(argv + encoding, [], env)
+        check(code == 0 and out.replace(b"\r\n", b"\n") == want,
+              "captions on a terminal, LC_ALL=%s %s: exit %d" % (locale, encoding, code))
+
+
+def sample_expected(name):
+    with open(os.path.join(expected_dir(), name), "rb") as f:
+        return f.read()
+
+
 # ---------------------------------------------------------------- samples, readme
 
 def run_samples():
@@ -507,7 +538,7 @@ def run_readme():
 
 
 GROUPS = {"commands": run_commands, "json": run_json, "dump": run_dump, "pager": run_pager,
-          "samples": run_samples, "readme": run_readme}
+          "captions": run_captions, "samples": run_samples, "readme": run_readme}
 
 
 def main():
