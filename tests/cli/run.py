@@ -130,6 +130,10 @@ def cases():
         case("hex text: a dump without its line ends", ["print", "V_ERR", "--hex"], None,
              "qaxdbg: (standard input):1:80: expected the end of the line, found '0'\n", 1,
              stdin=err_dump.replace(b"\n", b"")),
+        case("hex text: runs as xxd -p writes them", ["print", "V_ERR", "--hex"],
+             "print_V_ERR.out", stdin=b"".join(
+                 sample("V_ERR.bin")[at:at + 30].hex().encode() + b"\n"
+                 for at in range(0, len(sample("V_ERR.bin")), 30))),
         case("hex text: a dump with comments", ["print", "V_ERR", "--hex"], "print_V_ERR.out",
              stdin=b"# V_ERR.bin\n\n" + err_dump),
         case("hex text: bad line in a dump", ["print", "V_IOR", "--hex"], None,
