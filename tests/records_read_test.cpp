@@ -22,6 +22,8 @@ namespace {
 std::string cp932_to_utf8(std::string_view text)
 {
     const iconv_t convert = iconv_open("UTF-8", "CP932");
+    // iconv_open fails with (iconv_t)-1.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     if (convert == reinterpret_cast<iconv_t>(-1)) {
         ADD_FAILURE() << "no CP932 converter";
         return {};
