@@ -2,7 +2,7 @@
 // dump, checked whole, or plain pairs and runs); the first bad character is
 // reported by line and column, and no byte of its line comes out.
 #include "dump/dump.hpp"
-#include "records/hex_text.hpp"
+#include "input/hex_text.hpp"
 
 #include <gtest/gtest.h>
 #include <string>

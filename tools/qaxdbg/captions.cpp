@@ -1,12 +1,10 @@
 #include "captions.hpp"
 
-#include "QaxDbg.h"
 #include "common.hpp"
 
 #include <cerrno>
 #include <clocale>
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -66,7 +64,7 @@ RecordText::~RecordText()
     }
 }
 
-void RecordText::print(const qax::RecordType &type, const unsigned char *record)
+void RecordText::print(const qax::RecordDescriptor &type, const unsigned char *record)
 {
     if (!utf8_ || type.print != &qax::print_read) {
         qax::print_as(type, stdout, record);
@@ -86,9 +84,7 @@ void RecordText::print(const qax::RecordType &type, const unsigned char *record)
     std::rewind(scratch_);
     const std::size_t got = std::fread(text.data(), 1, text.size(), scratch_);
     std::string out(text.data(), got);
-    std::int32_t data_type = 0;
-    std::memcpy(&data_type, record + offsetof(V_READ, data_type), sizeof data_type);
-    const qax::ReadCaption caption = qax::read_caption(data_type);
+    const qax::ReadCaption caption = qax::envelope_of(record).caption;
     if (const std::size_t at = out.find(caption.line); at != std::string::npos) {
         out.replace(at, caption.line.size(), caption_line_utf8(caption));
     }

@@ -5,7 +5,8 @@
 #ifndef QAXDBG_TOOL_CAPTIONS_HPP
 #define QAXDBG_TOOL_CAPTIONS_HPP
 
-#include "records/layouts.hpp"
+#include "records/catalog.hpp"
+#include "records/envelope.hpp"
 
 #include <cstdio>
 #include <string>
@@ -35,7 +36,7 @@ class RecordText {
     RecordText(const RecordText &) = delete;
     RecordText &operator=(const RecordText &) = delete;
 
-    void print(const qax::RecordType &type, const unsigned char *record);
+    void print(const qax::RecordDescriptor &type, const unsigned char *record);
 
   private:
     bool utf8_;

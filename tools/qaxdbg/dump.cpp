@@ -5,7 +5,7 @@
 
 #include "commands.hpp"
 #include "common.hpp"
-#include "records/reader.hpp"
+#include "input/reader.hpp"
 
 #include <algorithm>
 #include <cinttypes>

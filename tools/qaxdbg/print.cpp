@@ -2,10 +2,10 @@
 #include "captions.hpp"
 #include "commands.hpp"
 #include "common.hpp"
+#include "input/hex_text.hpp"
+#include "input/reader.hpp"
 #include "record_json.hpp"
-#include "records/hex_text.hpp"
-#include "records/layouts.hpp"
-#include "records/reader.hpp"
+#include "records/catalog.hpp"
 
 #include <algorithm>
 #include <cinttypes>
@@ -27,15 +27,15 @@ struct PrintOptions {
     std::string encoding = "auto";
 };
 
-void print_text(RecordText &text, const qax::RecordType &type, const qax::RecordReader &reader,
-                const unsigned char *record)
+void print_text(RecordText &text, const qax::RecordDescriptor &type,
+                const qax::RecordReader &reader, const unsigned char *record)
 {
     std::printf("# %s %" PRIu64 " at 0x%08" PRIX64 "\n", type.name, reader.index(),
                 reader.offset());
     text.print(type, record);
 }
 
-void print_json(RecordText &, const qax::RecordType &type, const qax::RecordReader &reader,
+void print_json(RecordText &, const qax::RecordDescriptor &type, const qax::RecordReader &reader,
                 const unsigned char *record)
 {
     const std::string line = record_json(type, reader.index(), reader.offset(), record).dump();
@@ -57,7 +57,7 @@ void report_failure(const Input &input, const qax::HexTextSource *hex, const qax
 
 int run_print(const PrintOptions &options)
 {
-    const qax::RecordType *type = qax::find_record_type(options.type);
+    const qax::RecordDescriptor *type = qax::find_record_type(options.type);
     if (type == nullptr) {
         message("unknown record type '%s' ('qaxdbg types' lists them)", options.type.c_str());
         return kBadUsage;
@@ -123,8 +123,8 @@ Command add_types(CLI::App &app)
     types->footer(
         "Example:\n  qaxdbg types        # one 'NAME SIZE' line per type, e.g. 'V_FRAME 32'");
     return {types, [] {
-                for (const qax::RecordType &type : qax::record_types()) {
-                    std::printf("%s %" PRIu32 "\n", type.name, type.size);
+                for (const qax::RecordDescriptor *type : qax::record_types()) {
+                    std::printf("%s %" PRIu32 "\n", type->name, type->size);
                 }
                 return kSuccess;
             }};

@@ -19,8 +19,8 @@
 // to be good, so no byte of a bad line, nor any byte after it, ever comes
 // out; the first bad character's line and column (both from 1, columns in
 // bytes since the last "\n") are reported instead.
-#ifndef QAXDBG_RECORDS_HEX_TEXT_HPP
-#define QAXDBG_RECORDS_HEX_TEXT_HPP
+#ifndef QAXDBG_INPUT_HEX_TEXT_HPP
+#define QAXDBG_INPUT_HEX_TEXT_HPP
 
 #include "dump/dump.hpp"
 #include "reader.hpp"
@@ -137,4 +137,4 @@ int format_hex_error(char *buffer, std::size_t size, const HexTextError &error);
 
 } // namespace qax
 
-#endif // QAXDBG_RECORDS_HEX_TEXT_HPP
+#endif // QAXDBG_INPUT_HEX_TEXT_HPP
