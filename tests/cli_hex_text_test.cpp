@@ -140,6 +140,9 @@ const BadCase kBad[] = {
     {"the prompt with more after it", std::string(qax::kDumpPrompt) + "x\n", "",
      "1:1: expected a hex digit pair, found '<'"},
     {"a tab in a token", "1\t2", "", "1:2: expected a second hex digit, found a tab"},
+    {"a line of more bytes than a line may give", "00\n" + std::string(2 * (1 << 20) + 2, 'a'),
+     std::string(1, '\0'),
+     "2:2097154: expected the end of the line: a line gives at most 1048576 bytes, found 'a'"},
 };
 
 TEST(HexText, ReportsTheFirstBadCharacter)

@@ -401,10 +401,13 @@ Command add_reg(CLI::App &app)
         ->check(CLI::IsMember({"text", "json"}));
     reg->footer("Prints one '[name]' line per subkey, then the values as the library prints\n"
                 "them: a tab, the name, ' = ' and the data. A value whose data is longer\n"
-                "than the library's 4096 bytes is named in a message (exit status 1).\n"
+                "than the library's " +
+                std::to_string(qax::registry::data_bytes) +
+                " bytes is named in a message (exit status 1).\n"
                 "JSON: {\"key\":PATH,\"name\":NAME,\"type\":\"REG_SZ\",\"data\":...}, numbers for\n"
-                "REG_DWORD and REG_QWORD, an array for REG_MULTI_SZ, lowercase hex for other\n"
-                "data; text that is not UTF-8 as \"name_hex\" or \"data_hex\".\n"
+                "REG_DWORD and REG_QWORD, an array for REG_MULTI_SZ, strings for REG_SZ and\n"
+                "REG_EXPAND_SZ, lowercase hex for other data; text that is not UTF-8 as\n"
+                "\"key_hex\", \"name_hex\" or \"data_hex\".\n"
                 "\n"
                 "Examples:\n"
                 "  qaxdbg reg examples/sample.reg 'HKCU\\Software\\QaxDbg\\Sample'\n"
