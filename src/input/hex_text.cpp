@@ -333,7 +333,9 @@ void HexTextSource::check_dump_line(int next)
                                                   address) -
                                  1; // without its "\n"
     const std::size_t common = std::min(length, rendered);
-    for (std::size_t at = 0; at < common; ++at) {
+    // The dump's own text (upper-case digits) matches at once.
+    const bool exact = std::memcmp(text, line, common) == 0;
+    for (std::size_t at = 0; !exact && at < common; ++at) {
         const int c = static_cast<unsigned char>(text[at]);
         const int want = static_cast<unsigned char>(line[at]);
         const bool same = at < kDumpCharacterColumn && hex_value(want) >= 0
