@@ -231,7 +231,9 @@ def cases():
     odd = (b"REGEDIT4\n\n[HKEY_CURRENT_USER\\Odd]\n@=\"default\"\n\"a\"=\"1\"\n"
            b"\"big\"=hex:" + b"00," * 4096 + b"00\n\"" + b"n" * 600 + b"\"=\"long name\"\n"
            b"\"\xe9t\xe9\"=\"caf\xe9\"\n\"multi\"=hex(7):61,00,62,00,00\n"
-           b"\"q\"=hex(b):01,00,00,00,00,00,00,80\n\"x\"=hex(42):01\n\"z\"=\"3\"\n")
+           b"\"q\"=hex(b):01,00,00,00,00,00,00,80\n\"x\"=hex(42):01\n\"z\"=\"3\"\n"
+           # Typed data that its type cannot say whole: no zero, a short dword.
+           b"\"no zero\"=hex(1):61,62\n\"short\"=hex(4):01,02\n")
     table += [
         case("reg from standard input", ["reg", "-", key], "reg_sample.out",
              stdin=sample("sample.reg")),
@@ -247,7 +249,7 @@ def cases():
         case("reg a value too long: named, and the listing goes on", ["reg", "-", "HKCU\\Odd"],
              b"\t = \"default\"\n\ta = \"1\"\n\t" + b"n" * 600 + b" = \"long name\"\n"
              b"\t\xe9t\xe9 = \"caf\xe9\"\n\tmulti = (unknown)\n\tq = (unknown)\n\tx = (unknown)\n"
-             b"\tz = \"3\"\n",
+             b"\tz = \"3\"\n\tno zero = \"ab\"\n\tshort = (unknown)\n",
              "qaxdbg: HKCU\\Odd: value 'big' holds 4097 bytes, more than the 4096 that can be "
              "printed\n", 1, stdin=odd),
         case("reg the default value by @", ["reg", "-", "HKCU\\Odd", "@"], b"\t = \"default\"\n",

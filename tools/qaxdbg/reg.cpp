@@ -118,6 +118,23 @@ bool is_utf8(std::string_view text)
     }
 }
 
+// A REG_SZ as a string says all of its bytes: UTF-8 text without a zero,
+// then its one terminating zero.
+bool is_text(std::string_view data)
+{
+    return !data.empty() && data.find('\0') == data.size() - 1 && is_utf8(data);
+}
+
+// A REG_MULTI_SZ as an array says all of its bytes: UTF-8 strings, none
+// empty, each ending in a zero, then one more zero (or no bytes at all, or a
+// lone zero: no strings).
+bool is_string_list(std::string_view data)
+{
+    const std::string_view end("\0\0", 2);
+    return is_utf8(data) && (data.empty() || data == end.substr(1) ||
+                             (data.front() != '\0' && data.find(end) == data.size() - 2));
+}
+
 std::string hex_of(const unsigned char *bytes, std::size_t size)
 {
     static constexpr char kDigits[] = "0123456789abcdef";
@@ -162,26 +179,23 @@ Json value_json(const std::string &path, const std::string &name, DWORD type,
     } else {
         line["type"] = type;
     }
-    const auto text = [&](std::size_t size) {
-        return std::string_view(reinterpret_cast<const char *>(data.data()), size);
-    };
-    // A string's one terminating zero is not part of its text.
-    const std::size_t text_size = !data.empty() && data.back() == 0 ? data.size() - 1 : data.size();
-    if ((type == REG_DWORD && data.size() == 4) || (type == REG_QWORD && data.size() == 8)) {
+    const std::string_view bytes(reinterpret_cast<const char *>(data.data()), data.size());
+    const bool is_string = type == REG_SZ || type == REG_EXPAND_SZ;
+    const bool is_number = type == REG_DWORD || type == REG_QWORD;
+    // The typed form is given only when it says every byte; else data_hex.
+    if (is_number && data.size() == (type == REG_DWORD ? 4u : 8u)) {
         line["data"] = little_endian(data.data(), data.size());
-    } else if ((type == REG_SZ || type == REG_EXPAND_SZ) && is_utf8(text(text_size))) {
-        line["data"] = text(text_size);
-    } else if (type == REG_MULTI_SZ && is_utf8(text(data.size()))) {
-        // Strings each ending in a zero, and one more zero at the end.
+    } else if (is_string && is_text(bytes)) {
+        line["data"] = std::string(bytes.substr(0, bytes.size() - 1));
+    } else if (type == REG_MULTI_SZ && is_string_list(bytes)) {
         Json strings = Json::array();
-        std::string_view rest = text(data.size());
-        while (!rest.empty() && rest != std::string_view("\0", 1)) {
+        for (std::string_view rest = bytes; rest.size() > 1;) {
             const std::size_t zero = rest.find('\0');
             strings.push_back(std::string(rest.substr(0, zero)));
-            rest = zero == std::string_view::npos ? std::string_view() : rest.substr(zero + 1);
+            rest.remove_prefix(zero + 1);
         }
         line["data"] = strings;
-    } else if (type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ) {
+    } else if (is_string || is_number || type == REG_MULTI_SZ) {
         line["data_hex"] = hex_of(data.data(), data.size());
     } else {
         line["data"] = hex_of(data.data(), data.size());
@@ -406,8 +420,9 @@ Command add_reg(CLI::App &app)
                 " bytes is named in a message (exit status 1).\n"
                 "JSON: {\"key\":PATH,\"name\":NAME,\"type\":\"REG_SZ\",\"data\":...}, numbers for\n"
                 "REG_DWORD and REG_QWORD, an array for REG_MULTI_SZ, strings for REG_SZ and\n"
-                "REG_EXPAND_SZ, lowercase hex for other data; text that is not UTF-8 as\n"
-                "\"key_hex\", \"name_hex\" or \"data_hex\".\n"
+                "REG_EXPAND_SZ, lowercase hex for other data; a key or name that is not\n"
+                "UTF-8, and data that its type cannot say whole, as \"key_hex\",\n"
+                "\"name_hex\" or \"data_hex\".\n"
                 "\n"
                 "Examples:\n"
                 "  qaxdbg reg examples/sample.reg 'HKCU\\Software\\QaxDbg\\Sample'\n"
