@@ -3,8 +3,8 @@
 #include "QaxDbg.h"
 #include "records/envelope.hpp"
 #include "support/capture.hpp"
+#include "support/records.hpp"
 
-#include <cstring>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <memory>
@@ -45,18 +45,14 @@ std::string cp932_to_utf8(std::string_view text)
 // replaced by head_words: the carried record's fields all differ.
 V_READ envelope(std::initializer_list<std::uint32_t> head_words)
 {
-    unsigned char bytes[sizeof(V_READ)];
-    for (std::size_t k = 0; k < sizeof bytes; ++k) {
-        bytes[k] = static_cast<unsigned char>(k);
-    }
+    V_READ record = qaxtest::ramp<V_READ>();
+    auto *bytes = reinterpret_cast<unsigned char *>(&record);
     std::size_t at = 0;
     for (const std::uint32_t word : head_words) {
         for (int shift = 0; shift < 32; shift += 8) {
             bytes[at++] = static_cast<unsigned char>(word >> shift);
         }
     }
-    V_READ record;
-    std::memcpy(&record, bytes, sizeof record);
     return record;
 }
 

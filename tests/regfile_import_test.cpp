@@ -3,8 +3,9 @@
 // hostile ones. Linux only: the import is the stand-in's own function.
 #ifndef _WIN32
 #include "QaxPlatform.h"
-#include "registry_support_test.hpp"
 #include "support/capture.hpp"
+#include "support/files.hpp"
+#include "support/registry.hpp"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -66,10 +67,7 @@ class RegFileImport : public regtest::TempKey {
     }
     LONG import(const std::string &bytes)
     {
-        std::FILE *file = std::fopen(file_.c_str(), "wb");
-        EXPECT_NE(file, nullptr);
-        std::fwrite(bytes.data(), 1, bytes.size(), file);
-        std::fclose(file);
+        qaxtest::write_file(file_, bytes);
         char error[256] = "unchanged";
         const LONG status = QaxRegImportFile(file_.c_str(), error, sizeof error);
         error_ = error;

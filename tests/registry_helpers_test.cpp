@@ -3,8 +3,8 @@
 // removed by each test with Win32 calls only, so that the same cases run on
 // Windows and on the Linux stand-in.
 #include "QaxDbg.h"
-#include "registry_support_test.hpp"
 #include "support/capture.hpp"
+#include "support/registry.hpp"
 #include "support/wine.hpp"
 
 #include <cstring>

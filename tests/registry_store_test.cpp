@@ -6,7 +6,7 @@
 // keeps.
 #ifndef _WIN32
 #include "QaxPlatform.h"
-#include "registry_support_test.hpp"
+#include "support/registry.hpp"
 
 #include <algorithm>
 #include <atomic>

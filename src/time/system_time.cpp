@@ -4,6 +4,9 @@
 #include "system_time.hpp"
 
 #include "../output/output.h"
+#ifndef _WIN32
+#include "QaxPlatform.h" // the Win32 GetLocalTime on Linux
+#endif
 
 #include <iterator>
 
