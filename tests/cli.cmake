@@ -8,7 +8,7 @@ if(TARGET qaxdbg)
   add_executable(dump_reference ${CMAKE_CURRENT_SOURCE_DIR}/cli/dump_reference.c)
   target_link_libraries(dump_reference PRIVATE QaxDbg::QaxDbg qaxdbg_warnings)
 
-  foreach(group commands json dump pager captions samples readme)
+  foreach(group commands json dump pager captions samples readme scan)
     add_test(NAME cli.${group}
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/cli/run.py
               --qaxdbg $<TARGET_FILE:qaxdbg> --reference $<TARGET_FILE:dump_reference>

@@ -14,6 +14,9 @@ Groups:
     pager     paging on a terminal: the prompt, Enter and q (pseudo-terminal)
     captions  --encoding: envelope captions in UTF-8 or code page 932, on a
               pipe and on a terminal with and without a UTF-8 locale
+    scan      logs read back: print | scan --binary | print gives the same text
+              for every type, scan's JSON is print's, and a mixed log gives the
+              blocks, partial lines, passed-over lines and exit code it should
     samples   the committed sample files are what examples/generate.py makes
     readme    the README shows the --help text of the tool
 The tool runs in the examples directory, so messages name files plainly.
@@ -90,7 +93,8 @@ TYPES = ["V_FRAME", "V_ERR", "V_STATUS", "V_TIME", "V_VTIME", "V_VTC", "V_VTCREG
 
 USAGE_LINES = {"": "[OPTIONS] SUBCOMMAND", " print": "[OPTIONS] TYPE [FILE]",
                " dump": "[OPTIONS] [FILE]", " time": "[OPTIONS] [TIME]",
-               " reg": "[OPTIONS] FILE KEY [VALUE]", " types": "[OPTIONS]"}
+               " reg": "[OPTIONS] FILE KEY [VALUE]", " types": "[OPTIONS]",
+               " scan": "[OPTIONS] [FILE]"}
 
 
 def usage(sub):
@@ -222,7 +226,7 @@ def cases():
         case("no subcommand", [], None,
              re.compile(r"qaxdbg: A subcommand is required\n" + re.escape(usage(""))), 2),
         case("unknown subcommand", ["frobnicate"], None,
-             "qaxdbg: unknown command 'frobnicate' (commands: print, dump, time, reg, types)\n"
+             "qaxdbg: unknown command 'frobnicate' (commands: print, dump, time, reg, types, scan)\n"
              + usage(""), 2),
         case("version", ["--version"], b"qaxdbg 1.0.0\n"),
         case("dump", ["dump", "V_STATUS.bin"], "dump_V_STATUS.out"),
@@ -350,7 +354,18 @@ def cases():
         case("reg --format json: every value, text that is not UTF-8 in hex",
              ["reg", "--format", "json", "-", "HKCU\\Odd"], "reg_json_odd.out", stdin=odd),
     ]
-    for sub in ["print", "dump", "time", "reg", "types"]:
+    table += [
+        case("scan --binary without --type", ["scan", "--binary", "-"], None,
+             "qaxdbg: --binary needs --type: the records of one type go back to back\n", 2),
+        case("scan of an unknown type", ["scan", "--type", "V_FOO", "-"], None,
+             "qaxdbg: unknown block type 'V_FOO' (dump, time, COAUTHINFO or a record type: "
+             "'qaxdbg types')\n", 2),
+        case("scan --binary of COAUTHINFO", ["scan", "--type", "coauthinfo", "--binary"], None,
+             "qaxdbg: --binary: a COAUTHINFO holds pointers of the program that printed it\n",
+             2),
+        case("scan of an empty log", ["scan"]),
+    ]
+    for sub in ["print", "dump", "time", "reg", "types", "scan"]:
         table.append(case(sub + " --help", [sub, "--help"],
                           re.compile(rb"(?s).*Usage: qaxdbg " + sub.encode() + rb".*Example.*")))
     return table
@@ -476,6 +491,73 @@ def run_json():
     code, via_hex, _ = run(["print", "V_SINF", "--hex", "--format", "json"], dumped)
     _, direct, _ = run(["print", "V_SINF", "V_SINF.bin", "--format", "json"])
     check(code == 0 and via_hex == direct, "json of dumped and re-read V_SINF records")
+
+
+# ---------------------------------------------------------------- scan
+
+def run_scan():
+    for t in TYPES:
+        code, text, _ = run(["print", t, t + ".bin"])
+        # The "# TYPE N at 0x..." heads are lines of the tool's own: passed over.
+        code, back, err = run(["scan", "-", "--type", t, "--binary"], text)
+        check(code == 0 and err == "", "scan %s --binary: exit %d, %r" % (t, code, err))
+        code, again, _ = run(["print", t, "-"], back)
+        check(again == text, "scan %s: print | scan --binary | print differs:\n%s"
+              % (t, again[:1500].decode("latin-1")))
+        # The JSON fields are print's.
+        _, printed, _ = run(["print", t, t + ".bin", "--format", "json"])
+        _, scanned, _ = run(["scan", "-", "--type", t], text)
+        want = [json.loads(line) for line in printed.decode("utf-8").splitlines()]
+        got = [json.loads(line) for line in scanned.decode("utf-8").splitlines()]
+        check([o["fields"] for o in got] == [o["fields"] for o in want] and
+              [o.get("record") for o in got] == [o.get("record") for o in want],
+              "scan %s: JSON fields differ from print's" % t)
+        heads = [n + 2 for n, line in enumerate(text.split(b"\n")) if line.startswith(b"# ")]
+        check([o["line"] for o in got] == heads,
+              "scan %s: first lines %r" % (t, [o["line"] for o in got]))
+    # A log of a program: its own lines, CRLF, a paged dump, a cut frame, a
+    # time stamp and the two ambiguous pairs.
+    _, frame, _ = run(["print", "V_FRAME", "V_FRAME.bin", "--count", "1"])
+    frame = frame.split(b"\n", 1)[1]
+    _, dump, _ = run(["dump", "V_ERR.bin", "--length", "20"])
+    first = dump.index(b"\n") + 1
+    prompt = b"<[enter]:continue [q]:quit> : "
+    log = (b"start\r\n" + frame.replace(b"\n", b"\r\n") + dump[:first] + prompt + b"\r" +
+           dump[first:] + frame[:frame.index(b"length")] +
+           b"2024/03/15 Fri 09:07:05 sent\n"
+           b"bno             : 0x00000007(7)\ntime            : 0x00000009(9)\n"
+           b"flag            : 0x00000001(1)\ndummy           : 0x00000002(2)\n")
+    code, out, err = run(["scan", "--verbose"], log)
+    got = [json.loads(line) for line in out.decode("utf-8").splitlines()]
+    summary = [(o["line"], o["type"], o.get("also"), o.get("partial"), o.get("broke"))
+               for o in got]
+    check(summary == [(2, "V_FRAME", None, None, None), (17, "dump", None, None, None),
+                      (19, "V_FRAME", None, True, 25), (25, "time", None, None, None),
+                      (26, "V_DEFSC", ["V_DEFRSC"], None, None),
+                      (28, "V_VTC", ["V_VTCREG"], None, None)],
+          "scan of a mixed log: %r" % summary)
+    check(got[1]["address"] == "00000000" and got[1]["bytes"] == sample("V_ERR.bin")[:20].hex().upper(),
+          "scan of a mixed log: the dump %r" % got[1])
+    check(got[2]["fields"] == {"request_id": 42, "hoc_hec": 4660, "a_timer": 500, "dummy": 0,
+                               "dest_stn": 258, "src_stn": 773},
+          "scan of a mixed log: the fields of the cut frame %r" % got[2]["fields"])
+    check(got[3]["layout"] == "date and time" and got[3]["fields"]["wDayOfWeek"] == 5,
+          "scan of a mixed log: the time %r" % got[3])
+    check(code == 1 and err == "qaxdbg: (standard input):1: passed over: start\n",
+          "scan of a mixed log: exit %d, standard error %r" % (code, err))
+    if os.path.exists("/dev/full"):
+        for argv in (["scan"], ["scan", "--type", "V_FRAME", "--binary"]):
+            with tempfile.TemporaryFile() as feed, open("/dev/full", "wb") as full:
+                feed.write(frame * 2000)
+                feed.seek(0)
+                done = subprocess.run([ARGS.qaxdbg] + argv, stdin=feed, stdout=full,
+                                      stderr=subprocess.PIPE, timeout=120)
+            check(done.returncode == 1 and done.stderr == b"qaxdbg: write error: No space left "
+                  b"on device\n", "qaxdbg %s on /dev/full: exit %d, %r"
+                  % (" ".join(argv), done.returncode, done.stderr))
+    code, _, err = run(["scan", "--type", "V_FRAME", "--binary"], log)
+    check(code == 1 and err == "qaxdbg: (standard input):19: V_FRAME cut short: line 25 does "
+          "not go on with it\n", "scan --binary of a cut frame: exit %d, %r" % (code, err))
 
 
 # ---------------------------------------------------------------- dump
@@ -654,7 +736,8 @@ def run_readme():
 
 
 GROUPS = {"commands": run_commands, "json": run_json, "dump": run_dump, "pager": run_pager,
-          "captions": run_captions, "samples": run_samples, "readme": run_readme}
+          "captions": run_captions, "samples": run_samples, "readme": run_readme,
+          "scan": run_scan}
 
 
 def main():
