@@ -1,4 +1,5 @@
 // qaxdbg types, qaxdbg print: the record catalog and records read back to back.
+#include "captions.hpp"
 #include "commands.hpp"
 #include "common.hpp"
 #include "input/hex_text.hpp"
@@ -24,6 +25,7 @@ struct PrintOptions {
     std::string count;
     bool hex = false;
     std::string format = "text";
+    std::string encoding = "auto";
     std::string jobs = "0";          // 0: the default of default_jobs
     std::string chunk_records = "0"; // 0: default_chunk_records
 };
@@ -75,7 +77,8 @@ int run_print(const PrintOptions &options)
     const auto jobs = static_cast<unsigned>(*parse_number(options.jobs));
     const auto chunk_records = static_cast<std::size_t>(*parse_number(options.chunk_records));
     const std::unique_ptr<RecordSink> sink = make_record_sink(
-        *type, json, jobs != 0 ? jobs : default_jobs(input.file(), *skip),
+        *type, json, utf8_captions(options.encoding),
+        jobs != 0 ? jobs : default_jobs(input.file(), *skip),
         chunk_records != 0 ? chunk_records : default_chunk_records(type->size), input.file());
 
     for (;;) {
@@ -144,10 +147,17 @@ Command add_print(CLI::App &app)
         ->check(number_check());
     print->add_flag(
         "--hex", options->hex,
-        "Input is hex text: dump lines (their hex area) or hex pairs like '0x2A 00,ff'");
+        "Input is hex text: the lines of qaxdbg dump, or hex pairs like '0x2A 00,ff' or runs "
+        "like '2a0000ff', one run a line (the first line fixes which)");
     print->add_option("--format", options->format, "Output: text (the library's printers) or json")
         ->type_name("FORMAT")
         ->check(CLI::IsMember({"text", "json"}));
+    print
+        ->add_option("--encoding", options->encoding,
+                     "Envelope captions in text: cp932 (the library's bytes), utf-8, or auto "
+                     "(utf-8 on a UTF-8 terminal, else cp932)")
+        ->type_name("ENC")
+        ->check(CLI::IsMember(kEncodings));
     print
         ->add_option("-j,--jobs", options->jobs,
                      "Threads that decode records (default: the cores for a regular file of "
@@ -167,6 +177,7 @@ Command add_print(CLI::App &app)
                   "  qaxdbg print V_FRAME examples/V_FRAME.bin\n"
                   "  qaxdbg print V_FRAME -s 0x20 -n 1 examples/V_FRAME.bin   # the second record\n"
                   "  qaxdbg print v_read --format json < examples/V_READ.bin\n"
+                  "  qaxdbg print V_READ --encoding=utf-8 examples/V_READ.bin\n"
                   "  qaxdbg dump examples/V_ERR.bin | qaxdbg print V_ERR --hex");
     return {print, [options] { return run_print(*options); }};
 }

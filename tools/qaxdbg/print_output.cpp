@@ -17,8 +17,8 @@
 
 namespace qaxdbg {
 
-RecordWriter::RecordWriter(const qax::RecordDescriptor &type, bool json)
-    : type_(type), json_(json ? std::make_unique<RecordJson>(type) : nullptr)
+RecordWriter::RecordWriter(const qax::RecordDescriptor &type, bool json, bool utf8_captions)
+    : type_(type), json_(json ? std::make_unique<RecordJson>(type) : nullptr), text_(utf8_captions)
 {
 }
 
@@ -27,7 +27,7 @@ void RecordWriter::write(std::FILE *stream, std::uint64_t index, std::uint64_t o
 {
     if (json_ == nullptr) {
         std::fprintf(stream, "# %s %" PRIu64 " at 0x%08" PRIX64 "\n", type_.name, index, offset);
-        qax::print_as(type_, stream, record);
+        text_.print(stream, type_, record);
         return;
     }
     line_.clear();
@@ -63,9 +63,10 @@ unsigned default_jobs(std::FILE *input, std::uint64_t skip)
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-bool decodes_in_memory(const qax::RecordDescriptor &type, bool json)
+bool decodes_in_memory(const qax::RecordDescriptor &type, bool json, bool utf8_captions)
 {
-    return json || type.print != &qax::print_tdr;
+    return json ||
+           (type.print != &qax::print_tdr && !(utf8_captions && type.print == &qax::print_read));
 }
 
 namespace {
@@ -79,8 +80,8 @@ std::size_t record_stride(std::uint32_t record_size)
 // Every record written to standard output as it comes.
 class DirectSink final : public RecordSink {
   public:
-    DirectSink(const qax::RecordDescriptor &type, bool json)
-        : writer_(type, json), storage_(record_stride(type.size) / 8),
+    DirectSink(const qax::RecordDescriptor &type, bool json, bool utf8_captions)
+        : writer_(type, json, utf8_captions), storage_(record_stride(type.size) / 8),
           record_(reinterpret_cast<unsigned char *>(storage_.data()), type.size)
     {
     }
@@ -153,9 +154,10 @@ class MemoryStream {
 // Chunks of records decoded by worker threads, written in input order.
 class ParallelSink final : public RecordSink {
   public:
-    ParallelSink(const qax::RecordDescriptor &type, bool json, unsigned jobs,
+    ParallelSink(const qax::RecordDescriptor &type, bool json, bool utf8_captions, unsigned jobs,
                  std::size_t chunk_records)
-        : type_(type), json_(json), chunk_records_(std::max<std::size_t>(1, chunk_records)),
+        : type_(type), json_(json), utf8_captions_(utf8_captions),
+          chunk_records_(std::max<std::size_t>(1, chunk_records)),
           stride_(record_stride(type.size)), chunks_(2 * std::size_t{jobs})
     {
         workers_.reserve(jobs);
@@ -289,7 +291,9 @@ class ParallelSink final : public RecordSink {
     void work()
     {
         MemoryStream stream;
-        RecordWriter writer(type_, json_);
+        // Envelopes with UTF-8 captions stay on the main thread (see
+        // decodes_in_memory): the other types print as they do without.
+        RecordWriter writer(type_, json_, utf8_captions_);
         for (;;) {
             std::uint64_t number = 0;
             {
@@ -323,6 +327,7 @@ class ParallelSink final : public RecordSink {
 
     const qax::RecordDescriptor &type_;
     const bool json_;
+    const bool utf8_captions_;
     const std::size_t chunk_records_;
     const std::size_t stride_;
     std::vector<Chunk> chunks_;     // a ring: chunk number n is chunks_[n % size]
@@ -342,17 +347,17 @@ class ParallelSink final : public RecordSink {
 } // namespace
 
 std::unique_ptr<RecordSink> make_record_sink(const qax::RecordDescriptor &type, bool json,
-                                             unsigned jobs, std::size_t chunk_records,
-                                             std::FILE *input)
+                                             bool utf8_captions, unsigned jobs,
+                                             std::size_t chunk_records, std::FILE *input)
 {
-    if (jobs <= 1 || !decodes_in_memory(type, json)) {
-        return std::make_unique<DirectSink>(type, json);
+    if (jobs <= 1 || !decodes_in_memory(type, json, utf8_captions)) {
+        return std::make_unique<DirectSink>(type, json, utf8_captions);
     }
     // The input and standard output stay with this thread: without their
     // locks, which every read and write would take once other threads run.
     __fsetlocking(input, FSETLOCKING_BYCALLER);
     __fsetlocking(stdout, FSETLOCKING_BYCALLER);
-    return std::make_unique<ParallelSink>(type, json, jobs, chunk_records);
+    return std::make_unique<ParallelSink>(type, json, utf8_captions, jobs, chunk_records);
 }
 
 } // namespace qaxdbg

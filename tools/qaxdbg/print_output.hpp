@@ -15,6 +15,7 @@
 #ifndef QAXDBG_TOOL_PRINT_OUTPUT_HPP
 #define QAXDBG_TOOL_PRINT_OUTPUT_HPP
 
+#include "captions.hpp"
 #include "json_writer.hpp"
 #include "records/catalog.hpp"
 
@@ -28,16 +29,18 @@
 namespace qaxdbg {
 
 // One record as print writes it: "# TYPE INDEX at 0xOFFSET" and the
-// library's printer, or its JSON line.
+// library's printer (with utf8_captions, an envelope's caption in UTF-8), or
+// its JSON line.
 class RecordWriter {
   public:
-    RecordWriter(const qax::RecordDescriptor &type, bool json);
+    RecordWriter(const qax::RecordDescriptor &type, bool json, bool utf8_captions);
     void write(std::FILE *stream, std::uint64_t index, std::uint64_t offset,
                const unsigned char *record);
 
   private:
     const qax::RecordDescriptor &type_;
     std::unique_ptr<RecordJson> json_; // null for text
+    RecordText text_;
     std::string line_;
 };
 
@@ -70,16 +73,18 @@ inline constexpr std::uint64_t kParallelFrom = std::uint64_t{1} << 20;
 unsigned default_jobs(std::FILE *input, std::uint64_t skip);
 
 // Whether records of type in that format can be decoded off the main thread:
-// not the TDR grid's text, whose printer writes to standard output itself.
-bool decodes_in_memory(const qax::RecordDescriptor &type, bool json);
+// not the TDR grid's text, whose printer writes to standard output itself,
+// nor envelopes in text with UTF-8 captions, which go through a scratch file
+// that may fail with a message.
+bool decodes_in_memory(const qax::RecordDescriptor &type, bool json, bool utf8_captions);
 
 // A sink writing to standard output with jobs threads (1: this one, and
 // nothing in between) in chunks of chunk_records records. With several
 // threads, input (the stream the records come from) and standard output are
 // then used by the calling thread alone.
 std::unique_ptr<RecordSink> make_record_sink(const qax::RecordDescriptor &type, bool json,
-                                             unsigned jobs, std::size_t chunk_records,
-                                             std::FILE *input);
+                                             bool utf8_captions, unsigned jobs,
+                                             std::size_t chunk_records, std::FILE *input);
 
 } // namespace qaxdbg
 
