@@ -496,6 +496,20 @@ def run_scan():
     code, _, err = run(["scan", "--type", "V_FRAME", "--binary"], log)
     check(code == 1 and err == "qaxdbg: (standard input):19: V_FRAME cut short: line 25 does "
           "not go on with it\n", "scan --binary of a cut frame: exit %d, %r" % (code, err))
+    # A V_WRTSC cut after three lines: its first line is a whole V_DEFRSC,
+    # which wins; asked for by type, the V_WRTSC is there, cut short.
+    wrtsc = (b"bno             : 0x00000005(5)\noffset          : 0x0000002A(42)\n"
+             b"wsize           : 0x0000004F(79)\n")
+    for argv, want_out, want_err in [
+            (["--type", "V_WRTSC"], b'{"line":1,"type":"V_WRTSC","fields":{"bno":5,"offset":42,'
+             b'"wsize":79},"partial":true,"broke":4}\n', ""),
+            (["--type", "V_WRTSC", "--binary"], b"", "qaxdbg: (standard input):1: V_WRTSC cut "
+             "short: line 4 does not go on with it\n"),
+            (["--type", "V_DEFRSC", "--binary"], struct.pack("<i", 5), "qaxdbg: (standard "
+             "input):1: a V_WRTSC cut short at line 4 begins here too\n")]:
+        code, out, err = run(["scan"] + argv, wrtsc)
+        check(code == 1 and out == want_out and err == want_err,
+              "scan %s of a cut V_WRTSC: exit %d, %r, %r" % (" ".join(argv), code, out, err))
 
 
 # ---------------------------------------------------------------- dump

@@ -243,6 +243,25 @@ void write_binary(const qax::LogBlock &block, const Selection &selection)
     }
 }
 
+// The block as --type sees it: where the selected type is the longer match
+// cut short beside a complete block of another type (a V_WRTSC cut after its
+// third line, whose first line is a whole V_DEFRSC), that type's own block,
+// cut short; else the block itself.
+qax::LogBlock as_selected(const Selection &selection, const qax::LogBlock &block)
+{
+    if (selection.all || block.cut == nullptr || block.cut->type != selection.record) {
+        return block;
+    }
+    qax::LogBlock cut = block;
+    cut.match = block.cut;
+    cut.also = {};
+    cut.cut = nullptr;
+    cut.lines = block.cut->lines;
+    cut.partial = true;
+    cut.broke = block.line + block.cut->lines;
+    return cut;
+}
+
 void report_passed_over(void *context, std::uint64_t line, std::string_view text)
 {
     message("%s:%" PRIu64 ": passed over: %.*s", static_cast<const Input *>(context)->name(), line,
@@ -283,8 +302,9 @@ int run_scan(const ScanOptions &options)
         scanner.on_passed_over(&report_passed_over, &input);
     }
     bool cut = false;
-    qax::LogBlock block;
-    while (scanner.next(block)) {
+    qax::LogBlock scanned;
+    while (scanner.next(scanned)) {
+        const qax::LogBlock block = as_selected(selection, scanned);
         if (!wanted(selection, block)) {
             continue;
         }
