@@ -384,6 +384,57 @@ TEST(LogScan, ABlockCutShortBreaksWhereItStops)
     EXPECT_EQ(negative.blocks[0].bytes[5], 0x80);
 }
 
+// The first lines of text.
+std::string head(const std::string &text, std::size_t lines)
+{
+    std::size_t end = 0;
+    for (std::size_t k = 0; k < lines; ++k) {
+        end = text.find('\n', end) + 1;
+    }
+    return text.substr(0, end);
+}
+
+// A record cut short ends where a whole record begins among its lines and
+// goes on past the last of them; a whole record that ends where the cut one
+// breaks is no proof that the cut one ended sooner, and stays in it.
+TEST(LogScan, ACutRecordEndsWhereAWholeOneGoesOnPastIt)
+{
+    const std::string vtime = record_text("V_VTIME", std::vector<unsigned char>(16, 1));
+    const std::string vtc = record_text("V_VTC", {3, 0, 0, 0, 4, 0, 0, 0});
+    const std::string rdrsc = record_text("V_RDRSC", std::vector<unsigned char>(16, 1));
+    struct Want {
+        std::uint64_t line;
+        std::string type;
+        bool partial;
+        std::uint64_t broke;
+    };
+    struct Case {
+        const char *what;
+        std::string log;
+        std::vector<Want> want;
+    };
+    const Case cases[] = {
+        {"V_VTIME cut after npoint, then a V_VTC",
+         head(vtime, 4) + vtc,
+         {{1, "V_VTIME", true, 5}, {5, "V_VTC", false, 0}}},
+        {"V_VTIME cut after flag", head(vtime, 5) + "foreign\n", {{1, "V_VTIME", true, 6}}},
+        {"V_RDRSC cut after bno (or after stn, then a V_DEFRSC)",
+         head(rdrsc, 2) + "foreign\n",
+         {{1, "V_RDRSC", true, 3}}},
+    };
+    for (const Case &c : cases) {
+        const Scan got = scan(c.log);
+        ASSERT_EQ(got.blocks.size(), c.want.size()) << c.what;
+        for (std::size_t i = 0; i < c.want.size(); ++i) {
+            const Found &b = got.blocks[i];
+            EXPECT_EQ(b.line, c.want[i].line) << c.what << " " << i;
+            EXPECT_EQ(b.type, c.want[i].type) << c.what << " " << i;
+            EXPECT_EQ(b.partial, c.want[i].partial) << c.what << " " << i;
+            EXPECT_EQ(b.broke, c.want[i].broke) << c.what << " " << i;
+        }
+    }
+}
+
 qax::ReadCaption caption_of(std::int32_t data_type)
 {
     V_READ head{};

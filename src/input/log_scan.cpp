@@ -338,20 +338,22 @@ void store(unsigned char *at, std::uint32_t width, std::uint32_t widened)
     }
 }
 
-// Reads lines from a start line on, one at a time.
+// Reads lines from a start line on, one at a time, up to an end line.
 struct Cursor {
     LogScanner::Window &window;
     std::size_t at;       // the next line, from the window's front
     bool started = false; // the first line is of the layout (even if bad)
     std::size_t first;
+    std::size_t end; // the first line not to read
 
-    Cursor(LogScanner::Window &w, std::size_t start) : window(w), at(start), first(start)
+    Cursor(LogScanner::Window &w, std::size_t start, std::size_t stop)
+        : window(w), at(start), first(start), end(stop)
     {
     }
 
     const LogScanner::Line *line()
     {
-        const LogScanner::Line *l = window.at(at);
+        const LogScanner::Line *l = at < end ? window.at(at) : nullptr;
         return l != nullptr && !l->overlong ? l : nullptr;
     }
     std::uint32_t read() const
@@ -509,9 +511,11 @@ void read_tdr(Cursor &cursor, TypeMatch &match, unsigned char *record)
     match.complete = true;
 }
 
-void read_type(LogScanner::Window &window, TypeMatch &match, unsigned char *record, bool &started)
+// Reads match's type from window line start on, up to line end.
+void read_type(LogScanner::Window &window, std::size_t start, std::size_t end, TypeMatch &match,
+               unsigned char *record, bool &started)
 {
-    Cursor cursor(window, 0);
+    Cursor cursor(window, start, end);
     match.lines = 0;
     match.complete = false;
     match.rows = 0;
@@ -549,6 +553,9 @@ std::size_t longest_record()
     // An envelope: its head of three lines, then the record it carries.
     return longest + 3;
 }
+
+// No end line: as far as the text goes.
+constexpr std::size_t kToTheEnd = SIZE_MAX;
 
 // Reads a dump line: its address and 1 to 16 bytes; false when line is not
 // one that render_dump_line writes.
@@ -620,9 +627,11 @@ const char *time_layout_name(TimeLayout layout)
     return "";
 }
 
+// The window holds a dump piece, or a record cut short and one that begins
+// on its last line read.
 LogScanner::LogScanner(ByteSource &text)
     : window_(std::make_unique<Window>(
-          text, std::max(longest_record(), kScanDumpPiece / kDumpBytesPerLine) + 2))
+          text, std::max(2 * longest_record(), kScanDumpPiece / kDumpBytesPerLine) + 2))
 {
     const std::span<const RecordDescriptor *const> types = record_types();
     matches_.resize(types.size());
@@ -859,30 +868,73 @@ bool LogScanner::scan_coauthinfo(LogBlock &block)
     return true;
 }
 
-bool LogScanner::scan_records(LogBlock &block)
+void LogScanner::read_types(std::size_t start, std::size_t end)
 {
-    const TypeMatch *best = nullptr;
-    const auto better = [](const TypeMatch &a, const TypeMatch &b) {
-        return a.complete != b.complete ? a.complete : a.lines > b.lines;
-    };
     for (std::size_t i = 0; i < matches_.size(); ++i) {
         bool s = false;
-        read_type(*window_, matches_[i], images_[i].data(), s);
+        read_type(*window_, start, end, matches_[i], images_[i].data(), s);
         started_[i] = s ? 1 : 0;
-        if (s && (best == nullptr || better(matches_[i], *best))) {
-            best = &matches_[i];
+    }
+}
+
+const TypeMatch *LogScanner::best_match() const
+{
+    const TypeMatch *best = nullptr;
+    for (std::size_t i = 0; i < matches_.size(); ++i) {
+        const TypeMatch &m = matches_[i];
+        if (started_[i] != 0 &&
+            (best == nullptr ||
+             (m.complete != best->complete ? m.complete : m.lines > best->lines))) {
+            best = &m;
         }
     }
+    return best;
+}
+
+const TypeMatch *LogScanner::longest_cut(const TypeMatch &best) const
+{
+    const TypeMatch *cut = nullptr;
+    for (std::size_t i = 0; i < matches_.size(); ++i) {
+        const TypeMatch &m = matches_[i];
+        if (started_[i] != 0 && !m.complete && m.lines > best.lines &&
+            (cut == nullptr || m.lines > cut->lines)) {
+            cut = &m;
+        }
+    }
+    return cut;
+}
+
+bool LogScanner::scan_records(LogBlock &block)
+{
+    read_types(0, kToTheEnd);
+    const TypeMatch *best = best_match();
     if (best == nullptr) {
         return false;
     }
+    // A record cut short ends where a whole record begins among its lines
+    // and goes on past the last of them (a V_VTIME cut after npoint, then a
+    // V_VTC, whose flag line the V_VTIME reads as its own and breaks on the
+    // next): that record is no part of it.
+    const TypeMatch *cut = best->complete ? longest_cut(*best) : best;
+    const std::size_t from = best->complete ? best->lines : 1;
+    if (cut != nullptr && from < cut->lines) {
+        const std::size_t cut_lines = cut->lines;
+        std::size_t end = kToTheEnd;
+        for (std::size_t k = from; k < cut_lines && end == kToTheEnd; ++k) {
+            read_types(k, kToTheEnd);
+            for (std::size_t i = 0; i < matches_.size(); ++i) {
+                if (started_[i] != 0 && matches_[i].complete && k + matches_[i].lines > cut_lines) {
+                    end = k;
+                }
+            }
+        }
+        read_types(0, end);
+        best = best_match();
+    }
     also_.clear();
+    block.cut = best->complete ? longest_cut(*best) : nullptr;
     for (std::size_t i = 0; i < matches_.size(); ++i) {
         const TypeMatch &m = matches_[i];
-        if (best->complete && started_[i] != 0 && !m.complete && m.lines > best->lines &&
-            (block.cut == nullptr || m.lines > block.cut->lines)) {
-            block.cut = &m;
-        }
         if (&m != best && started_[i] != 0 &&
             (best->complete ? m.complete : !m.complete && m.lines == best->lines)) {
             also_.push_back(&m);

@@ -136,6 +136,12 @@ class LogScanner {
     bool scan_time(LogBlock &block);
     bool scan_coauthinfo(LogBlock &block);
     bool scan_records(LogBlock &block);
+    // Reads every record type from window line start on, up to line end.
+    void read_types(std::size_t start, std::size_t end);
+    // Of the types read: the one that wins, and the longest one cut short
+    // that read more lines than best (null when none did).
+    const TypeMatch *best_match() const;
+    const TypeMatch *longest_cut(const TypeMatch &best) const;
 
     std::unique_ptr<Window> window_;
     std::vector<TypeMatch> matches_;                 // one per record type, in catalog order
