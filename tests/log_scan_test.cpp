@@ -233,6 +233,32 @@ TEST(LogScan, DumpsJoinInPiecesOfAtMost4096Bytes)
     }
 }
 
+// A block as a test expects it: its first line, type ("dump", "time" or the
+// record type), break and other types.
+struct Want {
+    std::uint64_t line;
+    std::string type;
+    bool partial;
+    std::uint64_t broke;
+    std::vector<std::string> also;
+};
+
+void expect_blocks(const Scan &got, const std::vector<Want> &want, const std::string &what)
+{
+    ASSERT_EQ(got.blocks.size(), want.size()) << what;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        const Found &b = got.blocks[i];
+        const std::string type = b.kind == qax::BlockKind::dump   ? "dump"
+                                 : b.kind == qax::BlockKind::time ? "time"
+                                                                  : b.type;
+        EXPECT_EQ(b.line, want[i].line) << what << " " << i;
+        EXPECT_EQ(type, want[i].type) << what << " " << i;
+        EXPECT_EQ(b.partial, want[i].partial) << what << " " << i;
+        EXPECT_EQ(b.broke, want[i].broke) << what << " " << i;
+        EXPECT_EQ(b.also, want[i].also) << what << " " << i;
+    }
+}
+
 std::string record_text(const char *type, std::vector<unsigned char> record)
 {
     return printed(type, record.data());
@@ -242,18 +268,6 @@ std::vector<unsigned char> le32(std::uint32_t v)
 {
     return {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
             static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
-}
-
-std::string crlf(const std::string &text)
-{
-    std::string out;
-    for (const char c : text) {
-        if (c == '\n') {
-            out += '\r';
-        }
-        out += c;
-    }
-    return out;
 }
 
 // A log as a program writes it: its own lines between the library's blocks.
@@ -281,7 +295,7 @@ TEST(LogScan, ALogWithForeignLinesPromptsAndCutBlocks)
     log += frame_text;                                           // 2-16
     log += frame_text;                                           // 17-31
     log += "-- between --\n";                                    // 32
-    log += crlf(paged);                                          // 33-35
+    log += qaxtest::with_crlf(paged);                            // 33-35
     log += cut;                                                  // 36-39
     log += "2024/03/15 Fri 09:07:05 request sent\n";             // 40
     log += record_text("V_DEFRSC", le32(7));                     // 41
@@ -292,37 +306,21 @@ TEST(LogScan, ALogWithForeignLinesPromptsAndCutBlocks)
 
     const Scan got = scan(log);
     EXPECT_EQ(got.passed_over, (std::vector<std::uint64_t>{1, 32}));
-    struct Want {
-        std::uint64_t line;
-        std::string type;
-        bool partial;
-        std::uint64_t broke;
-        std::vector<std::string> also;
-    };
-    const std::vector<Want> want = {
-        {2, "V_FRAME", false, 0, {}},
-        {17, "V_FRAME", false, 0, {}},
-        {33, "dump", false, 0, {}},
-        {36, "V_FRAME", true, 40, {}},
-        {40, "time", false, 0, {}},
-        {41, "V_DEFRSC", false, 0, {}},
-        {42, "V_DEFSC", false, 0, {"V_DEFRSC"}},
-        {44, "V_VTC", false, 0, {"V_VTCREG"}},
-        {46, "V_VTCREG", false, 0, {}},
-        {48, "time", false, 0, {}},
-    };
-    ASSERT_EQ(got.blocks.size(), want.size());
-    for (std::size_t i = 0; i < want.size(); ++i) {
-        const Found &b = got.blocks[i];
-        const std::string type = b.kind == qax::BlockKind::dump   ? "dump"
-                                 : b.kind == qax::BlockKind::time ? "time"
-                                                                  : b.type;
-        EXPECT_EQ(b.line, want[i].line) << i;
-        EXPECT_EQ(type, want[i].type) << i;
-        EXPECT_EQ(b.partial, want[i].partial) << i;
-        EXPECT_EQ(b.broke, want[i].broke) << i;
-        EXPECT_EQ(b.also, want[i].also) << i;
-    }
+    expect_blocks(got,
+                  {
+                      {2, "V_FRAME", false, 0, {}},
+                      {17, "V_FRAME", false, 0, {}},
+                      {33, "dump", false, 0, {}},
+                      {36, "V_FRAME", true, 40, {}},
+                      {40, "time", false, 0, {}},
+                      {41, "V_DEFRSC", false, 0, {}},
+                      {42, "V_DEFSC", false, 0, {"V_DEFRSC"}},
+                      {44, "V_VTC", false, 0, {"V_VTCREG"}},
+                      {46, "V_VTCREG", false, 0, {}},
+                      {48, "time", false, 0, {}},
+                  },
+                  "a program's log");
+    ASSERT_EQ(got.blocks.size(), 10U);
     EXPECT_EQ(got.blocks[0].bytes, frame_bytes);
     EXPECT_EQ(got.blocks[1].bytes, frame_bytes);
     EXPECT_EQ(got.blocks[2].bytes, dump);
@@ -402,12 +400,6 @@ TEST(LogScan, ACutRecordEndsWhereAWholeOneGoesOnPastIt)
     const std::string vtime = record_text("V_VTIME", std::vector<unsigned char>(16, 1));
     const std::string vtc = record_text("V_VTC", {3, 0, 0, 0, 4, 0, 0, 0});
     const std::string rdrsc = record_text("V_RDRSC", std::vector<unsigned char>(16, 1));
-    struct Want {
-        std::uint64_t line;
-        std::string type;
-        bool partial;
-        std::uint64_t broke;
-    };
     struct Case {
         const char *what;
         std::string log;
@@ -416,22 +408,14 @@ TEST(LogScan, ACutRecordEndsWhereAWholeOneGoesOnPastIt)
     const Case cases[] = {
         {"V_VTIME cut after npoint, then a V_VTC",
          head(vtime, 4) + vtc,
-         {{1, "V_VTIME", true, 5}, {5, "V_VTC", false, 0}}},
-        {"V_VTIME cut after flag", head(vtime, 5) + "foreign\n", {{1, "V_VTIME", true, 6}}},
+         {{1, "V_VTIME", true, 5, {}}, {5, "V_VTC", false, 0, {"V_VTCREG"}}}},
+        {"V_VTIME cut after flag", head(vtime, 5) + "foreign\n", {{1, "V_VTIME", true, 6, {}}}},
         {"V_RDRSC cut after bno (or after stn, then a V_DEFRSC)",
          head(rdrsc, 2) + "foreign\n",
-         {{1, "V_RDRSC", true, 3}}},
+         {{1, "V_RDRSC", true, 3, {}}}},
     };
     for (const Case &c : cases) {
-        const Scan got = scan(c.log);
-        ASSERT_EQ(got.blocks.size(), c.want.size()) << c.what;
-        for (std::size_t i = 0; i < c.want.size(); ++i) {
-            const Found &b = got.blocks[i];
-            EXPECT_EQ(b.line, c.want[i].line) << c.what << " " << i;
-            EXPECT_EQ(b.type, c.want[i].type) << c.what << " " << i;
-            EXPECT_EQ(b.partial, c.want[i].partial) << c.what << " " << i;
-            EXPECT_EQ(b.broke, c.want[i].broke) << c.what << " " << i;
-        }
+        expect_blocks(scan(c.log), c.want, c.what);
     }
 }
 
@@ -509,11 +493,7 @@ TEST(LogScan, CoauthinfoBlocksComeBackWithTheirNumbersAndName)
     }
     // A block cut after its principal name.
     const std::string first = log.substr(log.find('\n') + 1);
-    std::size_t cut = 0;
-    for (int i = 0; i < 3; ++i) {
-        cut = first.find('\n', cut) + 1;
-    }
-    log += first.substr(0, cut);
+    log += head(first, 3);
     const Scan got = scan(log);
     EXPECT_EQ(got.passed_over, (std::vector<std::uint64_t>{1}));
     ASSERT_EQ(got.blocks.size(), 4U);
