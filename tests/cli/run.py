@@ -496,6 +496,11 @@ def run_scan():
     code, _, err = run(["scan", "--type", "V_FRAME", "--binary"], log)
     check(code == 1 and err == "qaxdbg: (standard input):19: V_FRAME cut short: line 25 does "
           "not go on with it\n", "scan --binary of a cut frame: exit %d, %r" % (code, err))
+    # A line passed over is listed as it is, NUL bytes and all.
+    code, out, err = run(["scan", "--verbose"], b"a\0b\n\0\n")
+    check(code == 0 and out == b"" and err == "qaxdbg: (standard input):1: passed over: a\0b\n"
+          "qaxdbg: (standard input):2: passed over: \0\n",
+          "scan --verbose of lines with NUL bytes: exit %d, %r" % (code, err))
     # A V_WRTSC cut after three lines: its first line is a whole V_DEFRSC,
     # which wins; asked for by type, the V_WRTSC is there, cut short.
     wrtsc = (b"bno             : 0x00000005(5)\noffset          : 0x0000002A(42)\n"

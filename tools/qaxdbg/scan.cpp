@@ -264,8 +264,8 @@ qax::LogBlock as_selected(const Selection &selection, const qax::LogBlock &block
 
 void report_passed_over(void *context, std::uint64_t line, std::string_view text)
 {
-    message("%s:%" PRIu64 ": passed over: %.*s", static_cast<const Input *>(context)->name(), line,
-            static_cast<int>(text.size()), text.data());
+    message_with(text, "%s:%" PRIu64 ": passed over: ", static_cast<const Input *>(context)->name(),
+                 line);
 }
 
 int run_scan(const ScanOptions &options)
