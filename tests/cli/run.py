@@ -301,6 +301,9 @@ def cases():
         case("scan --binary of COAUTHINFO", ["scan", "--type", "coauthinfo", "--binary"], None,
              "qaxdbg: --binary: a COAUTHINFO holds pointers of the program that printed it\n",
              2),
+        case("scan of an empty type name", ["scan", "--type", "", "-"], None,
+             "qaxdbg: unknown block type '' (dump, time, COAUTHINFO or a record type: "
+             "'qaxdbg types')\n", 2),
         case("scan of an empty log", ["scan"]),
     ]
     for sub in ["print", "dump", "time", "reg", "types", "scan"]:

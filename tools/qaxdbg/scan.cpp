@@ -9,6 +9,7 @@
 #include <cinttypes>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace qaxdbg {
@@ -16,7 +17,7 @@ namespace {
 
 struct ScanOptions {
     std::string file = "-";
-    std::string type;
+    std::optional<std::string> type; // none: every block
     bool binary = false;
     bool verbose = false;
 };
@@ -271,17 +272,17 @@ void report_passed_over(void *context, std::uint64_t line, std::string_view text
 int run_scan(const ScanOptions &options)
 {
     Selection selection;
-    if (!options.type.empty()) {
+    if (options.type) {
         selection.all = false;
-        selection.dump = same_name(options.type, kDumpType);
-        selection.time = same_name(options.type, kTimeType);
-        selection.coauthinfo = same_name(options.type, kCoauthinfoType);
-        selection.record = qax::find_record_type(options.type);
+        selection.dump = same_name(*options.type, kDumpType);
+        selection.time = same_name(*options.type, kTimeType);
+        selection.coauthinfo = same_name(*options.type, kCoauthinfoType);
+        selection.record = qax::find_record_type(*options.type);
         if (!selection.dump && !selection.time && !selection.coauthinfo &&
             selection.record == nullptr) {
             message("unknown block type '%s' (dump, time, COAUTHINFO or a record type: 'qaxdbg "
                     "types')",
-                    options.type.c_str());
+                    options.type->c_str());
             return kBadUsage;
         }
         if (selection.coauthinfo && options.binary) {
@@ -320,7 +321,7 @@ int run_scan(const ScanOptions &options)
             std::fputc('\n', stdout);
         } else if (block.partial) {
             message("%s:%" PRIu64 ": %s cut short: line %" PRIu64 " does not go on with it",
-                    input.name(), block.line, options.type.c_str(), block.broke);
+                    input.name(), block.line, options.type->c_str(), block.broke);
         } else {
             write_binary(block, selection);
         }
