@@ -331,6 +331,25 @@ TEST(LogScan, ALogWithForeignLinesPromptsAndCutBlocks)
     EXPECT_EQ(got.blocks[9].time.wMilliseconds, 42);
 }
 
+// A paged dump's prompt starts the next line: with the "\r" a key other
+// than q writes, or standing alone where the reader quit at it and the
+// program wrote on.
+TEST(LogScan, APromptIsDroppedFromTheLineItStarts)
+{
+    const std::string frame = record_text("V_TIME", {5, 0, 0, 0, 1, 0, 2, 0});
+    const std::vector<unsigned char> bytes(32, 0x41);
+    const std::string dump = dump_text(bytes, 0);
+    const std::string prompt = qax::kDumpPrompt;
+    const std::size_t second = dump.find('\n') + 1;
+    for (const std::string &after : {prompt + "\r", prompt}) {
+        const Scan got =
+            scan(dump.substr(0, second) + prompt + "\r" + dump.substr(second) + after + frame);
+        expect_blocks(got, {{1, "dump", false, 0, {}}, {3, "V_TIME", false, 0, {}}},
+                      after.size() > prompt.size() ? "a key" : "q");
+        EXPECT_TRUE(got.passed_over.empty());
+    }
+}
+
 // Each of these breaks the block at the line given: the first line of the
 // V_TIME block is line 1.
 TEST(LogScan, ABlockCutShortBreaksWhereItStops)

@@ -120,11 +120,13 @@ class LogScanner::Window {
         if (text.size() > kScanMaxLine) {
             line.overlong = true;
         }
-        // A paged dump leaves its prompt and "\r" in front of the next line.
+        // A paged dump leaves its prompt in front of the next line: with the
+        // "\r" a key other than q writes, or alone where the reader quit at
+        // it and the program wrote on.
         const std::string_view prompt(kDumpPrompt);
-        while (text.size() > prompt.size() && text.compare(0, prompt.size(), prompt) == 0 &&
-               text[prompt.size()] == '\r') {
-            text.erase(0, prompt.size() + 1);
+        while (std::string_view(text).starts_with(prompt)) {
+            const bool key = text.size() > prompt.size() && text[prompt.size()] == '\r';
+            text.erase(0, prompt.size() + (key ? 1 : 0));
         }
     }
 

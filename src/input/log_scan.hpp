@@ -3,8 +3,8 @@
 // fixed memory.
 //
 // A log is read line by line (a line ends at "\n"; a "\r" before it is
-// dropped, and so is a dump's page prompt and its "\r" at the start of a
-// line, which the next line of a paged dump overwrites). At each line the
+// dropped, and so is a dump's page prompt at the start of a line, with the
+// "\r" after it that lets the next line overwrite it). At each line the
 // scanner looks for:
 //  - a dump line (the layout of render_dump_line); the lines that follow on,
 //    16 bytes each with the address 16 higher, join it, up to
