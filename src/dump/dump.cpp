@@ -12,9 +12,7 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-// Where the columns of a line start: the hex area after the address and ten
-// spaces, the characters after the hex area padded to 45 columns.
-constexpr std::size_t kHexColumn = 18;
+// Where the characters start: after the hex area padded to 45 columns.
 constexpr std::size_t kCharacterColumn = 63;
 
 // The column of byte j's two digits within the hex area: pairs of bytes, one
@@ -76,10 +74,10 @@ std::size_t render_line(char (&line)[kDumpLineBufferSize], const unsigned char *
     }
     // Spaces up to the characters, then the address and the digits on them.
     std::memset(line, ' ', kCharacterColumn);
-    for (std::size_t i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < kDumpAddressDigits / 2; ++i) {
         std::memcpy(line + 2 * i, kByteDigits[(address >> (24 - 8 * i)) & 0xFF].data(), 2);
     }
-    char *const hex_area = line + kHexColumn;
+    char *const hex_area = line + kDumpHexColumn;
     char *const characters = line + kCharacterColumn;
     for (std::size_t j = 0; j < count; ++j) {
         const unsigned char byte = bytes[j];

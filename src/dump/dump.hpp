@@ -22,6 +22,11 @@ namespace qax {
 inline constexpr std::size_t kDumpBytesPerLine = 16;
 inline constexpr std::uint64_t kDumpLinesPerPage = 16;
 
+// Where a line's parts start: the address's digits at column 0, the hex
+// area after them and ten spaces.
+inline constexpr std::size_t kDumpAddressDigits = 8;
+inline constexpr std::size_t kDumpHexColumn = 18;
+
 // A full line: 8 address digits, 10 spaces, 40 hex characters, 5 spaces,
 // 16 characters and the line end; plus the terminating zero.
 inline constexpr std::size_t kDumpLineLength = 80;

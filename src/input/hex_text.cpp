@@ -2,6 +2,7 @@
 // input buffer.
 #include "hex_text.hpp"
 
+#include "dump/dump.hpp"
 #include "output/output.h"
 
 #include <cinttypes>
@@ -11,13 +12,10 @@ namespace qax {
 namespace {
 
 // The page prompt of the hex dump, which a paged dump leaves in a log.
-constexpr char kPrompt[] = "<[enter]:continue [q]:quit> : ";
-constexpr std::size_t kPromptLength = sizeof kPrompt - 1;
+constexpr std::size_t kPromptLength = sizeof kDumpPrompt - 1;
 
-// Where the hex area of a dump line begins and ends (columns from 0).
-constexpr std::size_t kAddressDigits = 8;
-constexpr std::size_t kHexAreaStart = 18;
-constexpr std::size_t kHexAreaEnd = 58; // one past the last column
+// Where the hex area of a dump line ends: one past its last column.
+constexpr std::size_t kHexAreaEnd = kDumpHexColumn + 40;
 
 int hex_value(int c)
 {
@@ -42,13 +40,13 @@ bool is_separator(int c)
 // a dump line.
 bool fits_dump_layout(char c, std::size_t at)
 {
-    if (at < kAddressDigits) {
+    if (at < kDumpAddressDigits) {
         return hex_value(static_cast<unsigned char>(c)) >= 0;
     }
-    if (at < kHexAreaStart) {
+    if (at < kDumpHexColumn) {
         return c == ' ';
     }
-    return at == kHexAreaStart && hex_value(static_cast<unsigned char>(c)) >= 0;
+    return at == kDumpHexColumn && hex_value(static_cast<unsigned char>(c)) >= 0;
 }
 
 constexpr const char *kPair = "a hex digit pair";
@@ -130,8 +128,8 @@ void HexTextSource::line_start_char(int c)
     const std::size_t at = prefix_len_;
     prefix_[prefix_len_++] = static_cast<char>(c);
     dump_possible_ = dump_possible_ && fits_dump_layout(static_cast<char>(c), at);
-    prompt_possible_ = prompt_possible_ && at < kPromptLength && kPrompt[at] == c;
-    if (dump_possible_ && at == kHexAreaStart) {
+    prompt_possible_ = prompt_possible_ && at < kPromptLength && kDumpPrompt[at] == c;
+    if (dump_possible_ && at == kDumpHexColumn) {
         mode_ = Mode::dump_area;
         prefix_len_ = 0;
         dump_char(c);

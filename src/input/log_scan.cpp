@@ -564,12 +564,11 @@ constexpr std::size_t kToTheEnd = SIZE_MAX;
 std::size_t read_dump_line(std::string_view line, unsigned char (&bytes)[kDumpBytesPerLine],
                            std::uint32_t &address)
 {
-    constexpr std::size_t kAddressDigits = 8;
-    if (line.size() < kAddressDigits + 2 || line[kAddressDigits] != ' ') {
+    if (line.size() < kDumpAddressDigits + 2 || line[kDumpAddressDigits] != ' ') {
         return 0;
     }
     address = 0;
-    for (std::size_t i = 0; i < kAddressDigits; ++i) {
+    for (std::size_t i = 0; i < kDumpAddressDigits; ++i) {
         const int d = hex_digit(line[i]);
         if (d < 0) {
             return 0;
@@ -579,7 +578,7 @@ std::size_t read_dump_line(std::string_view line, unsigned char (&bytes)[kDumpBy
     // The hex area: groups of one or two digit pairs, one or two spaces
     // apart; the characters stand further off. Printing the bytes again
     // settles where the hex area ends.
-    std::size_t p = kAddressDigits;
+    std::size_t p = kDumpAddressDigits;
     std::size_t count = 0;
     while (count < kDumpBytesPerLine) {
         std::size_t spaces = 0;
