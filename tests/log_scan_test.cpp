@@ -491,6 +491,19 @@ TEST(LogScan, CalendarTimesAtTheStartOfALine)
     EXPECT_EQ(got.blocks[2].time.wMilliseconds, 42);
 }
 
+// A time has no line end: a record printed right after it starts on its line.
+TEST(LogScan, ARecordPrintedRightAfterATimeStartsOnItsLine)
+{
+    const SYSTEMTIME t{2024, 3, 5, 15, 9, 7, 5, 42};
+    const std::string time = qaxtest::capture([&](std::FILE *out) { PrintSystemTime(out, &t); });
+    const std::string frame = record_text("V_TIME", {5, 0, 0, 0, 1, 0, 2, 0});
+    const Scan got = scan(time + frame + time + " sent\nforeign\n");
+    expect_blocks(
+        got, {{1, "time", false, 0, {}}, {1, "V_TIME", false, 0, {}}, {4, "time", false, 0, {}}},
+        "times and a record");
+    EXPECT_EQ(got.passed_over, (std::vector<std::uint64_t>{5}));
+}
+
 } // namespace
 
 namespace {

@@ -44,6 +44,12 @@ class LogScanner::Window {
         return k < size_ ? &ring_[(head_ + k) % ring_.size()] : nullptr;
     }
 
+    // Drops the first n characters of the front line.
+    void erase_front(std::size_t n)
+    {
+        ring_[head_].text.erase(0, n);
+    }
+
     void drop(std::size_t k)
     {
         k = std::min(k, size_);
@@ -664,7 +670,16 @@ std::string_view LogScanner::line_text(std::uint64_t number) const
 
 bool LogScanner::next(LogBlock &block)
 {
-    window_->drop(consumed_);
+    // What follows a time on its line may begin a block (a record printed
+    // right after it); anything else there is the rest of the time's line,
+    // not a line passed over.
+    bool rest = time_length_ != 0;
+    if (rest) {
+        window_->erase_front(time_length_);
+        time_length_ = 0;
+    } else {
+        window_->drop(consumed_);
+    }
     consumed_ = 0;
     while (const Line *line = window_->at(0)) {
         block = LogBlock{};
@@ -675,9 +690,10 @@ bool LogScanner::next(LogBlock &block)
                 block.partial ? std::max<std::uint64_t>(block.broke - block.line, 1) : block.lines);
             return true;
         }
-        if (passed_over_ != nullptr) {
+        if (passed_over_ != nullptr && !rest) {
             passed_over_(passed_over_context_, window_->front_number(), line->text);
         }
+        rest = false;
         window_->drop(1);
     }
     return false;
@@ -793,6 +809,7 @@ bool LogScanner::scan_time(LogBlock &block)
         }
         block.kind = BlockKind::time;
         block.lines = 1;
+        time_length_ = static_cast<std::size_t>(n);
         block.layout = layout.layout;
         block.time = t;
         return true;
