@@ -336,14 +336,14 @@ TEST(LogScan, ALogWithForeignLinesPromptsAndCutBlocks)
 // program wrote on.
 TEST(LogScan, APromptIsDroppedFromTheLineItStarts)
 {
-    const std::string frame = record_text("V_TIME", {5, 0, 0, 0, 1, 0, 2, 0});
-    const std::vector<unsigned char> bytes(32, 0x41);
-    const std::string dump = dump_text(bytes, 0);
     const std::string prompt = qax::kDumpPrompt;
-    const std::size_t second = dump.find('\n') + 1;
+    std::string dump = dump_text(std::vector<unsigned char>(32, 0x41), 0);
+    dump.insert(dump.find('\n') + 1, prompt + "\r");
     for (const std::string &after : {prompt + "\r", prompt}) {
-        const Scan got =
-            scan(dump.substr(0, second) + prompt + "\r" + dump.substr(second) + after + frame);
+        std::string log = dump;
+        log += after;
+        log += record_text("V_TIME", {5, 0, 0, 0, 1, 0, 2, 0});
+        const Scan got = scan(log);
         expect_blocks(got, {{1, "dump", false, 0, {}}, {3, "V_TIME", false, 0, {}}},
                       after.size() > prompt.size() ? "a key" : "q");
         EXPECT_TRUE(got.passed_over.empty());
