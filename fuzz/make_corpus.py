@@ -65,7 +65,8 @@ def hex_text_seeds():
         "dump": b"\x07" + dump_text(frame, 0x00401000),
         "dump_crlf": b"\x3c" + dump_text(frame, 0xFFFFFFF0, b"\r\n"),
         "dump_paged": b"\x01" + dump_text(frame[:16], 0) + prompt + b"\r" + dump_text(frame[16:], 16),
-        "tokens": b"\x10" + b"0x2A, 0x00 0x00 0x00   3412 f401\n\tff,FF\r0x0\n",
+        "tokens": b"\x10" + b"0x2A, 0x00 0x00 0x00\n3412f401\n\tff,FF\r# note\n\n0x0\n",
+        "od": b"\x03" + b"000000 05 00 2a 00\n000004\n",
         "bad_digit": b"\x05" + b"0x2A 0x0G\n",
     }
 

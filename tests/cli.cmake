@@ -1,6 +1,6 @@
 # The qaxdbg tool, run as a user runs it: a table of commands with their
 # expected output and exit codes, JSON read back, dumps compared with one
-# library call, paging on a pseudo-terminal, the committed samples, the README,
+# library call, paging on a pseudo-terminal, captions in either encoding, the committed samples, the README,
 # and the installed tool.
 if(TARGET qaxdbg)
   find_package(Python3 COMPONENTS Interpreter REQUIRED)
@@ -8,7 +8,7 @@ if(TARGET qaxdbg)
   add_executable(dump_reference ${CMAKE_CURRENT_SOURCE_DIR}/cli/dump_reference.c)
   target_link_libraries(dump_reference PRIVATE QaxDbg::QaxDbg qaxdbg_warnings)
 
-  foreach(group commands json dump pager samples readme scan)
+  foreach(group commands json dump pager captions samples readme scan)
     add_test(NAME cli.${group}
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/cli/run.py
               --qaxdbg $<TARGET_FILE:qaxdbg> --reference $<TARGET_FILE:dump_reference>

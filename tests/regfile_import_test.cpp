@@ -229,6 +229,7 @@ TEST_F(RegFileImport, BadFilesNameLineAndColumnAndChangeNothing)
         {head + "\"a\"=hex:012\n", "4:11: expected \",\" or the end of the line"},
         {head + "\"a\"=hex:01,,02\n", "4:12: expected a hexadecimal byte"},
         {head + "\"a\"=hex:01,\\ x\n", "4:14: expected the end of the line after \"\\\""},
+        {head + "\"a\"=hex:01,02\\\n  03\n", "4:14: expected \",\" or the end of the line"},
         {head + "\"a\"=hex:01,\\", "4:13: expected a line to go on after \"\\\""},
         {head + "\"a\"=hex:01,\\\n  02,\\\n  zz\n", "6:3: expected a hexadecimal byte"},
         {head + std::string("\"a\"=\"b\0c\"\n", 10), "4:7: expected a character other than NUL"},

@@ -13,6 +13,7 @@
 #include "principal_name.hpp"
 
 #include "../output/output.h"
+#include "../output/utf16.hpp"
 
 #ifndef _WIN32
 #include <climits>
@@ -59,11 +60,11 @@ class LocaleText {
             return 0;
         }
         ++next_;
-        if (unit >= 0xD800 && unit <= 0xDBFF && *next_ >= 0xDC00 && *next_ <= 0xDFFF) {
+        if (utf16::is_high_surrogate(unit) && utf16::is_low_surrogate(*next_)) {
             const char16_t low = *next_++;
-            return 0x10000 + ((char32_t{unit} - 0xD800) << 10) + (char32_t{low} - 0xDC00);
+            return utf16::join_surrogates(unit, low);
         }
-        if (unit >= 0xD800 && unit <= 0xDFFF) {
+        if (utf16::is_surrogate(unit)) {
             return kUnpaired;
         }
         return unit;

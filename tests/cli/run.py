@@ -12,6 +12,8 @@ Groups:
               packed back in their declared types, give the input bytes
     dump      qaxdbg dump equals one library dump call over the whole range
     pager     paging on a terminal: the prompt, Enter and q (pseudo-terminal)
+    captions  --encoding: envelope captions in UTF-8 or code page 932, on a
+              pipe and on a terminal with and without a UTF-8 locale
     scan      logs read back: print | scan --binary | print gives the same text
               for every type, scan's JSON is print's, and a mixed log gives the
               blocks, partial lines, passed-over lines and exit code it should
@@ -113,8 +115,16 @@ NUMBERS = "decimal, 0x hexadecimal or 0 octal; k, M, G: times 1024, 1024^2, 1024
 VTC_TAIL = b"00000014          0000 0080" + b" " * 36 + b"....\n"  # the last 4 bytes of V_VTC.bin
 
 
+# The start of what od -A x -t x1 and hexdump -C write for V_ERR.bin.
+OD_TEXT = (b"000000 05 00 2a 00 4f 00 00 00 74 00 99 00 be 00 00 00\n"
+           b"000010 ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff\n")
+HEXDUMP_TEXT = (b"00000000  05 00 2a 00 4f 00 00 00  74 00 99 00 be 00 00 00  |..*.O...t.......|\n"
+                b"00000010  ff ff ff ff ff ff ff ff  ff ff ff ff ff ff ff ff  |................|\n")
+
+
 def cases():
     frames = sample("V_FRAME.bin")
+    err_dump = run(["dump", "V_ERR.bin"])[1]
     table = [case("types", ["types"], "types.out")]
     for t in TYPES:
         table.append(case("print " + t, ["print", t, t + ".bin"], "print_%s.out" % t))
@@ -161,10 +171,29 @@ def cases():
              "found 96\n", 1),
         case("hex text: C array and pairs", ["print", "V_FRAME", "--hex", "frames.hex"],
              "print_V_FRAME_hex.out"),
+        # A record is printed only once every line holding its bytes is good.
         case("hex text: bad character", ["print", "V_IOR", "--hex"], b"# V_IOR 0 at 0x00000000\n"
              b"ioaddr          :     0x3412(13330)\nsize            :     0x0000(0)\n",
+             "qaxdbg: (standard input):3:5: expected a second hex digit, found 'g'\n", 1,
+             stdin=b"12 34\n00,00\n00 3g 00\n"),
+        case("hex text: a bad line holds back its record", ["print", "V_IOR", "--hex"], None,
              "qaxdbg: (standard input):2:8: expected a second hex digit, found 'g'\n", 1,
              stdin=b"12 34\n00,00 3g\n"),
+        case("hex text: od's address column", ["print", "V_ERR", "--hex"], None,
+             "qaxdbg: (standard input):1:8: expected the end of the line after a run of hex "
+             "digits, found '0'\n", 1, stdin=OD_TEXT),
+        case("hex text: hexdump -C", ["print", "V_ERR", "--hex"], None,
+             "qaxdbg: (standard input):1:11: expected the end of the line after a run of hex "
+             "digits, found '0'\n", 1, stdin=HEXDUMP_TEXT),
+        case("hex text: a dump without its line ends", ["print", "V_ERR", "--hex"], None,
+             "qaxdbg: (standard input):1:80: expected the end of the line, found '0'\n", 1,
+             stdin=err_dump.replace(b"\n", b"")),
+        case("hex text: runs as xxd -p writes them", ["print", "V_ERR", "--hex"],
+             "print_V_ERR.out", stdin=b"".join(
+                 sample("V_ERR.bin")[at:at + 30].hex().encode() + b"\n"
+                 for at in range(0, len(sample("V_ERR.bin")), 30))),
+        case("hex text: a dump with comments", ["print", "V_ERR", "--hex"], "print_V_ERR.out",
+             stdin=b"# V_ERR.bin\n\n" + err_dump),
         case("hex text: bad line in a dump", ["print", "V_IOR", "--hex"], None,
              "qaxdbg: (standard input):1:21: expected a hex digit pair, found 'Z'\n", 1,
              stdin=b"00000000          01Z2\n"),
@@ -291,6 +320,39 @@ def cases():
         case("reg bad file", ["reg", "frames.hex", key], None,
              "qaxdbg: frames.hex:1:1: expected \"Windows Registry Editor Version 5.00\" or "
              "\"REGEDIT4\" on the first line\n", 1),
+    ]
+    # Values that the library prints and values it cannot: every one is
+    # listed or named, in order; REGEDIT4 bytes that are not UTF-8 stay bytes.
+    odd = (b"REGEDIT4\n\n[HKEY_CURRENT_USER\\Odd]\n@=\"default\"\n\"a\"=\"1\"\n"
+           b"\"big\"=hex:" + b"00," * 4096 + b"00\n\"" + b"n" * 600 + b"\"=\"long name\"\n"
+           b"\"\xe9t\xe9\"=\"caf\xe9\"\n\"multi\"=hex(7):61,00,62,00,00\n"
+           b"\"q\"=hex(b):01,00,00,00,00,00,00,80\n\"x\"=hex(42):01\n\"z\"=\"3\"\n"
+           # Typed data that its type cannot say whole: no zero, a short dword.
+           b"\"no zero\"=hex(1):61,62\n\"short\"=hex(4):01,02\n")
+    table += [
+        case("reg from standard input", ["reg", "-", key], "reg_sample.out",
+             stdin=sample("sample.reg")),
+        case("reg bad file on standard input", ["reg", "-", key], None,
+             "qaxdbg: (standard input):1:1: expected \"Windows Registry Editor Version 5.00\" or "
+             "\"REGEDIT4\" on the first line\n", 1, stdin=b"x\n"),
+        case("reg -r", ["reg", "-r", "sample.reg", "HKCU\\Software\\QaxDbg"], "reg_recursive.out"),
+        case("reg --format json -r", ["reg", "--format", "json", "-r", "sample.reg",
+                                      "HKCU\\Software\\QaxDbg"], "reg_json.out"),
+        case("reg --format json, one value", ["reg", "--format", "json", "sample.reg", key, "Bus"],
+             b'{"key":"HKCU\\\\Software\\\\QaxDbg\\\\Sample","name":"Bus","type":"REG_DWORD",'
+             b'"data":1}\n'),
+        case("reg a value too long: named, and the listing goes on", ["reg", "-", "HKCU\\Odd"],
+             b"\t = \"default\"\n\ta = \"1\"\n\t" + b"n" * 600 + b" = \"long name\"\n"
+             b"\t\xe9t\xe9 = \"caf\xe9\"\n\tmulti = (unknown)\n\tq = (unknown)\n\tx = (unknown)\n"
+             b"\tz = \"3\"\n\tno zero = \"ab\"\n\tshort = (unknown)\n",
+             "qaxdbg: HKCU\\Odd: value 'big' holds 4097 bytes, more than the 4096 that can be "
+             "printed\n", 1, stdin=odd),
+        case("reg the default value by @", ["reg", "-", "HKCU\\Odd", "@"], b"\t = \"default\"\n",
+             stdin=odd),
+        case("reg the default value by ''", ["reg", "-", "HKCU\\Odd", ""], b"\t = \"default\"\n",
+             stdin=odd),
+        case("reg --format json: every value, text that is not UTF-8 in hex",
+             ["reg", "--format", "json", "-", "HKCU\\Odd"], "reg_json_odd.out", stdin=odd),
     ]
     table += [
         case("scan --binary without --type", ["scan", "--binary", "-"], None,
@@ -572,7 +634,7 @@ def run_dump():
 
 # ---------------------------------------------------------------- pager
 
-def on_terminal(argv, keys):
+def on_terminal(argv, keys, env=None):
     """Runs argv on a pseudo-terminal, answering each prompt with the next
     key; returns (exit code, everything written to the terminal)."""
     import pty
@@ -589,7 +651,7 @@ def on_terminal(argv, keys):
         attrs[6][termios.VTIME] = 0
         termios.tcsetattr(0, termios.TCSANOW, attrs)
         os.chdir(examples())
-        os.execv(argv[0], argv)
+        os.execve(argv[0], argv, env if env is not None else os.environ)
     out = b""
     answered = 0
     keys = list(keys)
@@ -652,6 +714,30 @@ def run_pager():
     check(code == 0 and b"<[enter]" not in out and out.count(b"\n") == 111, "--no-pager")
 
 
+# ---------------------------------------------------------------- captions
+
+def run_captions():
+    """--encoding: the envelope captions, and only they, in UTF-8 when asked
+    or on a UTF-8 terminal; the library's code-page-932 bytes otherwise."""
+    cp932 = golden("print_V_READ.out")
+    utf8 = cp932.decode("cp932").encode("utf-8")
+    check(utf8 != cp932, "captions: the sample has captions")
+    for encoding, want in (("utf-8", utf8), ("cp932", cp932), ("auto", cp932)):
+        code, out, err = run(["print", "V_READ", "V_READ.bin", "--encoding=" + encoding])
+        check(code == 0 and err == "" and out == want,
+              "captions: --encoding=%s on a pipe: exit %d, %r" % (encoding, code, err))
+    if not sys.platform.startswith("linux"):
+        return
+    argv = [ARGS.qaxdbg, "print", "V_READ", "V_READ.bin"]
+    for locale, encoding, want in (("C.UTF-8", [], utf8), ("C", [], cp932),
+                                   ("C.UTF-8", ["--encoding=cp932"], cp932),
+                                   ("C", ["--encoding=utf-8"], utf8)):
+        env = dict(os.environ, LC_ALL=locale)
+        code, out = on_terminal(argv + encoding, [], env)
+        check(code == 0 and out.replace(b"\r\n", b"\n") == want,
+              "captions on a terminal, LC_ALL=%s %s: exit %d" % (locale, encoding, code))
+
+
 # ---------------------------------------------------------------- samples, readme
 
 def run_samples():
@@ -672,7 +758,8 @@ def run_readme():
 
 
 GROUPS = {"commands": run_commands, "json": run_json, "dump": run_dump, "pager": run_pager,
-          "samples": run_samples, "readme": run_readme, "scan": run_scan}
+          "captions": run_captions, "samples": run_samples, "readme": run_readme,
+          "scan": run_scan}
 
 
 def main():
