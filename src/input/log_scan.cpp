@@ -635,7 +635,7 @@ const char *time_layout_name(TimeLayout layout)
 }
 
 // The window holds a dump piece, or a record cut short and one that begins
-// on its last line read.
+// among its lines.
 LogScanner::LogScanner(ByteSource &text)
     : window_(std::make_unique<Window>(
           text, std::max(2 * longest_record(), kScanDumpPiece / kDumpBytesPerLine) + 2))
