@@ -3,6 +3,8 @@
 
     run.py --qaxdbg PATH --source DIR [--reference PATH] GROUP...
     run.py ... --update commands      rewrites the expected output files
+    run.py --wine tests/support/wine-run.sh --qaxdbg qaxdbg.exe ...
+                                      the same for the Windows build, under Wine
 
 Groups:
     commands  the table of commands: expected standard output (files in
@@ -10,6 +12,7 @@ Groups:
     json      every record type as JSON: each line parses and its values,
               packed back in their declared types, give the input bytes
     dump      qaxdbg dump equals one library dump call over the whole range
+    exports   qaxdbg print writes what the library's exported printers write
     pager     paging on a terminal: the prompt, Enter and q (pseudo-terminal)
     samples   the committed sample files are what examples/generate.py makes
     readme    the README shows the --help text of the tool
@@ -17,6 +20,7 @@ The tool runs in the examples directory, so messages name files plainly.
 """
 
 import argparse
+import concurrent.futures
 import json
 import os
 import random
@@ -46,14 +50,34 @@ def expected_dir():
     return os.path.join(ARGS.source, "tests", "cli", "expected")
 
 
-def run(argv, stdin=b"", cwd=None, stdout=subprocess.PIPE):
-    """Runs qaxdbg with argv; returns (exit code, stdout bytes, stderr text)."""
+def program(path):
+    """The command line that starts one of the programs under test."""
+    return ARGS.wine + [path]
+
+
+def run(argv, stdin=b"", cwd=None, stdout=subprocess.PIPE, registry=None):
+    """Runs qaxdbg with argv; returns (exit code, stdout bytes, stderr text).
+    registry: under Wine, a .reg file imported into the run's prefix first."""
+    env = dict(os.environ, QAXDBG_WINE_IMPORT=registry) if registry else None
     with tempfile.TemporaryFile() as feed:
         feed.write(stdin)
         feed.seek(0)
-        done = subprocess.run([ARGS.qaxdbg] + argv, stdin=feed, stdout=stdout,
-                              stderr=subprocess.PIPE, cwd=cwd or examples(), timeout=120)
-    return done.returncode, done.stdout or b"", done.stderr.decode("utf-8", "replace")
+        done = subprocess.run(program(ARGS.qaxdbg) + argv, stdin=feed, stdout=stdout,
+                              stderr=subprocess.PIPE, cwd=cwd or examples(), timeout=120,
+                              env=env)
+    err = done.stderr.decode("utf-8", "replace")
+    if ARGS.wine:
+        # Standard output is binary on Windows; messages go to standard error
+        # in text mode, with Windows line ends.
+        err = err.replace("\r\n", "\n")
+    return done.returncode, done.stdout or b"", err
+
+
+def parallel(function, items):
+    """function(item) for each item, the results in order. The runs wait on
+    their programs (under Wine mostly on its start), so several go at once."""
+    with concurrent.futures.ThreadPoolExecutor(max_workers=8) as pool:
+        return list(pool.map(function, items))
 
 
 def sample(name):
@@ -203,9 +227,43 @@ def cases():
     return table
 
 
+# Where qaxdbg.exe answers differently, and why.
+WINDOWS_ERRORS = {
+    # Windows does not open a directory as a file at all.
+    "a directory": "qaxdbg: .: Permission denied\n",
+}
+
+
+def wine_value_order(text):
+    """A key's listing with its values in Wine's order: Wine's registry keeps
+    values sorted by name, Windows and the Linux store in creation order."""
+    lines = text.splitlines(keepends=True)
+    keys = [line for line in lines if not line.startswith(b"\t")]
+    values = [line for line in lines if line.startswith(b"\t")]
+    return b"".join(keys + sorted(values, key=lambda line: line.split(b" = ")[0].lower()))
+
+
+def windows_cases(table):
+    """The cases for qaxdbg.exe: `reg` reads the live registry there, so its
+    cases name no file and run after sample.reg has been imported into the
+    Wine prefix; the cases of other .reg files are Linux's alone."""
+    for c in table:
+        argv = c["argv"]
+        if argv[:1] == ["reg"] and "--help" not in argv:
+            if argv[1] != "sample.reg":
+                continue
+            c = dict(c, argv=["reg"] + argv[2:], registry="sample.reg", reorder=wine_value_order)
+        if c["name"] in WINDOWS_ERRORS:
+            c = dict(c, err=WINDOWS_ERRORS[c["name"]])
+        yield c
+
+
 def run_commands():
-    for c in cases():
-        code, out, err = run(c["argv"], c["stdin"])
+    table = cases()
+    if ARGS.wine:
+        table = list(windows_cases(table))
+    results = parallel(lambda c: run(c["argv"], c["stdin"], registry=c.get("registry")), table)
+    for c, (code, out, err) in zip(table, results):
         what = "%s: qaxdbg %s" % (c["name"], " ".join(c["argv"]))
         want = c["out"]
         if isinstance(want, str):
@@ -215,6 +273,8 @@ def run_commands():
                     f.write(out)
             with open(path, "rb") as f:
                 want = f.read()
+        if isinstance(want, bytes) and "reorder" in c:
+            want = c["reorder"](want)
         if want is None:
             want = b""
         if isinstance(want, re.Pattern):
@@ -234,7 +294,7 @@ def run_write_errors():
     """Output that cannot be written: a long one fails mid-way, a short one
     when it is flushed at the end. On /dev/full (no space left), and on a
     pipe whose reader has gone, with SIGPIPE ignored as a shell may leave it."""
-    if not sys.platform.startswith("linux"):
+    if not sys.platform.startswith("linux") or ARGS.wine:
         return
     commands = [["print", "V_SINF", "V_SINF.bin"], ["print", "V_SINF", "--format", "json",
                                                    "V_SINF.bin"],
@@ -279,9 +339,9 @@ def flatten(value):
 
 def run_json():
     formats, sizes = layouts()
-    for t in TYPES:
+    outputs = parallel(lambda t: run(["print", t, t + ".bin", "--format", "json"]), TYPES)
+    for t, (code, out, err) in zip(TYPES, outputs):
         data = sample(t + ".bin")
-        code, out, err = run(["print", t, t + ".bin", "--format", "json"])
         if not check(code == 0 and err == "", "json %s: exit %d, %r" % (t, code, err)):
             continue
         lines = out.decode("utf-8").splitlines()
@@ -328,7 +388,7 @@ def run_json():
 # ---------------------------------------------------------------- dump
 
 def reference(path, skip, length, address):
-    done = subprocess.run([ARGS.reference, path, str(skip), str(length), str(address)],
+    done = subprocess.run(program(ARGS.reference) + [path, str(skip), str(length), str(address)],
                           stdout=subprocess.PIPE, check=True, timeout=120)
     return done.stdout
 
@@ -363,6 +423,24 @@ def run_dump():
         check(code == 1 and "truncated V_DEFRSC at offset 300000" in err
               and struct.pack("<%di" % len(values), *values) == data[:len(values) * 4],
               "dump read back with --hex")
+
+
+# ---------------------------------------------------------------- exports
+
+def run_exports():
+    _, sizes = layouts()
+
+    def compare(t):
+        code, out, err = run(["print", t, t + ".bin"])
+        text = b"".join(line for line in out.splitlines(keepends=True)
+                        if not line.startswith(b"# "))
+        done = subprocess.run(program(ARGS.print_reference) + [t, str(sizes[t]), t + ".bin"],
+                              stdout=subprocess.PIPE, cwd=examples(), timeout=120)
+        return code, out, err, text, done
+
+    for t, (code, out, err, text, done) in zip(TYPES, parallel(compare, TYPES)):
+        check(code == 0 and err == "" and done.returncode == 0 and text == done.stdout
+              and text != b"", "exports %s: qaxdbg print and fPrint_%s differ" % (t, t))
 
 
 # ---------------------------------------------------------------- pager
@@ -452,7 +530,8 @@ def run_readme():
           + indented.decode())
 
 
-GROUPS = {"commands": run_commands, "json": run_json, "dump": run_dump, "pager": run_pager,
+GROUPS = {"commands": run_commands, "json": run_json, "dump": run_dump, "exports": run_exports,
+          "pager": run_pager,
           "samples": run_samples, "readme": run_readme}
 
 
@@ -462,13 +541,17 @@ def main():
     parser.add_argument("--qaxdbg", required=True)
     parser.add_argument("--source", required=True, help="the source tree")
     parser.add_argument("--reference", help="the dump_reference program")
+    parser.add_argument("--print-reference", help="the print_reference program")
+    parser.add_argument("--wine", nargs=1, default=[],
+                        help="runs the programs, Windows ones, through this (wine-run.sh)")
     parser.add_argument("--update", action="store_true")
     parser.add_argument("groups", nargs="+", choices=sorted(GROUPS))
     ARGS = parser.parse_args()
     ARGS.qaxdbg = os.path.abspath(ARGS.qaxdbg)
     ARGS.source = os.path.abspath(ARGS.source)
-    if ARGS.reference:
-        ARGS.reference = os.path.abspath(ARGS.reference)
+    for name in ["reference", "print_reference"]:
+        if getattr(ARGS, name):
+            setattr(ARGS, name, os.path.abspath(getattr(ARGS, name)))
     for group in ARGS.groups:
         GROUPS[group]()
     if FAILURES:

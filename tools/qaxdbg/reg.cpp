@@ -1,8 +1,10 @@
-// qaxdbg reg: imports a .reg file into the registry store of the process,
-// then lists a key's subkeys and values with the library's registry helpers.
+// qaxdbg reg: lists a key's subkeys and values with the library's registry
+// helpers: on Linux from a .reg file imported into the process's registry
+// store first, on Windows from the live registry, read only.
 #include "QaxDbg.h"
 #include "commands.hpp"
 #include "common.hpp"
+#include "host.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -77,17 +79,11 @@ int run_reg(const RegOptions &options)
                 options.key.c_str());
         return kBadUsage;
     }
-    char error[512] = "";
-    if (const LONG status = QaxRegImportFile(options.file.c_str(), error, sizeof error);
-        status != ERROR_SUCCESS) {
-        if (error[0] != '\0') {
-            message("%s", error);
-        } else {
-            message("%s: cannot import (error %ld)", options.file.c_str(),
-                    static_cast<long>(status));
-        }
+#ifndef _WIN32
+    if (!import_registry_file(options.file)) {
         return kBadData;
     }
+#endif
     HKEY key = nullptr;
     if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
         message("%s: no such key", options.key.c_str());
@@ -122,10 +118,14 @@ int run_reg(const RegOptions &options)
 Command add_reg(CLI::App &app)
 {
     auto options = std::make_shared<RegOptions>();
-    CLI::App *reg = app.add_subcommand("reg", "List a registry key of a .reg file");
-    reg->add_option("FILE", options->file, "The .reg file to import first")
-        ->required()
-        ->type_name("");
+    CLI::App *reg = app.add_subcommand("reg", kRegistryFromFile
+                                                  ? "List a registry key of a .reg file"
+                                                  : "List a key of the live registry (read only)");
+    if (kRegistryFromFile) {
+        reg->add_option("FILE", options->file, "The .reg file to import first")
+            ->required()
+            ->type_name("");
+    }
     reg->add_option("KEY", options->key,
                     "ROOT\\path, ROOT one of HKCR, HKCU, HKLM, HKU or their long names")
         ->required()
@@ -133,11 +133,12 @@ Command add_reg(CLI::App &app)
     reg->add_option("VALUE", options->value, "Print only this value")
         ->type_name("")
         ->each([options](const std::string &) { options->has_value = true; });
-    reg->footer("Prints one '[name]' line per subkey, then the values as the library prints\n"
-                "them: a tab, the name, ' = ' and the data.\n"
-                "\n"
-                "Example:\n"
-                "  qaxdbg reg examples/sample.reg 'HKCU\\Software\\QaxDbg\\Sample'");
+    const char *example = kRegistryFromFile
+                              ? "  qaxdbg reg examples/sample.reg 'HKCU\\Software\\QaxDbg\\Sample'"
+                              : "  qaxdbg reg 'HKCU\\Software\\QaxDbg\\Sample'";
+    reg->footer(std::string("Prints one '[name]' line per subkey, then the values as the library "
+                            "prints\nthem: a tab, the name, ' = ' and the data.\n\nExample:\n") +
+                example);
     return {reg, [options] { return run_reg(*options); }};
 }
 

@@ -1,0 +1,60 @@
+#include "host.hpp"
+
+#include "QaxDbg.h"
+#include "common.hpp"
+
+#include <cstdio>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace qaxdbg {
+
+#ifdef _WIN32
+
+void prepare_standard_streams()
+{
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+}
+
+bool standard_output_is_terminal()
+{
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}
+
+#else
+
+void prepare_standard_streams()
+{
+}
+
+bool standard_output_is_terminal()
+{
+    return isatty(STDOUT_FILENO) != 0;
+}
+
+bool import_registry_file(const std::string &path)
+{
+    char error[512] = "";
+    const LONG status = QaxRegImportFile(path.c_str(), error, sizeof error);
+    if (status == ERROR_SUCCESS) {
+        return true;
+    }
+    if (error[0] != '\0') {
+        message("%s", error);
+    } else {
+        message("%s: cannot import (error %ld)", path.c_str(), static_cast<long>(status));
+    }
+    return false;
+}
+
+#endif
+
+} // namespace qaxdbg

@@ -1,0 +1,33 @@
+// What the tool does differently on Windows and on Linux, all in one place:
+// the mode of the standard streams, whether standard output is a terminal to
+// page on, and where `reg` reads keys from.
+#ifndef QAXDBG_TOOL_HOST_HPP
+#define QAXDBG_TOOL_HOST_HPP
+
+#include <string>
+
+namespace qaxdbg {
+
+// Puts standard input and output into binary mode on Windows (records, dumps
+// and their hex text are bytes: no CR is added or dropped); nothing on Linux.
+void prepare_standard_streams();
+
+// True when standard output is an interactive terminal: a console on Windows
+// (the NUL device and files are not, though the runtime's isatty says so of
+// NUL), a tty on Linux.
+bool standard_output_is_terminal();
+
+#ifdef _WIN32
+// `reg KEY [VALUE]` reads the live registry, only ever with KEY_READ.
+inline constexpr bool kRegistryFromFile = false;
+#else
+// `reg FILE KEY [VALUE]` imports FILE into the process's own registry store.
+inline constexpr bool kRegistryFromFile = true;
+
+// Imports a .reg file into the store; false after a message.
+bool import_registry_file(const std::string &path);
+#endif
+
+} // namespace qaxdbg
+
+#endif // QAXDBG_TOOL_HOST_HPP
