@@ -34,6 +34,7 @@ if(TARGET qaxdbg)
       COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
               -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/cli-install
               -DMAN_PAGE=${CMAKE_INSTALL_MANDIR}/man1/qaxdbg.1
+              -DLIBDIR=${CMAKE_INSTALL_LIBDIR} -DSKIP_RPATH=${CMAKE_SKIP_INSTALL_RPATH}
               -P ${CMAKE_CURRENT_SOURCE_DIR}/cli/install.cmake)
     set_tests_properties(cli.install PROPERTIES TIMEOUT 300)
   endif()
