@@ -18,7 +18,9 @@
 // is written between runs, when it is restored).
 #include "QaxDbg.h"
 #include "null_device.hpp"
-#include "records/layouts.hpp"
+#include "output/walk.hpp"
+#include "records/catalog.hpp"
+#include "records/envelope.hpp"
 #include "support/exported_printers.hpp"
 
 #include <algorithm>
@@ -75,55 +77,56 @@ struct Write {
     bool to_stdout;
 };
 
-void plan_rows(std::vector<Write> &plan, std::span<const qax::FieldRow> rows,
-               const unsigned char *record)
-{
-    for (const qax::FieldRow &row : rows) {
-        switch (row.kind) {
-        case qax::RowKind::value: {
-            const unsigned v = qax::widened(row, record);
-            plan.push_back({row.format, nullptr, 2, {v, v}, false});
-            break;
-        }
-        case qax::RowKind::station: {
-            const unsigned v = qax::widened(row, record);
-            plan.push_back({row.format, nullptr, 4, {v, v, (v >> 8) & 0xFFu, v & 0xFFu}, false});
-            break;
-        }
-        case qax::RowKind::array:
-            for (unsigned i = 0; i < row.count; ++i) {
-                const unsigned v = qax::widened(row, record, i);
-                plan.push_back({row.format, nullptr, 3, {i, v, v}, false});
-            }
-            break;
-        case qax::RowKind::records:
-            for (unsigned i = 0; i < row.count; ++i) {
-                plan.push_back({row.format, nullptr, 1, {i}, false});
-                plan_rows(plan, row.element->rows,
-                          record + row.offset + std::size_t{i} * row.width);
-            }
-            break;
+// Plans the field lines of a record as the walk visits them.
+class Planner : public qax::FieldVisitor {
+  public:
+    explicit Planner(std::vector<Write> &plan) : plan_(plan)
+    {
+    }
+    void value(const qax::FieldRow &row, std::int64_t /*value*/, std::uint32_t v)
+    {
+        if (row.kind == qax::RowKind::station) {
+            plan_.push_back({row.format, nullptr, 4, {v, v, (v >> 8) & 0xFFu, v & 0xFFu}, false});
+        } else {
+            plan_.push_back({row.format, nullptr, 2, {v, v}, false});
         }
     }
+    void element(const qax::FieldRow &row, std::uint32_t i, std::int64_t /*value*/, std::uint32_t v)
+    {
+        plan_.push_back({row.format, nullptr, 3, {i, v, v}, false});
+    }
+    void record_begin(const qax::FieldRow &row, std::uint32_t i)
+    {
+        plan_.push_back({row.format, nullptr, 1, {i}, false});
+    }
+
+  private:
+    std::vector<Write> &plan_;
+};
+
+void plan_fields(std::vector<Write> &plan, const qax::RecordDescriptor &type, const void *record)
+{
+    Planner planner(plan);
+    qax::walk_fields(type, record, planner);
 }
 
 // The writes of the envelope: data type, caption, reserved, carried record.
-void plan_read(std::vector<Write> &plan, const unsigned char *record)
+void plan_read(std::vector<Write> &plan, const void *record)
 {
-    const std::span rows = qax::v_read_layout.rows;
-    const auto data_type = static_cast<std::int32_t>(qax::member_value(rows[0], record));
-    plan_rows(plan, rows.first(1), record);
-    plan.push_back({"%s", qax::read_caption(data_type).line.data(), 0, {}, false});
-    plan_rows(plan, rows.subspan(1), record);
-    if (const qax::RecordType *carried = qax::carried_type(data_type)) {
-        plan_rows(plan, carried->layout->rows, record + offsetof(V_READ, read_data));
+    const qax::Envelope envelope = qax::envelope_of(record);
+    const std::size_t head = plan.size();
+    plan_fields(plan, qax::v_read_descriptor, record);
+    plan.insert(plan.begin() + static_cast<std::ptrdiff_t>(head + 1),
+                Write{"%s", envelope.caption.line.data(), 0, {}, false});
+    if (envelope.carried != nullptr) {
+        plan_fields(plan, *envelope.carried, envelope.carried_record);
     }
 }
 
 // The TDR grid's sixteen lines, to standard output: entry n + 16c + 1 in column c.
-void plan_tdr(std::vector<Write> &plan, const unsigned char *record)
+void plan_tdr(std::vector<Write> &plan, const void *record)
 {
-    const qax::FieldRow &entry = qax::qax_v_tdr_layout.rows[0];
+    const qax::FieldRow &entry = qax::qax_v_tdr_descriptor.rows[0];
     for (unsigned line = 0; line < 16; ++line) {
         Write w{"%2d:0x%04X(%5u)  %2d:0x%04X(%5u)  %2d:0x%04X(%5u)  %2d:0x%04X(%5u)\n",
                 nullptr,
@@ -144,13 +147,13 @@ void plan_tdr(std::vector<Write> &plan, const unsigned char *record)
 
 // The writes the type's printer makes for record; false when its printer
 // has a layout of its own that this file does not know.
-bool plan_record(std::vector<Write> &plan, const qax::RecordType &type, const unsigned char *record)
+bool plan_record(std::vector<Write> &plan, const qax::RecordDescriptor &type, const void *record)
 {
     if (type.print == nullptr) {
-        plan_rows(plan, type.layout->rows, record);
-    } else if (type.print == &qax::print_read) {
+        plan_fields(plan, type, record);
+    } else if (&type == &qax::v_read_descriptor) {
         plan_read(plan, record);
-    } else if (type.print == &qax::print_tdr) {
+    } else if (&type == &qax::qax_v_tdr_descriptor) {
         plan_tdr(plan, record);
     } else {
         return false;
@@ -256,7 +259,7 @@ struct Case {
 };
 
 // A record of random bytes (the same every run); an envelope carries a frame.
-Case make_case(const qax::RecordType &type)
+Case make_case(const qax::RecordDescriptor &type)
 {
     Case c;
     c.storage.resize((type.size + 7) / 8);
@@ -266,7 +269,7 @@ Case make_case(const qax::RecordType &type)
     }
     auto *record = reinterpret_cast<unsigned char *>(c.storage.data());
     c.record = record;
-    if (type.print == &qax::print_read) {
+    if (&type == &qax::v_read_descriptor) {
         const std::int32_t data_type = 1;
         std::memcpy(record + offsetof(V_READ, data_type), &data_type, sizeof data_type);
     }
@@ -295,7 +298,7 @@ Case make_case(const qax::RecordType &type)
 // Runs body(state, sink, c) with the case of type and the null device as sink
 // (and as standard output).
 template <typename Body>
-void with_case(benchmark::State &state, const qax::RecordType *type, Body body)
+void with_case(benchmark::State &state, const qax::RecordDescriptor *type, Body body)
 {
     const Case c = make_case(*type);
     if (c.error != nullptr) {
@@ -324,7 +327,7 @@ void set_rates(benchmark::State &state, const Case &c)
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(c.bytes));
 }
 
-void BM_Print(benchmark::State &state, const qax::RecordType *type)
+void BM_Print(benchmark::State &state, const qax::RecordDescriptor *type)
 {
     with_case(state, type, [](benchmark::State &s, std::FILE *sink, const Case &c) {
         for (auto _ : s) {
@@ -334,7 +337,7 @@ void BM_Print(benchmark::State &state, const qax::RecordType *type)
     });
 }
 
-void BM_Baseline(benchmark::State &state, const qax::RecordType *type)
+void BM_Baseline(benchmark::State &state, const qax::RecordDescriptor *type)
 {
     with_case(state, type, [](benchmark::State &s, std::FILE *sink, const Case &c) {
         for (auto _ : s) {
@@ -349,7 +352,7 @@ void BM_Baseline(benchmark::State &state, const qax::RecordType *type)
 // the baseline, in alternating order, and the counter "ratio" is the median
 // of the pairs' ratios. Both halves of a pair meet the same machine, so the
 // ratio holds steady on a busy one where the separate runs above drift.
-void BM_Overhead(benchmark::State &state, const qax::RecordType *type)
+void BM_Overhead(benchmark::State &state, const qax::RecordDescriptor *type)
 {
     with_case(state, type, [](benchmark::State &s, std::FILE *sink, const Case &c) {
         using Clock = std::chrono::steady_clock;
@@ -397,11 +400,11 @@ void BM_Overhead(benchmark::State &state, const qax::RecordType *type)
 
 // print/TYPE, baseline/TYPE and overhead/TYPE together, in catalog order.
 const bool registered = [] {
-    for (const qax::RecordType &type : qax::record_types()) {
-        const std::string name = type.name;
-        benchmark::RegisterBenchmark(("print/" + name).c_str(), BM_Print, &type);
-        benchmark::RegisterBenchmark(("baseline/" + name).c_str(), BM_Baseline, &type);
-        benchmark::RegisterBenchmark(("overhead/" + name).c_str(), BM_Overhead, &type);
+    for (const qax::RecordDescriptor *type : qax::record_types()) {
+        const std::string name = type->name;
+        benchmark::RegisterBenchmark(("print/" + name).c_str(), BM_Print, type);
+        benchmark::RegisterBenchmark(("baseline/" + name).c_str(), BM_Baseline, type);
+        benchmark::RegisterBenchmark(("overhead/" + name).c_str(), BM_Overhead, type);
     }
     return true;
 }();

@@ -9,8 +9,8 @@
 
 #include "QaxDbg.h"
 #include "common.hpp"
-#include "records/hex_text.hpp"
-#include "records/reader.hpp"
+#include "input/hex_text.hpp"
+#include "input/reader.hpp"
 
 #include <algorithm>
 #include <cstring>

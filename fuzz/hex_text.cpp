@@ -4,10 +4,10 @@
 // the error message is well formed whatever room it is given.
 //
 // Input: 1 byte choosing the read sizes of the second pass, then the text.
-#include "records/hex_text.hpp"
+#include "input/hex_text.hpp"
 
 #include "common.hpp"
-#include "records/reader.hpp"
+#include "input/reader.hpp"
 
 #include <cstring>
 #include <span>

@@ -9,9 +9,11 @@
 // of types), 1 byte choices, 1 byte skip, 1 byte count (0: no limit), then
 // the input bytes.
 #include "common.hpp"
-#include "records/hex_text.hpp"
-#include "records/layouts.hpp"
-#include "records/reader.hpp"
+#include "input/hex_text.hpp"
+#include "input/reader.hpp"
+#include "output/walk.hpp"
+#include "records/catalog.hpp"
+#include "records/envelope.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -28,22 +30,49 @@ void silence_stdout()
     QAXFUZZ_CHECK(done);
 }
 
-void read_fields(const qax::RecordLayout &layout, const unsigned char *record)
+// Every value the walk gives lies in its member's declared type, and the
+// line's argument is its 32-bit pattern.
+struct ValueCheck : qax::FieldVisitor {
+    static void check(const qax::FieldRow &row, std::int64_t value, std::uint32_t widened)
+    {
+        const unsigned bits = 8 * row.width;
+        const std::int64_t low = row.is_signed ? -(std::int64_t{1} << (bits - 1)) : 0;
+        const std::int64_t high = (std::int64_t{1} << (row.is_signed ? bits - 1 : bits)) - 1;
+        QAXFUZZ_CHECK(value >= low && value <= high);
+        QAXFUZZ_CHECK(widened == static_cast<std::uint32_t>(value));
+    }
+    void value(const qax::FieldRow &row, std::int64_t value, std::uint32_t widened)
+    {
+        check(row, value, widened);
+    }
+    void element(const qax::FieldRow &row, std::uint32_t /*index*/, std::int64_t value,
+                 std::uint32_t widened)
+    {
+        check(row, value, widened);
+    }
+};
+
+// The fields of record, and of the record an envelope carries, which lies
+// within the envelope.
+void read_fields(const qax::RecordDescriptor &type, const unsigned char *record)
 {
-    for (const qax::FieldRow &row : layout.rows) {
-        QAXFUZZ_CHECK(row.offset + row.width * row.count <= layout.size);
-        for (std::uint32_t i = 0; i < row.count; ++i) {
-            if (row.kind == qax::RowKind::records) {
-                read_fields(*row.element, record + row.offset + std::size_t{i} * row.width);
-            } else {
-                (void)qax::member_value(row, record, i);
-                (void)qax::widened(row, record, i);
-            }
+    ValueCheck check;
+    qax::walk_fields(type, record, check);
+    if (&type == &qax::v_read_descriptor) {
+        const qax::Envelope envelope = qax::envelope_of(record);
+        QAXFUZZ_CHECK(!envelope.caption.line.empty() && envelope.caption.line.back() == '\n');
+        if (envelope.carried != nullptr) {
+            const auto *carried = static_cast<const unsigned char *>(envelope.carried_record);
+            QAXFUZZ_CHECK(carried > record &&
+                          carried + envelope.carried->size <= record + type.size);
+            qax::walk_fields(*envelope.carried, carried, check);
+        } else {
+            QAXFUZZ_CHECK(envelope.carried_record == nullptr);
         }
     }
 }
 
-void print_all(qax::ByteSource &source, const qax::RecordType &type, std::uint64_t skip,
+void print_all(qax::ByteSource &source, const qax::RecordDescriptor &type, std::uint64_t skip,
                std::uint64_t count)
 {
     qax::RecordReader reader(source, type.size, skip, count);
@@ -71,26 +100,26 @@ void print_all(qax::ByteSource &source, const qax::RecordType &type, std::uint64
         ++records;
         QAXFUZZ_CHECK(records <= count);
         qax::print_as(type, qaxfuzz::null_stream(), record.data());
-        read_fields(*type.layout, record.data());
+        read_fields(type, record.data());
     }
 }
 
-const qax::RecordType &choose_type(qaxfuzz::Input &input)
+const qax::RecordDescriptor &choose_type(qaxfuzz::Input &input)
 {
-    const std::span<const qax::RecordType> types = qax::record_types();
+    const std::span<const qax::RecordDescriptor *const> types = qax::record_types();
     const std::size_t look = std::min<std::size_t>(16, input.rest_size());
     const void *zero = std::memchr(input.rest(), '\0', look);
     if (zero == nullptr) {
-        return types[input.byte() % types.size()];
+        return *types[input.byte() % types.size()];
     }
     const auto length =
         static_cast<std::size_t>(static_cast<const std::uint8_t *>(zero) - input.rest());
     const std::string_view name(reinterpret_cast<const char *>(input.rest()), length);
-    const qax::RecordType *found = qax::find_record_type(name);
+    const qax::RecordDescriptor *found = qax::find_record_type(name);
     for (std::size_t i = 0; i <= length; ++i) {
         input.byte();
     }
-    return found != nullptr ? *found : types[length % types.size()];
+    return found != nullptr ? *found : *types[length % types.size()];
 }
 
 } // namespace
@@ -99,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     silence_stdout();
     qaxfuzz::Input input(data, size);
-    const qax::RecordType &type = choose_type(input);
+    const qax::RecordDescriptor &type = choose_type(input);
     const std::uint8_t choices = input.byte();
     const std::uint64_t skip = input.byte();
     const std::uint8_t count_byte = input.byte();

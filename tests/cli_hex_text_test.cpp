@@ -1,7 +1,7 @@
 // The hex text decoder: dump lines give their hex area, other lines hex
 // pairs; the first bad character is reported by line and column.
 #include "dump/dump.hpp"
-#include "records/hex_text.hpp"
+#include "input/hex_text.hpp"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,6 +1,6 @@
 // The streaming record reader: records back to back, skip and count, the
 // truncated last record, a failing source.
-#include "records/reader.hpp"
+#include "input/reader.hpp"
 #include "support/capture.hpp"
 
 #include <cstdio>

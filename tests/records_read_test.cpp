@@ -1,7 +1,7 @@
 // fPrint_V_READ: the head lines, the caption bytes of every data type, and
 // the record carried from offset 8, exact bytes.
 #include "QaxDbg.h"
-#include "records/layouts.hpp"
+#include "records/envelope.hpp"
 #include "support/capture.hpp"
 
 #include <cstring>
@@ -168,23 +168,26 @@ TEST_P(Envelope, PrintsHeadCaptionAndCarriedRecord)
     EXPECT_EQ(qaxtest::capture([&](FILE *out) { fPrint_V_READ(out, &c.record); }), c.expected);
 }
 
-// The description the tool reads: the caption as written and in UTF-8, and
-// the carried type.
-TEST_P(Envelope, DescribesCaptionAndCarriedType)
+// What the tool and the benchmarks read: the head words, the caption as
+// written and in UTF-8, and the carried record in place at offset 8.
+TEST_P(Envelope, DescribesCaptionAndCarriedRecord)
 {
     const EnvelopeCase &c = GetParam();
     const std::string expected = c.expected;
     const std::size_t start = expected.find('\n') + 1;
-    const qax::ReadCaption caption = qax::read_caption(c.record.data_type);
-    EXPECT_EQ(caption.line, expected.substr(start, c.caption_size));
-    EXPECT_EQ(caption.line.size(), c.caption_size);
-    EXPECT_EQ(caption.utf8, c.utf8);
-    const qax::RecordType *carried = qax::carried_type(c.record.data_type);
+    const qax::Envelope envelope = qax::envelope_of(&c.record);
+    EXPECT_EQ(envelope.data_type, c.record.data_type);
+    EXPECT_EQ(envelope.reserved, c.record.reserved);
+    EXPECT_EQ(envelope.caption.line, expected.substr(start, c.caption_size));
+    EXPECT_EQ(envelope.caption.line.size(), c.caption_size);
+    EXPECT_EQ(envelope.caption.utf8, c.utf8);
     if (c.carried == nullptr) {
-        EXPECT_EQ(carried, nullptr);
+        EXPECT_EQ(envelope.carried, nullptr);
+        EXPECT_EQ(envelope.carried_record, nullptr);
     } else {
-        ASSERT_NE(carried, nullptr);
-        EXPECT_STREQ(carried->name, c.carried);
+        ASSERT_NE(envelope.carried, nullptr);
+        EXPECT_STREQ(envelope.carried->name, c.carried);
+        EXPECT_EQ(envelope.carried_record, static_cast<const void *>(&c.record.read_data));
     }
 }
 

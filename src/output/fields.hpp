@@ -6,7 +6,7 @@
 // (and so the widening: signed members are sign-extended, unsigned ones
 // zero-extended), the element count of an array. A row therefore cannot
 // disagree with the header. Every row's format is checked at compile time
-// against the arguments that write_row passes for its kind.
+// against the arguments that the line writer (walk.hpp) passes for its kind.
 //
 //   value    "fmt" gets (value, value)              "bno             : 0x%08X(%d)\n"
 //   station  "fmt" gets (value, value, high, low)   "... 0x%04X(%d)(D:%d S:%d)\n"
@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <span>
 #include <type_traits>
 
@@ -25,7 +26,7 @@ namespace qax {
 
 enum class RowKind : std::uint8_t { value, station, array, records };
 
-struct RecordLayout;
+struct RecordDescriptor;
 
 struct FieldRow {
     const char *format; // the whole line, label and conversions
@@ -35,14 +36,17 @@ struct FieldRow {
     std::uint32_t count; // elements: 1 for a scalar
     bool is_signed;
     RowKind kind;
-    const RecordLayout *element; // the layout of an embedded record (records rows)
+    const RecordDescriptor *element; // the embedded record (records rows)
 };
 
-// One record type: its name, its size and its rows in the order of the record.
-struct RecordLayout {
-    const char *name;
+// One record type: its name, its size, its rows in the order of the record,
+// and the printer of a record with a layout of its own (null: the field
+// lines of its rows, print_record).
+struct RecordDescriptor {
+    const char *name; // the type name, "V_FRAME"
     std::uint32_t size;
     std::span<const FieldRow> rows;
+    void (*print)(std::FILE *stream, const void *record);
 };
 
 namespace detail {
@@ -135,7 +139,7 @@ consteval FieldRow array_row(const char *format, const char *name, std::size_t o
 // An array of embedded records: an indexed header line, then the element's rows.
 template <typename Member>
 consteval FieldRow records_row(const char *format, const char *name, std::size_t offset,
-                               const RecordLayout &element)
+                               const RecordDescriptor &element)
 {
     static_assert(std::rank_v<Member> == 1, "a records row needs an array member");
     using Element = std::remove_extent_t<Member>;
@@ -152,21 +156,57 @@ consteval FieldRow records_row(const char *format, const char *name, std::size_t
             &element};
 }
 
+// A record's descriptor; every row lies within the record.
+template <typename Record>
+consteval RecordDescriptor describe(const char *name, std::span<const FieldRow> rows,
+                                    void (*print)(std::FILE *, const void *) = nullptr)
+{
+    for (const FieldRow &row : rows) {
+        if (row.offset + std::size_t{row.width} * row.count > sizeof(Record)) {
+            throw "record descriptor: a row lies outside the record";
+        }
+    }
+    return {name, static_cast<std::uint32_t>(sizeof(Record)), rows, print};
+}
+
+// Where element index of row lies in record.
+inline const void *element_at(const FieldRow &row, const void *record, std::uint32_t index = 0)
+{
+    return static_cast<const unsigned char *>(record) + row.offset +
+           static_cast<std::size_t>(index) * row.width;
+}
+
+// The element's own value in its declared type.
+inline std::int64_t member_value(const FieldRow &row, const void *record, std::uint32_t index = 0)
+{
+    // Each branch converts on its own: a conditional of int32_t and uint32_t
+    // would make both unsigned.
+    const void *p = element_at(row, record, index);
+    const auto load = [p](auto value) {
+        std::memcpy(&value, p, sizeof value);
+        return std::int64_t{value};
+    };
+    switch (row.width) {
+    case 1:
+        return row.is_signed ? load(std::int8_t{}) : load(std::uint8_t{});
+    case 2:
+        return row.is_signed ? load(std::int16_t{}) : load(std::uint16_t{});
+    default:
+        return row.is_signed ? load(std::int32_t{}) : load(std::uint32_t{});
+    }
+}
+
 // The 32-bit argument both conversions of a field line receive: the element
-// widened by its declared type.
-std::uint32_t widened(const FieldRow &row, const void *record, std::uint32_t index = 0);
+// widened by its declared type (sign or zero extension follows from
+// member_value).
+inline std::uint32_t widened(const FieldRow &row, const void *record, std::uint32_t index = 0)
+{
+    return static_cast<std::uint32_t>(member_value(row, record, index));
+}
 
-// The element's own value in its declared type (for JSON and other views).
-std::int64_t member_value(const FieldRow &row, const void *record, std::uint32_t index = 0);
-
-// Writes every line of one row. The one place a row's format meets the stream.
-void write_row(std::FILE *stream, const FieldRow &row, const void *record);
-
-// Writes the rows of layout, in order; nothing when stream or record is null.
-void print_record(std::FILE *stream, const void *record, const RecordLayout &layout);
-
-// The number of lines print_record writes for layout.
-std::size_t line_count(const RecordLayout &layout);
+// Writes the field lines of record's rows, in order (walk.hpp's LineWriter);
+// nothing when stream or record is null.
+void print_record(std::FILE *stream, const void *record, const RecordDescriptor &record_type);
 
 } // namespace qax
 
@@ -177,7 +217,10 @@ std::size_t line_count(const RecordLayout &layout);
     ::qax::station_row<decltype(Record::member)>(format, #member, offsetof(Record, member))
 #define QAX_ARRAY_ROW(Record, member, format)                                                      \
     ::qax::array_row<decltype(Record::member)>(format, #member, offsetof(Record, member))
-#define QAX_RECORDS_ROW(Record, member, format, layout)                                            \
-    ::qax::records_row<decltype(Record::member)>(format, #member, offsetof(Record, member), layout)
+#define QAX_RECORDS_ROW(Record, member, format, element)                                           \
+    ::qax::records_row<decltype(Record::member)>(format, #member, offsetof(Record, member), element)
+// A record's descriptor: name and size come from the record type itself;
+// QAX_RECORD(V_FRAME, kFrameRows) or QAX_RECORD(V_READ, kReadRows, &print_read).
+#define QAX_RECORD(Record, ...) ::qax::describe<Record>(#Record, __VA_ARGS__)
 
 #endif // QAXDBG_FIELDS_HPP

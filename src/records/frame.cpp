@@ -1,7 +1,7 @@
 // The frame header: fifteen field lines, the two station words split into
 // their high (D) and low (S) bytes.
 #include "QaxDbg.h"
-#include "layouts.hpp"
+#include "catalog.hpp"
 
 namespace qax {
 namespace {
@@ -26,6 +26,6 @@ constexpr FieldRow kFrameRows[] = {
 
 } // namespace
 
-constinit const RecordLayout v_frame_layout{"V_FRAME", sizeof(V_FRAME), kFrameRows};
+constinit const RecordDescriptor v_frame_descriptor = QAX_RECORD(V_FRAME, kFrameRows);
 
 } // namespace qax

@@ -1,6 +1,6 @@
 // The log block: 47 unsigned 32-bit counters, one line each.
 #include "QaxDbg.h"
-#include "layouts.hpp"
+#include "catalog.hpp"
 
 namespace qax {
 namespace {
@@ -57,6 +57,6 @@ constexpr FieldRow kLogRows[] = {
 
 } // namespace
 
-constinit const RecordLayout v_log_layout{"V_LOG", sizeof(V_LOG), kLogRows};
+constinit const RecordDescriptor v_log_descriptor = QAX_RECORD(V_LOG, kLogRows);
 
 } // namespace qax

@@ -2,7 +2,7 @@
 // value shows eight hexadecimal digits; V_VTC and V_VTCREG share a layout and
 // differ only in the decimal conversion.
 #include "QaxDbg.h"
-#include "layouts.hpp"
+#include "catalog.hpp"
 
 namespace qax {
 namespace {
@@ -35,9 +35,9 @@ constexpr FieldRow kVtcregRows[] = {
 
 } // namespace
 
-constinit const RecordLayout v_time_layout{"V_TIME", sizeof(V_TIME), kTimeRows};
-constinit const RecordLayout v_vtime_layout{"V_VTIME", sizeof(V_VTIME), kVtimeRows};
-constinit const RecordLayout v_vtc_layout{"V_VTC", sizeof(V_VTC), kVtcRows};
-constinit const RecordLayout v_vtcreg_layout{"V_VTCREG", sizeof(V_VTCREG), kVtcregRows};
+constinit const RecordDescriptor v_time_descriptor = QAX_RECORD(V_TIME, kTimeRows);
+constinit const RecordDescriptor v_vtime_descriptor = QAX_RECORD(V_VTIME, kVtimeRows);
+constinit const RecordDescriptor v_vtc_descriptor = QAX_RECORD(V_VTC, kVtcRows);
+constinit const RecordDescriptor v_vtcreg_descriptor = QAX_RECORD(V_VTCREG, kVtcregRows);
 
 } // namespace qax

@@ -1,7 +1,7 @@
 // The communication error notice and the bus and station status change
 // notice, the records that read-data envelopes of types 3 and 4 carry.
 #include "QaxDbg.h"
-#include "layouts.hpp"
+#include "catalog.hpp"
 
 namespace qax {
 namespace {
@@ -36,7 +36,7 @@ constexpr FieldRow kStatusRows[] = {
 
 } // namespace
 
-constinit const RecordLayout v_err_layout{"V_ERR", sizeof(V_ERR), kErrRows};
-constinit const RecordLayout v_status_layout{"V_STATUS", sizeof(V_STATUS), kStatusRows};
+constinit const RecordDescriptor v_err_descriptor = QAX_RECORD(V_ERR, kErrRows);
+constinit const RecordDescriptor v_status_descriptor = QAX_RECORD(V_STATUS, kStatusRows);
 
 } // namespace qax

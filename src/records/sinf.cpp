@@ -2,7 +2,7 @@
 // indexed line per element; each of the 64 embedded timers prints a header
 // line and then its own two rows.
 #include "QaxDbg.h"
-#include "layouts.hpp"
+#include "catalog.hpp"
 
 namespace qax {
 namespace {
@@ -14,7 +14,7 @@ constexpr FieldRow kVtimerRows[] = {
 
 } // namespace
 
-constinit const RecordLayout vtimer_layout{"VTIMER", sizeof(VTIMER), kVtimerRows};
+constinit const RecordDescriptor vtimer_descriptor = QAX_RECORD(VTIMER, kVtimerRows);
 
 namespace {
 
@@ -43,7 +43,7 @@ constexpr FieldRow kSinfRows[] = {
     QAX_ROW(V_SINF, rsv1, "rsv1            : 0x%08X(%d)\n"),
     QAX_ROW(V_SINF, n_point, "n_point         :     0x%04X(%d)\n"),
     QAX_ROW(V_SINF, t_myrsp, "t_myrsp         :     0x%04X(%d)\n"),
-    QAX_RECORDS_ROW(V_SINF, vtimer, "vtimer[%02d]-------------------------\n", vtimer_layout),
+    QAX_RECORDS_ROW(V_SINF, vtimer, "vtimer[%02d]-------------------------\n", vtimer_descriptor),
     QAX_ARRAY_ROW(V_SINF, n_sndbuf, "n_sndbuf[%d]     :     0x%04X(%d)\n"),
     QAX_ARRAY_ROW(V_SINF, s_sndbuf, "s_sndbuf[%d]     :     0x%04X(%d)\n"),
     QAX_ROW(V_SINF, n_rcvbuf, "n_rcvbuf        :     0x%04X(%d)\n"),
@@ -54,6 +54,6 @@ constexpr FieldRow kSinfRows[] = {
 
 } // namespace
 
-constinit const RecordLayout v_sinf_layout{"V_SINF", sizeof(V_SINF), kSinfRows};
+constinit const RecordDescriptor v_sinf_descriptor = QAX_RECORD(V_SINF, kSinfRows);
 
 } // namespace qax

@@ -3,7 +3,7 @@
 // 16-bit size and rsize in the eight-digit layout, V_IOR its signed size with
 // an unsigned decimal.
 #include "QaxDbg.h"
-#include "layouts.hpp"
+#include "catalog.hpp"
 
 namespace qax {
 namespace {
@@ -47,11 +47,11 @@ constexpr FieldRow kDebugRows[] = {
 
 } // namespace
 
-constinit const RecordLayout v_defrsc_layout{"V_DEFRSC", sizeof(V_DEFRSC), kDefrscRows};
-constinit const RecordLayout v_defsc_layout{"V_DEFSC", sizeof(V_DEFSC), kDefscRows};
-constinit const RecordLayout v_rdrsc_layout{"V_RDRSC", sizeof(V_RDRSC), kRdrscRows};
-constinit const RecordLayout v_wrtsc_layout{"V_WRTSC", sizeof(V_WRTSC), kWrtscRows};
-constinit const RecordLayout v_ior_layout{"V_IOR", sizeof(V_IOR), kIorRows};
-constinit const RecordLayout v_debug_layout{"V_DEBUG", sizeof(V_DEBUG), kDebugRows};
+constinit const RecordDescriptor v_defrsc_descriptor = QAX_RECORD(V_DEFRSC, kDefrscRows);
+constinit const RecordDescriptor v_defsc_descriptor = QAX_RECORD(V_DEFSC, kDefscRows);
+constinit const RecordDescriptor v_rdrsc_descriptor = QAX_RECORD(V_RDRSC, kRdrscRows);
+constinit const RecordDescriptor v_wrtsc_descriptor = QAX_RECORD(V_WRTSC, kWrtscRows);
+constinit const RecordDescriptor v_ior_descriptor = QAX_RECORD(V_IOR, kIorRows);
+constinit const RecordDescriptor v_debug_descriptor = QAX_RECORD(V_DEBUG, kDebugRows);
 
 } // namespace qax

@@ -2,7 +2,7 @@
 // running down the page. Written to standard output; the stream argument
 // only decides whether anything is written.
 #include "QaxDbg.h"
-#include "layouts.hpp"
+#include "catalog.hpp"
 #include "output/output.h"
 
 namespace qax {
@@ -16,7 +16,7 @@ constexpr FieldRow kTdrRows[] = {
 
 } // namespace
 
-constinit const RecordLayout qax_v_tdr_layout{"QAX_V_TDR", sizeof(QAX_V_TDR), kTdrRows};
+constinit const RecordDescriptor qax_v_tdr_descriptor = QAX_RECORD(QAX_V_TDR, kTdrRows, &print_tdr);
 
 void print_tdr(std::FILE *stream, const void *record)
 {

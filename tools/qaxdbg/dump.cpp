@@ -6,7 +6,7 @@
 #include "commands.hpp"
 #include "common.hpp"
 #include "host.hpp"
-#include "records/reader.hpp"
+#include "input/reader.hpp"
 
 #include <algorithm>
 #include <cinttypes>

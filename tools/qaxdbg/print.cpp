@@ -1,10 +1,10 @@
 // qaxdbg types, qaxdbg print: the record catalog and records read back to back.
 #include "commands.hpp"
 #include "common.hpp"
+#include "input/hex_text.hpp"
+#include "input/reader.hpp"
 #include "record_json.hpp"
-#include "records/hex_text.hpp"
-#include "records/layouts.hpp"
-#include "records/reader.hpp"
+#include "records/catalog.hpp"
 
 #include <algorithm>
 #include <cinttypes>
@@ -25,7 +25,7 @@ struct PrintOptions {
     std::string format = "text";
 };
 
-void print_text(const qax::RecordType &type, const qax::RecordReader &reader,
+void print_text(const qax::RecordDescriptor &type, const qax::RecordReader &reader,
                 const unsigned char *record)
 {
     std::printf("# %s %" PRIu64 " at 0x%08" PRIX64 "\n", type.name, reader.index(),
@@ -33,7 +33,7 @@ void print_text(const qax::RecordType &type, const qax::RecordReader &reader,
     qax::print_as(type, stdout, record);
 }
 
-void print_json(const qax::RecordType &type, const qax::RecordReader &reader,
+void print_json(const qax::RecordDescriptor &type, const qax::RecordReader &reader,
                 const unsigned char *record)
 {
     const std::string line = record_json(type, reader.index(), reader.offset(), record).dump();
@@ -55,7 +55,7 @@ void report_failure(const Input &input, const qax::HexTextSource *hex, const qax
 
 int run_print(const PrintOptions &options)
 {
-    const qax::RecordType *type = qax::find_record_type(options.type);
+    const qax::RecordDescriptor *type = qax::find_record_type(options.type);
     if (type == nullptr) {
         message("unknown record type '%s' ('qaxdbg types' lists them)", options.type.c_str());
         return kBadUsage;
@@ -120,8 +120,8 @@ Command add_types(CLI::App &app)
     types->footer(
         "Example:\n  qaxdbg types        # one 'NAME SIZE' line per type, e.g. 'V_FRAME 32'");
     return {types, [] {
-                for (const qax::RecordType &type : qax::record_types()) {
-                    std::printf("%s %" PRIu32 "\n", type.name, type.size);
+                for (const qax::RecordDescriptor *type : qax::record_types()) {
+                    std::printf("%s %" PRIu32 "\n", type->name, type->size);
                 }
                 return kSuccess;
             }};

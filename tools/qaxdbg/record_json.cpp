@@ -1,59 +1,84 @@
 #include "record_json.hpp"
 
-#include "QaxDbg.h"
+#include "output/walk.hpp"
+#include "records/envelope.hpp"
 
-#include <cstddef>
-#include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace qaxdbg {
-Json fields_json(const qax::RecordLayout &layout, const unsigned char *record)
-{
-    Json fields = Json::object();
-    for (const qax::FieldRow &row : layout.rows) {
-        Json &field = fields[row.name];
-        switch (row.kind) {
-        case qax::RowKind::value:
-        case qax::RowKind::station:
-            field = qax::member_value(row, record, 0);
-            break;
-        case qax::RowKind::array:
-            field = Json::array();
-            for (std::uint32_t i = 0; i < row.count; ++i) {
-                field.push_back(qax::member_value(row, record, i));
-            }
-            break;
-        case qax::RowKind::records:
-            field = Json::array();
-            for (std::uint32_t i = 0; i < row.count; ++i) {
-                const std::size_t at = row.offset + static_cast<std::size_t>(i) * row.width;
-                field.push_back(fields_json(*row.element, record + at));
-            }
-            break;
-        }
+namespace {
+
+// Builds the fields object of a record as the walk visits it: the object
+// being filled is the top of a stack, one level per embedded record.
+class FieldsBuilder : public qax::FieldVisitor {
+  public:
+    FieldsBuilder() : objects_(1, Json::object())
+    {
     }
-    return fields;
+    void value(const qax::FieldRow &row, std::int64_t value, std::uint32_t /*widened*/)
+    {
+        objects_.back()[row.name] = value;
+    }
+    void array_begin(const qax::FieldRow &row)
+    {
+        objects_.back()[row.name] = Json::array();
+    }
+    void element(const qax::FieldRow &row, std::uint32_t /*index*/, std::int64_t value,
+                 std::uint32_t /*widened*/)
+    {
+        objects_.back()[row.name].push_back(value);
+    }
+    void records_begin(const qax::FieldRow &row)
+    {
+        objects_.back()[row.name] = Json::array();
+    }
+    void record_begin(const qax::FieldRow & /*row*/, std::uint32_t /*index*/)
+    {
+        objects_.emplace_back(Json::object());
+    }
+    void record_end(const qax::FieldRow &row, std::uint32_t /*index*/)
+    {
+        Json done = std::move(objects_.back());
+        objects_.pop_back();
+        objects_.back()[row.name].push_back(std::move(done));
+    }
+    Json take()
+    {
+        return std::move(objects_.front());
+    }
+
+  private:
+    std::vector<Json> objects_;
+};
+
+} // namespace
+
+Json fields_json(const qax::RecordDescriptor &record_type, const void *record)
+{
+    FieldsBuilder builder;
+    qax::walk_fields(record_type, record, builder);
+    return builder.take();
 }
 
-Json record_json(const qax::RecordType &type, std::uint64_t index, std::uint64_t offset,
-                 const unsigned char *record)
+Json record_json(const qax::RecordDescriptor &record_type, std::uint64_t index,
+                 std::uint64_t offset, const void *record)
 {
     Json line = Json::object();
-    line["type"] = type.name;
+    line["type"] = record_type.name;
     line["index"] = index;
     line["offset"] = offset;
-    line["fields"] = fields_json(*type.layout, record);
-    if (type.layout == &qax::v_read_layout) {
-        std::int32_t data_type = 0;
-        std::memcpy(&data_type, record + offsetof(V_READ, data_type), sizeof data_type);
-        line["caption"] = std::string(qax::read_caption(data_type).utf8);
-        const qax::RecordType *carried = qax::carried_type(data_type);
-        if (carried == nullptr) {
+    line["fields"] = fields_json(record_type, record);
+    if (&record_type == &qax::v_read_descriptor) {
+        const qax::Envelope envelope = qax::envelope_of(record);
+        line["caption"] = std::string(envelope.caption.utf8);
+        if (envelope.carried == nullptr) {
             line["record"] = nullptr;
         } else {
-            const unsigned char *inner = record + offsetof(V_READ, read_data);
             line["record"] =
-                Json{{"type", carried->name}, {"fields", fields_json(*carried->layout, inner)}};
+                Json{{"type", envelope.carried->name},
+                     {"fields", fields_json(*envelope.carried, envelope.carried_record)}};
         }
     }
     return line;

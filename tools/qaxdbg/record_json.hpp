@@ -2,7 +2,7 @@
 #ifndef QAXDBG_TOOL_RECORD_JSON_HPP
 #define QAXDBG_TOOL_RECORD_JSON_HPP
 
-#include "records/layouts.hpp"
+#include "records/catalog.hpp"
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -13,14 +13,14 @@ using Json = nlohmann::ordered_json;
 
 // {"member": value, ...} in the order of the record: each member's own value
 // in its declared type, arrays as arrays, embedded records as objects.
-Json fields_json(const qax::RecordLayout &layout, const unsigned char *record);
+Json fields_json(const qax::RecordDescriptor &record_type, const void *record);
 
 // One line of `print --format json`:
 // {"type":"V_FRAME","index":0,"offset":0,"fields":{...}}; an envelope adds
 // "caption" (its text in UTF-8) and "record" ({"type":...,"fields":...} of
 // the record it carries, or null).
-Json record_json(const qax::RecordType &type, std::uint64_t index, std::uint64_t offset,
-                 const unsigned char *record);
+Json record_json(const qax::RecordDescriptor &record_type, std::uint64_t index,
+                 std::uint64_t offset, const void *record);
 
 } // namespace qaxdbg
 

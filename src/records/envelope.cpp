@@ -1,8 +1,11 @@
 // The read-data envelope: its data type, the caption that the type selects,
 // the reserved word, then the record it carries in place from offset 8.
+#include "envelope.hpp"
+
 #include "QaxDbg.h"
-#include "layouts.hpp"
+#include "catalog.hpp"
 #include "output/output.h"
+#include "output/walk.hpp"
 
 #include <cstddef>
 
@@ -21,36 +24,37 @@ constexpr const FieldRow &kReservedRow = kReadRows[1];
 // is held in code page 932, the bytes the line is written with.
 #define QAX_CAPTION(cp932) "                  (" cp932 ")\n"
 
-struct Envelope {
+// A known data type: its caption and the record it carries.
+struct Carriage {
     std::int32_t data_type;
     ReadCaption caption;
-    const RecordLayout *carried; // the record at offset 8
+    const RecordDescriptor *carried;
 };
 
-constexpr Envelope kEnvelopes[] = {
+constexpr Carriage kCarriages[] = {
     // 応答フレーム: response frame
     {1,
      {QAX_CAPTION("\x89\x9E\x93\x9A\x83\x74\x83\x8C\x81\x5B\x83\x80"), "応答フレーム"},
-     &v_frame_layout},
+     &v_frame_descriptor},
     // 受信フレーム: received frame
     {2,
      {QAX_CAPTION("\x8E\xF3\x90\x4D\x83\x74\x83\x8C\x81\x5B\x83\x80"), "受信フレーム"},
-     &v_frame_layout},
+     &v_frame_descriptor},
     // 通信エラー情報: communication error information
     {3,
      {QAX_CAPTION("\x92\xCA\x90\x4D\x83\x47\x83\x89\x81\x5B\x8F\xEE\x95\xF1"), "通信エラー情報"},
-     &v_err_layout},
+     &v_err_descriptor},
     // バス,STN状態変化情報: bus and station status change information
     {4,
      {QAX_CAPTION("\x83\x6F\x83\x58,STN\x8F\xF3\x91\xD4\x95\xCF\x89\xBB\x8F\xEE\x95\xF1"),
       "バス,STN状態変化情報"},
-     &v_status_layout},
+     &v_status_descriptor},
     // ネットワーク時刻変化情報: network time change information
     {7,
      {QAX_CAPTION("\x83\x6C\x83\x62\x83\x67\x83\x8F\x81\x5B\x83\x4E\x8E\x9E\x8D\x8F\x95\xCF\x89"
                   "\xBB\x8F\xEE\x95\xF1"),
       "ネットワーク時刻変化情報"},
-     &v_vtc_layout},
+     &v_vtc_descriptor},
 };
 
 // リードデータタイプ不明: read data type unknown; every other data type.
@@ -61,30 +65,53 @@ constexpr ReadCaption kUnknownCaption{
 
 #undef QAX_CAPTION
 
-const Envelope *find_envelope(std::int32_t data_type)
+const Carriage *find_carriage(std::int32_t data_type)
 {
-    for (const Envelope &envelope : kEnvelopes) {
-        if (envelope.data_type == data_type) {
-            return &envelope;
+    for (const Carriage &carriage : kCarriages) {
+        if (carriage.data_type == data_type) {
+            return &carriage;
         }
     }
     return nullptr;
 }
 
+// The head's field lines, with the caption after the data type's.
+class HeadWriter : public LineWriter {
+  public:
+    HeadWriter(std::FILE *stream, std::string_view caption) : LineWriter(stream), caption_(caption)
+    {
+    }
+    void value(const FieldRow &row, std::int64_t value, std::uint32_t widened)
+    {
+        LineWriter::value(row, value, widened);
+        if (&row == &kDataTypeRow) {
+            // The caption holds no conversions; it goes out as its bytes stand.
+            qax_fprintf(stream(), "%s", caption_.data());
+        }
+    }
+
+  private:
+    std::string_view caption_;
+};
+
 } // namespace
 
-constinit const RecordLayout v_read_layout{"V_READ", sizeof(V_READ), kReadRows};
+constinit const RecordDescriptor v_read_descriptor = QAX_RECORD(V_READ, kReadRows, &print_read);
 
-ReadCaption read_caption(std::int32_t data_type)
+Envelope envelope_of(const void *record)
 {
-    const Envelope *envelope = find_envelope(data_type);
-    return envelope != nullptr ? envelope->caption : kUnknownCaption;
-}
-
-const RecordType *carried_type(std::int32_t data_type)
-{
-    const Envelope *envelope = find_envelope(data_type);
-    return envelope != nullptr ? record_type_of(*envelope->carried) : nullptr;
+    Envelope envelope{};
+    envelope.data_type = static_cast<std::int32_t>(member_value(kDataTypeRow, record));
+    envelope.reserved = static_cast<std::int32_t>(member_value(kReservedRow, record));
+    const Carriage *carriage = find_carriage(envelope.data_type);
+    envelope.caption = carriage != nullptr ? carriage->caption : kUnknownCaption;
+    // Of an unknown type nothing past the head is read.
+    if (carriage != nullptr) {
+        envelope.carried = carriage->carried;
+        envelope.carried_record =
+            static_cast<const unsigned char *>(record) + offsetof(V_READ, read_data);
+    }
+    return envelope;
 }
 
 void print_read(std::FILE *stream, const void *record)
@@ -92,15 +119,11 @@ void print_read(std::FILE *stream, const void *record)
     if (stream == nullptr || record == nullptr) {
         return;
     }
-    const auto data_type = static_cast<std::int32_t>(member_value(kDataTypeRow, record));
-    write_row(stream, kDataTypeRow, record);
-    // The caption holds no conversions; it goes out as its bytes stand.
-    qax_fprintf(stream, "%s", read_caption(data_type).line.data());
-    write_row(stream, kReservedRow, record);
-    // Of an unknown type nothing past the head is read.
-    if (const RecordType *carried = carried_type(data_type)) {
-        print_as(*carried, stream,
-                 static_cast<const unsigned char *>(record) + offsetof(V_READ, read_data));
+    const Envelope envelope = envelope_of(record);
+    HeadWriter head(stream, envelope.caption.line);
+    walk_fields(v_read_descriptor, record, head);
+    if (envelope.carried != nullptr) {
+        print_as(*envelope.carried, stream, envelope.carried_record);
     }
 }
 
