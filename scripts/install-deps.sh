@@ -25,13 +25,14 @@ for arg in "$@"; do
   esac
 done
 if [ "$windows" = 1 ]; then
+  # llvm: llvm-dlltool makes QaxDbg.lib, the import library for Microsoft's linker.
   packages+=(g++-mingw-w64-i686 g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686
-             wine wine32:i386)
+             wine wine32:i386 llvm)
 fi
 if [ "$package" = 1 ]; then
-  # dpkg-buildpackage and its checks; man-db for man -w; llvm-dlltool (llvm) makes
-  # QaxDbg.lib, lld-link checks it; zip/unzip for the Windows archive.
-  packages+=(debhelper dpkg-dev fakeroot lintian man-db llvm lld zip unzip file)
+  # dpkg-buildpackage and lintian; man-db for man -w; lld (lld-link) links a
+  # consumer against QaxDbg.lib; zip and unzip for the Windows archive.
+  packages+=(debhelper dpkg-dev fakeroot lintian man-db lld zip unzip)
 fi
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
