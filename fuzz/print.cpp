@@ -30,25 +30,23 @@ void silence_stdout()
     QAXFUZZ_CHECK(done);
 }
 
-// Every value the walk gives lies in its member's declared type, and the
-// line's argument is its 32-bit pattern.
+// Every value the walk gives lies in its member's declared type.
 struct ValueCheck : qax::FieldVisitor {
-    static void check(const qax::FieldRow &row, std::int64_t value, std::uint32_t widened)
+    static void check(const qax::FieldRow &row, std::int64_t value)
     {
         const unsigned bits = 8 * row.width;
         const std::int64_t low = row.is_signed ? -(std::int64_t{1} << (bits - 1)) : 0;
         const std::int64_t high = (std::int64_t{1} << (row.is_signed ? bits - 1 : bits)) - 1;
         QAXFUZZ_CHECK(value >= low && value <= high);
-        QAXFUZZ_CHECK(widened == static_cast<std::uint32_t>(value));
     }
-    void value(const qax::FieldRow &row, std::int64_t value, std::uint32_t widened)
+    void value(const qax::FieldRow &row, std::int64_t value, std::uint32_t /*widened*/)
     {
-        check(row, value, widened);
+        check(row, value);
     }
     void element(const qax::FieldRow &row, std::uint32_t /*index*/, std::int64_t value,
-                 std::uint32_t widened)
+                 std::uint32_t /*widened*/)
     {
-        check(row, value, widened);
+        check(row, value);
     }
 };
 

@@ -78,7 +78,10 @@ typedef struct _COAUTHINFO {
  * multi-byte key, such as an arrow key's escape sequence, is discarded), or
  * -1 at once when there is no controlling terminal, the process is in a
  * background process group, or the read ends or fails. The terminal's
- * settings are restored before it returns. */
+ * settings are restored before it returns. Its interrupt, quit and suspend
+ * characters do what the terminal would do, with its settings restored
+ * first: SIGINT, SIGQUIT or SIGTSTP to the foreground process group; when the
+ * process goes on, the read starts again. No signal handler is installed. */
 QAXPLATFORM_API int QaxGetch(void);
 
 /* ---- Registry: roots, rights, types, results (Win32 values) ---- */

@@ -20,6 +20,20 @@ V_FRAME filled(unsigned char byte)
     return frame;
 }
 
+// Bytes 0x01, 0x02, ... 0x20: every field holds different bytes, so a field
+// read from its neighbour's offset, or two fields printed in each other's
+// place, changes the text.
+V_FRAME ramp()
+{
+    unsigned char raw[sizeof(V_FRAME)];
+    for (std::size_t i = 0; i < sizeof raw; ++i) {
+        raw[i] = static_cast<unsigned char>(i + 1);
+    }
+    V_FRAME frame;
+    std::memcpy(&frame, raw, sizeof frame);
+    return frame;
+}
+
 struct FrameCase {
     const char *name;
     V_FRAME frame;
@@ -66,6 +80,22 @@ const FrameCase kCases[] = {
      "echo            :     0xFFFF(65535)\n"
      "AP command      :     0xFFFF(65535)\n"
      "data word length:     0xFFFF(65535)\n"},
+    {"byte ramp", ramp(),
+     "Request ID      : 0x04030201(67305985)\n"
+     "HOC/HEC         :     0x0605(1541)\n"
+     "A-Timer         :     0x0807(2055)\n"
+     "dummy           : 0x0C0B0A09(202050057)\n"
+     "dest STN        :     0x0E0D(3597)(D:14 S:13)\n"
+     "src STN         :     0x100F(4111)(D:16 S:15)\n"
+     "length          :     0x1211(4625)\n"
+     "control flag    :     0x1413(5139)\n"
+     "header check sum:     0x1615(5653)\n"
+     "data check sum  :     0x1817(6167)\n"
+     "frame type      :       0x19(25)\n"
+     "status          :       0x1A(26)\n"
+     "echo            :     0x1C1B(7195)\n"
+     "AP command      :     0x1E1D(7709)\n"
+     "data word length:     0x201F(8223)\n"},
     {"sign boundaries and station bytes", with([](V_FRAME &f) {
          f.request_id = 0x7FFFFFFF;
          f.dummy = static_cast<int32_t>(0x80000000u);

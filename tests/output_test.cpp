@@ -52,13 +52,13 @@ struct Probe {
 };
 
 constexpr qax::FieldRow kProbeRows[] = {
-    QAX_ROW(Probe, s8, "s8  : 0x%02X(%d)\n"),
-    QAX_ROW(Probe, u8, "u8  : 0x%02X(%d)\n"),
-    QAX_ROW(Probe, s16, "s16 : 0x%04X(%d)\n"),
-    QAX_ROW(Probe, u16, "u16 : 0x%04X(%u)\n"),
-    QAX_ROW(Probe, s32, "s32 : 0x%08X(%u)\n"),
-    QAX_ROW(Probe, u32, "u32 : 0x%08X(%d)\n"),
-    QAX_ARRAY_ROW(Probe, list, "list[%d] : 0x%04X(%d)\n"),
+    QAX_ROW(Probe, s8, "s8              :       0x%02X(%d)\n"),
+    QAX_ROW(Probe, u8, "u8              :       0x%02X(%d)\n"),
+    QAX_ROW(Probe, s16, "s16             :     0x%04X(%d)\n"),
+    QAX_ROW(Probe, u16, "u16             :     0x%04X(%u)\n"),
+    QAX_ROW(Probe, s32, "s32             : 0x%08X(%u)\n"),
+    QAX_ROW(Probe, u32, "u32             : 0x%08X(%d)\n"),
+    QAX_ARRAY_ROW(Probe, list, "list[%d]         :     0x%04X(%d)\n"),
 };
 constexpr qax::RecordDescriptor kProbe = QAX_RECORD(Probe, kProbeRows);
 
@@ -69,14 +69,14 @@ TEST(FieldRows, WideningFollowsTheDeclaredType)
     probe.list[0] = 0x7FFF;
     const std::string out =
         qaxtest::capture([&](FILE *f) { qax::print_record(f, &probe, kProbe); });
-    EXPECT_EQ(out, "s8  : 0xFFFFFFFF(-1)\n"
-                   "u8  : 0xFF(255)\n"
-                   "s16 : 0xFFFFFFFF(-1)\n"
-                   "u16 : 0xFFFF(65535)\n"
-                   "s32 : 0xFFFFFFFF(4294967295)\n"
-                   "u32 : 0xFFFFFFFF(-1)\n"
-                   "list[0] : 0x7FFF(32767)\n"
-                   "list[1] : 0xFFFFFFFF(-1)\n");
+    EXPECT_EQ(out, "s8              :       0xFFFFFFFF(-1)\n"
+                   "u8              :       0xFF(255)\n"
+                   "s16             :     0xFFFFFFFF(-1)\n"
+                   "u16             :     0xFFFF(65535)\n"
+                   "s32             : 0xFFFFFFFF(4294967295)\n"
+                   "u32             : 0xFFFFFFFF(-1)\n"
+                   "list[0]         :     0x7FFF(32767)\n"
+                   "list[1]         :     0xFFFFFFFF(-1)\n");
     EXPECT_EQ(qax::member_value(kProbeRows[2], &probe), -1);
     EXPECT_EQ(qax::member_value(kProbeRows[3], &probe), 65535);
     EXPECT_EQ(qax::member_value(kProbeRows[4], &probe), -1);
@@ -97,13 +97,13 @@ struct Nest {
 };
 
 constexpr qax::FieldRow kPairRows[] = {
-    QAX_ROW(Pair, a, "  a : 0x%04X(%d)\n"),
-    QAX_ROW(Pair, b, "  b : 0x%02X(%u)\n"),
+    QAX_ROW(Pair, a, "a               :     0x%04X(%d)\n"),
+    QAX_ROW(Pair, b, "b               :       0x%02X(%u)\n"),
 };
 constexpr qax::RecordDescriptor kPair = QAX_RECORD(Pair, kPairRows);
 constexpr qax::FieldRow kNestRows[] = {
-    QAX_STATION_ROW(Nest, stn, "stn : 0x%04X(%d)(D:%d S:%d)\n"),
-    QAX_ARRAY_ROW(Nest, list, "list[%d] : 0x%02X(%d)\n"),
+    QAX_STATION_ROW(Nest, stn, "stn             :     0x%04X(%d)(D:%d S:%d)\n"),
+    QAX_ARRAY_ROW(Nest, list, "list[%d]         :       0x%02X(%d)\n"),
     QAX_RECORDS_ROW(Nest, pairs, "pairs[%d]\n", kPair),
 };
 constexpr qax::RecordDescriptor kNest = QAX_RECORD(Nest, kNestRows);
@@ -176,15 +176,15 @@ TEST(FieldWalk, VisitsInTheOrderOfThePrintedLines)
                               "records_end pairs",
                           }));
     EXPECT_EQ(qaxtest::capture([&](FILE *f) { qax::print_record(f, &nest, kNest); }),
-              "stn : 0x0102(258)(D:1 S:2)\n"
-              "list[0] : 0xFFFFFFFF(-1)\n"
-              "list[1] : 0x05(5)\n"
+              "stn             :     0x0102(258)(D:1 S:2)\n"
+              "list[0]         :       0xFFFFFFFF(-1)\n"
+              "list[1]         :       0x05(5)\n"
               "pairs[0]\n"
-              "  a : 0xFFFFFFFE(-2)\n"
-              "  b : 0xC8(200)\n"
+              "a               :     0xFFFFFFFE(-2)\n"
+              "b               :       0xC8(200)\n"
               "pairs[1]\n"
-              "  a : 0x0007(7)\n"
-              "  b : 0x01(1)\n");
+              "a               :     0x0007(7)\n"
+              "b               :       0x01(1)\n");
 }
 
 } // namespace

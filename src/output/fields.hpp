@@ -12,6 +12,15 @@
 //   station  "fmt" gets (value, value, high, low)   "... 0x%04X(%d)(D:%d S:%d)\n"
 //   array    "fmt" gets (index, value, value)       "t_sts[%d]        :     0x%04X(%d)\n"
 //   records  "fmt" gets (index), then the element's own rows
+//
+// The layout of a field line is proven too: the label padded to 16
+// characters (kLabelColumns), ": ", then the hexadecimal value right-aligned
+// in ten columns: spaces, "0x", and two, four or eight digits for a member
+// of one, two or four bytes ("      0x%02X", "    0x%04X", "0x%08X"). An
+// index in the label must take the same columns for every element ("%d"
+// below 10 elements, "%02d" below 100). A row whose line departs from that
+// layout says so in its last argument, a Layout; a row without one has the
+// plain layout. Records rows (header lines) have no label column.
 #ifndef QAXDBG_FIELDS_HPP
 #define QAXDBG_FIELDS_HPP
 
@@ -48,6 +57,16 @@ struct RecordDescriptor {
     std::span<const FieldRow> rows;
     void (*print)(std::FILE *stream, const void *record);
 };
+
+// How a row's line departs from the plain field-line layout.
+enum class Layout : std::uint8_t {
+    plain,
+    envelope_head, // the envelope head: labels padded to 15 characters, one less than a record's
+    eight_digits,  // a 16-bit member shown in the eight-digit layout of a 32-bit one
+};
+
+// The characters of a padded label; the colon follows.
+inline constexpr std::size_t kLabelColumns = 16;
 
 namespace detail {
 
@@ -86,6 +105,81 @@ template <std::size_t N> consteval bool check_format(const char *format, const C
     return true;
 }
 
+consteval std::size_t decimal_digits(std::uint32_t n)
+{
+    std::size_t digits = 1;
+    for (; n >= 10; n /= 10) {
+        ++digits;
+    }
+    return digits;
+}
+
+// Fails to compile when format's line departs from the field-line layout
+// other than as layout says: the label's columns (an index taking the same
+// columns for each of count elements), the hex width against the member's
+// size, the value's alignment.
+consteval bool check_layout(const char *format, RowKind kind, std::size_t member_size,
+                            std::uint32_t count, Layout layout)
+{
+    const char *p = format;
+    std::size_t columns = 0;
+    for (; *p != ':'; ++p) {
+        if (*p == '\0') {
+            throw "field format: no colon after the label";
+        }
+        if (*p != '%') {
+            ++columns;
+            continue;
+        }
+        if (kind != RowKind::array) {
+            throw "field format: only an array row's label holds a conversion, the index";
+        }
+        std::size_t width = 0;
+        for (++p; *p >= '0' && *p <= '9'; ++p) {
+            width = width * 10 + static_cast<std::size_t>(*p - '0');
+        }
+        const std::size_t first = width > 1 ? width : 1;
+        const std::size_t last_digits = decimal_digits(count - 1);
+        const std::size_t last = width > last_digits ? width : last_digits;
+        if (first != last) {
+            throw "field format: the label's columns vary with the index; give it a width";
+        }
+        columns += first;
+    }
+    const std::size_t label = layout == Layout::envelope_head ? kLabelColumns - 1 : kLabelColumns;
+    if (columns != label) {
+        throw "field format: the label does not end at the colon's column";
+    }
+    if (*++p != ' ') {
+        throw "field format: the label ends in \": \"";
+    }
+    std::size_t spaces = 0;
+    for (++p; *p == ' '; ++p) {
+        ++spaces;
+    }
+    if (p[0] != '0' || p[1] != 'x' || p[2] != '%' || p[3] != '0') {
+        throw "field format: the value after the label is written 0x%0NX";
+    }
+    std::size_t digits = 0;
+    for (p += 4; *p >= '0' && *p <= '9'; ++p) {
+        digits = digits * 10 + static_cast<std::size_t>(*p - '0');
+    }
+    std::size_t expected = 2 * member_size;
+    if (layout == Layout::eight_digits) {
+        if (member_size != 2) {
+            throw "field format: Layout::eight_digits marks a 16-bit member";
+        }
+        expected = 8;
+    }
+    if (digits != expected) {
+        throw "field format: the hex width does not match the member's size";
+    }
+    if (spaces + digits != 8) {
+        throw "field format: the hex value is not right-aligned in its ten columns";
+    }
+    return true;
+}
+
 template <typename T> consteval void check_integer()
 {
     static_assert(std::is_integral_v<T> && (sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4),
@@ -96,11 +190,13 @@ template <typename T> consteval void check_integer()
 
 // A scalar integer member.
 template <typename Member>
-consteval FieldRow value_row(const char *format, const char *name, std::size_t offset)
+consteval FieldRow value_row(const char *format, const char *name, std::size_t offset,
+                             Layout layout = Layout::plain)
 {
     detail::check_integer<Member>();
     using detail::Conv;
     detail::check_format(format, {Conv::hex, Conv::dec});
+    detail::check_layout(format, RowKind::value, sizeof(Member), 1, layout);
     return {format,         name,   static_cast<std::uint32_t>(offset),
             sizeof(Member), 1,      std::is_signed_v<Member>,
             RowKind::value, nullptr};
@@ -108,24 +204,28 @@ consteval FieldRow value_row(const char *format, const char *name, std::size_t o
 
 // A 16-bit station word, shown whole and then as its high and low bytes.
 template <typename Member>
-consteval FieldRow station_row(const char *format, const char *name, std::size_t offset)
+consteval FieldRow station_row(const char *format, const char *name, std::size_t offset,
+                               Layout layout = Layout::plain)
 {
     static_assert(std::is_same_v<Member, std::uint16_t>, "a station word is 16-bit unsigned");
     using detail::Conv;
     detail::check_format(format, {Conv::hex, Conv::dec, Conv::dec, Conv::dec});
+    detail::check_layout(format, RowKind::station, sizeof(Member), 1, layout);
     return {format,           name,   static_cast<std::uint32_t>(offset), 2, 1, false,
             RowKind::station, nullptr};
 }
 
 // An array of integers, one indexed line per element.
 template <typename Member>
-consteval FieldRow array_row(const char *format, const char *name, std::size_t offset)
+consteval FieldRow array_row(const char *format, const char *name, std::size_t offset,
+                             Layout layout = Layout::plain)
 {
     static_assert(std::rank_v<Member> == 1, "an array row needs an array member");
     using Element = std::remove_extent_t<Member>;
     detail::check_integer<Element>();
     using detail::Conv;
     detail::check_format(format, {Conv::dec, Conv::hex, Conv::dec});
+    detail::check_layout(format, RowKind::array, sizeof(Element), std::extent_v<Member>, layout);
     return {format,
             name,
             static_cast<std::uint32_t>(offset),
@@ -211,12 +311,17 @@ void print_record(std::FILE *stream, const void *record, const RecordDescriptor 
 } // namespace qax
 
 // Rows named through the record type: offset and type come from the member.
-#define QAX_ROW(Record, member, format)                                                            \
-    ::qax::value_row<decltype(Record::member)>(format, #member, offsetof(Record, member))
-#define QAX_STATION_ROW(Record, member, format)                                                    \
-    ::qax::station_row<decltype(Record::member)>(format, #member, offsetof(Record, member))
-#define QAX_ARRAY_ROW(Record, member, format)                                                      \
-    ::qax::array_row<decltype(Record::member)>(format, #member, offsetof(Record, member))
+// A last argument, a Layout, marks a line that departs from the plain layout:
+// QAX_ROW(V_RDRSC, size, "size            : 0x%08X(%d)\n", Layout::eight_digits).
+#define QAX_ROW(Record, member, format, ...)                                                       \
+    ::qax::value_row<decltype(Record::member)>(                                                    \
+        format, #member, offsetof(Record, member) __VA_OPT__(, ) __VA_ARGS__)
+#define QAX_STATION_ROW(Record, member, format, ...)                                               \
+    ::qax::station_row<decltype(Record::member)>(                                                  \
+        format, #member, offsetof(Record, member) __VA_OPT__(, ) __VA_ARGS__)
+#define QAX_ARRAY_ROW(Record, member, format, ...)                                                 \
+    ::qax::array_row<decltype(Record::member)>(                                                    \
+        format, #member, offsetof(Record, member) __VA_OPT__(, ) __VA_ARGS__)
 #define QAX_RECORDS_ROW(Record, member, format, element)                                           \
     ::qax::records_row<decltype(Record::member)>(format, #member, offsetof(Record, member), element)
 // A record's descriptor: name and size come from the record type itself;

@@ -14,8 +14,8 @@ namespace {
 
 // The head's labels are padded to 15 characters, one less than a record's.
 constexpr FieldRow kReadRows[] = {
-    QAX_ROW(V_READ, data_type, "Data Type      : 0x%08X(%d)\n"),
-    QAX_ROW(V_READ, reserved, "reserved       : 0x%08X(%d)\n"),
+    QAX_ROW(V_READ, data_type, "Data Type      : 0x%08X(%d)\n", Layout::envelope_head),
+    QAX_ROW(V_READ, reserved, "reserved       : 0x%08X(%d)\n", Layout::envelope_head),
 };
 constexpr const FieldRow &kDataTypeRow = kReadRows[0];
 constexpr const FieldRow &kReservedRow = kReadRows[1];

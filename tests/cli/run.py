@@ -55,16 +55,30 @@ def program(path):
     return ARGS.wine + [path]
 
 
-def run(argv, stdin=b"", cwd=None, stdout=subprocess.PIPE, registry=None):
+def run(argv, stdin=b"", cwd=None, stdout=subprocess.PIPE, pipe=False, registry=None):
     """Runs qaxdbg with argv; returns (exit code, stdout bytes, stderr text).
+    Standard input: the bytes stdin in a file (with pipe, through a pipe), or
+    when stdin is a str, that path opened for reading (a directory too).
     registry: under Wine, a .reg file imported into the run's prefix first."""
     env = dict(os.environ, QAXDBG_WINE_IMPORT=registry) if registry else None
-    with tempfile.TemporaryFile() as feed:
-        feed.write(stdin)
-        feed.seek(0)
-        done = subprocess.run(program(ARGS.qaxdbg) + argv, stdin=feed, stdout=stdout,
+
+    def go(**feed):
+        return subprocess.run(program(ARGS.qaxdbg) + argv, stdout=stdout,
                               stderr=subprocess.PIPE, cwd=cwd or examples(), timeout=120,
-                              env=env)
+                              env=env, **feed)
+    if pipe:
+        done = go(input=stdin)
+    elif isinstance(stdin, str):
+        fd = os.open(stdin, os.O_RDONLY)
+        try:
+            done = go(stdin=fd)
+        finally:
+            os.close(fd)
+    else:
+        with tempfile.TemporaryFile() as feed:
+            feed.write(stdin)
+            feed.seek(0)
+            done = go(stdin=feed)
     err = done.stderr.decode("utf-8", "replace")
     if ARGS.wine:
         # Standard output is binary on Windows; messages go to standard error
@@ -91,13 +105,27 @@ TYPES = ["V_FRAME", "V_ERR", "V_STATUS", "V_TIME", "V_VTIME", "V_VTC", "V_VTCREG
          "V_SINF", "VTIMER", "V_LOG", "V_DEFRSC", "V_DEFSC", "V_RDRSC", "V_WRTSC", "V_IOR",
          "V_DEBUG", "QAX_V_TDR"]
 
-USAGE = "qaxdbg: run 'qaxdbg{} --help' for usage\n"
+USAGE_LINES = {"": "[OPTIONS] SUBCOMMAND", " print": "[OPTIONS] TYPE [FILE]",
+               " dump": "[OPTIONS] [FILE]", " time": "[OPTIONS] [TIME]",
+               " reg": "[OPTIONS] FILE KEY [VALUE]", " types": "[OPTIONS]"}
 
 
-def case(name, argv, out=None, err="", code=0, stdin=b""):
+def usage(sub):
+    """What follows a usage error's message: the command's usage line and a hint."""
+    return "Usage: qaxdbg%s %s\nqaxdbg: run 'qaxdbg%s --help' for more\n" % (
+        sub, USAGE_LINES[sub], sub)
+
+
+def case(name, argv, out=None, err="", code=0, stdin=b"", pipe=False):
     """out: an expected file's name, bytes, or None for nothing; err: exact
-    text, or a compiled pattern that must match all of it."""
-    return {"name": name, "argv": argv, "out": out, "err": err, "code": code, "stdin": stdin}
+    text, or a compiled pattern that must match all of it; stdin comes from a
+    file, or with pipe through a pipe."""
+    return {"name": name, "argv": argv, "out": out, "err": err, "code": code, "stdin": stdin,
+            "pipe": pipe}
+
+
+NUMBERS = "decimal, 0x hexadecimal or 0 octal; k, M, G: times 1024, 1024^2, 1024^3"
+VTC_TAIL = b"00000014          0000 0080" + b" " * 36 + b"....\n"  # the last 4 bytes of V_VTC.bin
 
 
 def cases():
@@ -113,10 +141,22 @@ def cases():
         case("skip and count", ["print", "V_FRAME", "V_FRAME.bin", "--skip", "0x20", "--count",
                                 "1"], "print_V_FRAME_skip.out"),
         case("count 0", ["print", "V_FRAME", "V_FRAME.bin", "--count", "0"]),
-        case("skip past the end", ["print", "V_FRAME", "V_FRAME.bin", "--skip", "1000"], None,
-             "qaxdbg: V_FRAME.bin: no V_FRAME record: the input ends at offset 96\n", 1),
-        case("empty input", ["print", "V_FRAME", "-"], None,
-             "qaxdbg: (standard input): no V_FRAME record: the input ends at offset 0\n", 1),
+        case("short options", ["print", "V_FRAME", "V_FRAME.bin", "-s", "0x20", "-n", "1"],
+             "print_V_FRAME_skip.out"),
+        # What there is, and nothing else, with exit 0, as xxd -l and od -N do.
+        case("skip past the end", ["print", "V_FRAME", "V_FRAME.bin", "--skip", "1000"]),
+        case("skip to the end", ["print", "V_FRAME", "V_FRAME.bin", "--skip", "96"]),
+        case("empty input", ["print", "V_FRAME", "-"]),
+        case("skip from the end", ["print", "V_FRAME", "V_FRAME.bin", "--skip", "-0x20"],
+             re.compile(rb"# V_FRAME 0 at 0x00000040\n[^#]*")),
+        case("skip from the end of a pipe", ["print", "V_FRAME", "-s", "-32"], None,
+             "qaxdbg: --skip -32: counting from the end needs a regular file; (standard input) "
+             "is not one\n", 2, stdin=frames, pipe=True),
+        case("skip from the end of standard input", ["print", "V_FRAME", "-s", "-32"],
+             re.compile(rb"# V_FRAME 0 at 0x00000040\n[^#]*"), stdin=frames),
+        case("skip from the end of hex text", ["print", "V_FRAME", "--hex", "-s", "-1",
+                                               "frames.hex"], None,
+             "qaxdbg: --skip -1: counting from the end needs bytes, not --hex text\n", 2),
         case("records inside other records", ["print", "VTIMER", "V_SINF.bin", "--skip", "320",
                                               "--count", "3"], "print_VTIMER_in_V_SINF.out"),
         case("truncated last record", ["print", "V_FRAME"], "print_V_FRAME.out",
@@ -138,39 +178,65 @@ def cases():
              "qaxdbg: unknown record type 'V_FOO' ('qaxdbg types' lists them)\n", 2),
         case("missing file", ["print", "V_FRAME", "no-such-file.bin"], None,
              "qaxdbg: no-such-file.bin: No such file or directory\n", 1),
-        case("a directory", ["print", "V_FRAME", "."], None,
-             "qaxdbg: .: read error: Is a directory\n", 1),
-        case("bad number", ["print", "V_FRAME", "V_FRAME.bin", "--skip", "12k"], None,
-             re.compile(r"qaxdbg: --skip: '12k' is not a number .*\n" + re.escape(
-                 USAGE.format(" print"))), 2),
+        case("a directory", ["print", "V_FRAME", "."], None, "qaxdbg: .: Is a directory\n", 1),
+        case("a directory, no record asked for", ["print", "V_FRAME", ".", "--count", "0"], None,
+             "qaxdbg: .: Is a directory\n", 1),
+        case("bad number", ["print", "V_FRAME", "V_FRAME.bin", "--skip", "12q"], None,
+             "qaxdbg: --skip: '12q' is not a number of bytes, or - and one to count from the end ("
+             + NUMBERS + ")\n" + usage(" print"), 2),
         case("negative count", ["print", "V_FRAME", "V_FRAME.bin", "--count", "-1"], None,
-             re.compile(r"qaxdbg: .*\n" + re.escape(USAGE.format(" print"))), 2),
+             re.compile(r"qaxdbg: .*\n" + re.escape(usage(" print"))), 2),
         case("bad format", ["print", "V_FRAME", "--format", "xml"], None,
-             re.compile(r"qaxdbg: --format: .*\n" + re.escape(USAGE.format(" print"))), 2),
+             re.compile(r"qaxdbg: --format: .*\n" + re.escape(usage(" print"))), 2),
         case("no type", ["print"], None,
-             re.compile(r"qaxdbg: TYPE is required\n" + re.escape(USAGE.format(" print"))), 2),
+             re.compile(r"qaxdbg: TYPE is required\n" + re.escape(usage(" print"))), 2),
+        case("unknown option", ["--foo"], None,
+             "qaxdbg: unknown option '--foo'\n" + usage(""), 2),
+        case("unknown option before a command", ["--foo", "types"], None,
+             "qaxdbg: unknown option '--foo'\n" + usage(""), 2),
+        case("unknown option of a command", ["dump", "-x", "16", "V_ERR.bin"], None,
+             "qaxdbg: unknown option '-x'\n" + usage(" dump"), 2),
+        case("unknown option where TYPE is missing", ["print", "--foo"], None,
+             "qaxdbg: unknown option '--foo'\n" + usage(" print"), 2),
+        case("an operand too many", ["print", "V_FRAME", "V_FRAME.bin", "extra"], None,
+             "qaxdbg: unexpected argument 'extra'\n" + usage(" print"), 2),
         case("no subcommand", [], None,
-             re.compile(r"qaxdbg: A subcommand is required\n" + re.escape(USAGE.format(""))), 2),
+             re.compile(r"qaxdbg: A subcommand is required\n" + re.escape(usage(""))), 2),
         case("unknown subcommand", ["frobnicate"], None,
              "qaxdbg: unknown command 'frobnicate' (commands: print, dump, time, reg, types)\n"
-             + USAGE.format(""), 2),
+             + usage(""), 2),
         case("version", ["--version"], b"qaxdbg 1.0.0\n"),
         case("dump", ["dump", "V_STATUS.bin"], "dump_V_STATUS.out"),
         case("dump part at an address", ["dump", "V_SINF.bin", "--skip", "0x13C", "--length",
                                          "21", "--address", "0xFFFFFFF8"],
              "dump_V_SINF_part.out"),
-        case("dump of nothing", ["dump", "-"], None,
-             "qaxdbg: (standard input): nothing to dump: the input ends at offset 0\n", 1),
+        case("dump of nothing", ["dump", "-"]),
         case("dump of no bytes asked for", ["dump", "V_ERR.bin", "--length", "0"]),
+        case("dump skip past the end", ["dump", "V_ERR.bin", "--skip", "1k"]),
         case("dump length past the end", ["dump", "V_VTC.bin", "--skip", "20", "--length", "64"],
-             b"00000014          0000 0080" + b" " * 36 + b"....\n",
-             "qaxdbg: V_VTC.bin: --length 64 reaches past the end of the input: 4 bytes "
-             "dumped\n", 1),
+             VTC_TAIL),
+        case("dump skip from the end", ["dump", "V_VTC.bin", "-s", "-4"], VTC_TAIL),
+        case("dump skip from the end, more than there is", ["dump", "V_VTC.bin", "-s", "-1G",
+                                                           "-l", "4"],
+             b"00000000          0500 0000" + b" " * 36 + b"....\n"),
+        case("dump skip from the end of a pipe", ["dump", "--skip=-4"], None,
+             "qaxdbg: --skip -4: counting from the end needs a regular file; (standard input) "
+             "is not one\n", 2, stdin=frames, pipe=True),
         case("dump of a missing file", ["dump", "no-such-file.bin"], None,
              "qaxdbg: no-such-file.bin: No such file or directory\n", 1),
+        case("dump of a missing file, no bytes asked for", ["dump", "no-such-file.bin", "-n",
+                                                           "0"], None,
+             "qaxdbg: no-such-file.bin: No such file or directory\n", 1),
+        case("dump of a directory, no bytes asked for", ["dump", ".", "--length", "0"], None,
+             "qaxdbg: .: Is a directory\n", 1),
+        case("dump of a directory as standard input", ["dump", "-n", "0"], None,
+             "qaxdbg: (standard input): Is a directory\n", 1, stdin=examples()),
         case("dump address too large", ["dump", "V_ERR.bin", "--address", "0x100000000"], None,
-             "qaxdbg: --address: '0x100000000' is not a number from 0 to 4294967295 (decimal, "
-             "or hexadecimal after 0x)\n" + USAGE.format(" dump"), 2),
+             "qaxdbg: --address: '0x100000000' is not a number from 0 to 4294967295 (" + NUMBERS
+             + ")\n" + usage(" dump"), 2),
+        case("dump number too large", ["dump", "V_ERR.bin", "--length", "17179869184G"], None,
+             "qaxdbg: --length: '17179869184G' is not a number from 0 to 18446744073709551615 ("
+             + NUMBERS + ")\n" + usage(" dump"), 2),
         case("time", ["time", "2024-03-15T09:07:05.042"], b"2024/03/15 Fri 09:07:05\n"),
         case("time --date", ["time", "--date", "2024-03-15T09:07:05.042"], b"2024/03/15 Fri\n"),
         case("time --time", ["time", "--time", "2024-03-15T09:07:05.042"], b"09:07:05.042\n"),
@@ -186,12 +252,23 @@ def cases():
              "qaxdbg: '2024-03-15T09:07:05Z': time zones are not supported: give the local "
              "time\n", 2),
         case("not a time", ["time", "yesterday"], None,
-             "qaxdbg: 'yesterday': expected YYYY-MM-DD, YYYY-MM-DDThh:mm[:ss[.sss]]\n", 2),
+             "qaxdbg: 'yesterday': expected YYYY-MM-DD or YYYY-MM-DDThh:mm[:ss[.sss]]\n", 2),
+        case("empty time", ["time", ""], None,
+             "qaxdbg: '': expected YYYY-MM-DD or YYYY-MM-DDThh:mm[:ss[.sss]]\n", 2),
+        case("not a time of day", ["time", "--time", "9:07"], None,
+             "qaxdbg: '9:07': expected hh:mm[:ss[.sss]] or YYYY-MM-DDThh:mm[:ss[.sss]]\n", 2),
+        case("four fraction digits", ["time", "--time", "09:07:05.1234"], None,
+             "qaxdbg: '09:07:05.1234': more than three fraction digits: the finest unit is the "
+             "millisecond\n", 2),
+        case("leap day of a 400th year", ["time", "2000-02-29"], b"2000/02/29 Tue 00:00:00\n"),
+        case("no leap day in a 100th year", ["time", "1900-02-29"], None,
+             "qaxdbg: '1900-02-29': no such date\n", 2),
+        case("the first day of the years", ["time", "--date", "0001-01-01"], b"0001/01/01 Mon\n"),
         case("time of day without --time", ["time", "09:07"], None,
              "qaxdbg: '09:07': a time of day alone needs --time; otherwise give the date too\n",
              2),
         case("--date and --time", ["time", "--date", "--time"], None,
-             "qaxdbg: --date excludes --time\n" + USAGE.format(" time"), 2),
+             "qaxdbg: --date excludes --time\n" + usage(" time"), 2),
         case("now", ["time"], re.compile(rb"\d{4}/\d\d/\d\d (Sun|Mon|Tue|Wed|Thu|Fri|Sat) "
                                          rb"\d\d:\d\d:\d\d\n")),
         case("now, date", ["time", "--date"],
@@ -262,7 +339,8 @@ def run_commands():
     table = cases()
     if ARGS.wine:
         table = list(windows_cases(table))
-    results = parallel(lambda c: run(c["argv"], c["stdin"], registry=c.get("registry")), table)
+    results = parallel(lambda c: run(c["argv"], c["stdin"], pipe=c["pipe"],
+                                     registry=c.get("registry")), table)
     for c, (code, out, err) in zip(table, results):
         what = "%s: qaxdbg %s" % (c["name"], " ".join(c["argv"]))
         want = c["out"]
@@ -414,6 +492,16 @@ def run_dump():
             check(code == 0 and err == "" and out == want,
                   "dump %s: %d bytes, expected %d (exit %d, %r)"
                   % (argv[2:], len(out), len(want), code, err))
+        # Numbers as xxd reads them, with the suffixes of 1024, 1024^2, 1024^3.
+        for skip, length, want_skip, want_length in [
+                ("020", "0x10", 16, 16), ("0x1k", "1k", 1024, 1024), ("07k", "1M", 7168, 1 << 20),
+                ("-1k", "1G", len(data) - 1024, 1024), ("-0x10", "010", len(data) - 16, 8)]:
+            argv = ["dump", path, "-s", skip, "-n", length]
+            code, out, err = run(argv)
+            size = max(0, min(len(data) - want_skip, want_length))
+            check(code == 0 and err == "" and out == reference(path, want_skip, size, want_skip),
+                  "dump %s: the range from %d, %d bytes (exit %d, %r)"
+                  % (argv[2:], want_skip, size, code, err))
         code, out, _ = run(["dump", "-", "--length", "100000"], stdin=data)
         check(code == 0 and out == reference(path, 0, 100_000, 0), "dump of standard input")
         # The dump reads back as the same bytes.
@@ -485,25 +573,39 @@ def on_terminal(argv, keys):
     return os.waitstatus_to_exitcode(status), out
 
 
+# What the tool writes on a terminal after a prompt left standing: blanks
+# over the prompt, so that the shell's prompt starts on a clean line.
+CLEARED = b"\r" + b" " * len(b"<[enter]:continue [q]:quit> : ") + b"\r"
+
+
 def run_pager():
     if not sys.platform.startswith("linux"):
         print("pager: needs a pseudo-terminal (Linux only); skipped")
         return
     path = os.path.join(examples(), "V_SINF.bin")  # 1776 bytes: 111 lines, 6 prompts
     size = os.path.getsize(path)
-    for keys in [[b"\r"] * 6, [b"\r", b"q"], [b"Q"], [b"x", b" ", b"\r", b"a", b"b", b"c"]]:
+    # The library's bytes, and after a "q" the prompt cleared.
+    for keys, cleared in [([b"\r"] * 6, False), ([b"\r", b"q"], True), ([b"Q"], True),
+                          ([b"x", b" ", b"\r", b"a", b"b", b"c"], False)]:
         code, out = on_terminal([ARGS.qaxdbg, "dump", "V_SINF.bin"], keys)
         rcode, want = on_terminal([ARGS.reference, path, "0", str(size), "0", "page"], keys)
+        want += CLEARED if cleared else b""
         check(code == 0 and rcode == 0 and out == want,
-              "pager with keys %r: %d bytes, expected %d" % (keys, len(out), len(want)))
+              "pager with keys %r: %r, expected %r" % (keys, out[-120:], want[-120:]))
+    # 17 lines: the dump ends with its last prompt answered, which is cleared.
+    code, out = on_terminal([ARGS.qaxdbg, "dump", "V_SINF.bin", "--length", "272"], [b"\r"])
+    rcode, want = on_terminal([ARGS.reference, path, "0", "272", "0", "page"], [b"\r"])
+    check(code == 0 and rcode == 0 and out == want + CLEARED,
+          "pager ending at a prompt: %r, expected %r" % (out[-120:], want[-120:] + CLEARED))
     # Across the tool's 64 KiB chunks the pages go on where they were.
     with tempfile.TemporaryDirectory() as work:
         big = os.path.join(work, "big.bin")
         with open(big, "wb") as f:
             f.write(bytes(random.Random(3).getrandbits(8) for _ in range(70_000)))
-        for keys in [[b"\r"] * 273, [b"\r"] * 256 + [b"q"]]:
+        for keys, cleared in [([b"\r"] * 273, False), ([b"\r"] * 256 + [b"q"], True)]:
             code, out = on_terminal([ARGS.qaxdbg, "dump", big], keys)
             rcode, want = on_terminal([ARGS.reference, big, "0", "70000", "0", "page"], keys)
+            want += CLEARED if cleared else b""
             check(code == 0 and rcode == 0 and out == want,
                   "pager over chunks, %d keys: %d bytes, expected %d" % (len(keys), len(out),
                                                                          len(want)))

@@ -78,12 +78,17 @@ STARTED = []  # every Terminal, so that a failed case leaves no driver behind
 class Terminal:
     """The driver running with a pseudo-terminal as its controlling terminal."""
 
-    def __init__(self, argv, stdout_path=None, background=False):
+    def __init__(self, argv, stdout_path=None, background=False, env=None):
         self.output = b""
         self.eof = False
         pid, fd = pty.fork()
         if pid == 0:  # the child: a session leader on the terminal
             try:
+                # As a shell starts a foreground job: the terminal's signals
+                # at their defaults, even when this script runs with them
+                # ignored (a background job of a shell without job control).
+                for number in (signal.SIGINT, signal.SIGQUIT, signal.SIGTSTP):
+                    signal.signal(number, signal.SIG_DFL)
                 if stdout_path is not None:
                     target = os.open(stdout_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
                     os.dup2(target, 1)
@@ -97,7 +102,7 @@ class Terminal:
                         os.execv(argv[0], argv)
                     _, status = os.waitpid(job, 0)
                     os._exit(os.waitstatus_to_exitcode(status) & 0xFF)
-                os.execv(argv[0], argv)
+                os.execve(argv[0], argv, os.environ if env is None else env)
             finally:
                 os._exit(127)
         self.pid = pid
@@ -148,6 +153,17 @@ class Terminal:
                               f"got {self.output[-80:]!r}")
             self._read_some(left)
 
+    def read_through(self, expected, start):
+        """Reads until `expected` appears at or after `start` in the output;
+        returns the position just after it."""
+        deadline = time.monotonic() + TIMEOUT
+        while self.output.find(expected, start) < 0:
+            left = deadline - time.monotonic()
+            if left <= 0 or self.eof:
+                raise Failure(f"never got {expected[-80:]!r}; got {self.output[start:][-200:]!r}")
+            self._read_some(left)
+        return self.output.find(expected, start) + len(expected)
+
     def key_mode(self):
         attributes = termios.tcgetattr(self.fd)
         return attributes[3] & (termios.ICANON | termios.ECHO)
@@ -169,6 +185,14 @@ class Terminal:
             self._read_some(end - time.monotonic())
         if len(self.output) != before or self.eof:
             raise Failure(f"output went on without a key: {self.output[before:][:80]!r}")
+
+    def settle(self):
+        """Reads until nothing more arrives for a while (what another program,
+        such as a shell, is still writing)."""
+        deadline = time.monotonic() + TIMEOUT
+        while self._read_some(QUIET):
+            if time.monotonic() > deadline:
+                raise Failure(f"the output never stopped: {self.output[-80:]!r}")
 
     def type(self, keys):
         os.write(self.fd, keys)
@@ -317,6 +341,66 @@ def case_background_job(driver):
     """A background process group neither stops nor waits at the terminal."""
     term = Terminal([driver, "40", "1"], background=True)
     check("terminal output", term.finish(), on_terminal(paged(40, 2)))
+
+
+def restored(term, what):
+    """The terminal takes lines with echo again, as before the key read."""
+    if term.key_mode() != (termios.ICANON | termios.ECHO):
+        raise Failure(f"{what}: the terminal was left without echo or canonical input")
+
+
+def case_signal_keys_restore_terminal(driver):
+    """Ctrl-C or Ctrl-\\ at a prompt: the driver ends by that signal, and a
+    shell that traps it goes on with the terminal as it was (stty -a)."""
+    script = 'trap : INT QUIT; ulimit -c 0; "$0" 40 1; echo "status $?"; stty -a; echo end'
+    for key, number in ((b"\x03", signal.SIGINT), (b"\x1c", signal.SIGQUIT)):
+        term = Terminal(["/bin/sh", "-c", script, driver])
+        answer_prompts(term, 40, [key])
+        out = term.finish()
+        status = f"status {128 + number}\r\n".encode()
+        if status not in out:
+            raise Failure(f"key {key!r}: expected {status!r} after the driver, got {out[-300:]!r}")
+        words = out[out.index(status):].replace(b";", b" ").split()
+        for flag in (b"icanon", b"echo", b"isig"):
+            if flag not in words:
+                raise Failure(f"key {key!r}: stty -a shows no {flag!r}: {out[-400:]!r}")
+
+
+def case_suspend_key_then_fg(driver):
+    """Ctrl-Z at a prompt stops the driver with the terminal restored for the
+    shell; after fg the prompt takes single keys without echo again."""
+    # An interactive shell with job control that reads its lines in the
+    # terminal's own canonical mode (no line editor of its own).
+    shell = (["/usr/bin/dash", "-i"] if os.path.exists("/usr/bin/dash") else
+             ["/bin/bash", "--norc", "--noprofile", "--noediting", "-i"])
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "PS1": "shell> ", "TERM": "dumb"}
+    term = Terminal(shell, env=env)
+    at = term.read_through(b"shell> ", 0)
+    term.type(f"'{driver}' 40 1\n".encode())
+    at = term.read_through(on_terminal(lines(0, 17)) + PROMPT, at)
+    term.wait_for_key_read()
+    term.expect_quiet()
+    term.type(b"\x1a")
+    at = term.read_through(b"shell> ", at)
+    term.expect_quiet()
+    restored(term, "at the shell's prompt after Ctrl-Z")
+    term.type(b"fg\n")
+    term.wait_for_key_read()
+    term.settle()  # the shell's echo of "fg" and the job's name
+    at = len(term.output)
+    term.type(b"\r")
+    expected = on_terminal(b"\r" + lines(17, 33)) + PROMPT
+    term.read_through(expected, at)
+    check("output after fg and Enter", term.output[at:], expected)
+    term.wait_for_key_read()
+    term.expect_quiet()
+    at = len(term.output)
+    term.type(b"q")
+    term.read_through(b"shell> ", at)
+    check("output after q", term.output[at:], b"shell> ")
+    restored(term, "at the shell's prompt after q")
+    term.type(b"exit\n")
+    term.finish()
 
 
 CASES = {name[len("case_"):]: f for name, f in sorted(globals().items())

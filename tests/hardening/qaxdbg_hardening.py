@@ -16,8 +16,9 @@ Groups:
 Whatever the input, the tool ends on its own (no signal, no sanitizer
 report) within the time limit. Bad input gets exit code 1, nothing on
 standard output but what came before the fault, and one line
-"qaxdbg: NAME...: what" on standard error; so does input that holds nothing to
-show (no records, nothing left after a skip).
+"qaxdbg: NAME...: what" on standard error. Input that holds nothing to show
+(no records, nothing left after a skip) or less than a --length asks for is
+shown as far as it goes, with exit 0, as xxd -l and od -N do.
 The big inputs are made in a temporary directory at run time.
 """
 
@@ -135,20 +136,25 @@ def run_bad_input(work):
     frames_size = os.path.getsize(frames)
     huge = "0xFFFFFFFFFFFFFFFF"
 
-    # Nothing to show.
+    # Nothing to show: nothing written, exit 0.
     for argv in (["print", "V_FRAME", empty], ["print", "V_SINF", "--hex", empty],
                  ["print", "V_READ", "--format", "json", empty], ["dump", empty],
                  ["print", "V_FRAME", "--skip", huge, frames],
                  ["print", "V_FRAME", "--skip", str(frames_size), frames],
                  ["dump", "--skip", huge, frames], ["dump", "--skip", huge, "--length", huge, frames],
                  ["print", "V_FRAME", "--hex", "--skip", huge, sample("frames.hex")]):
-        expect_refused("qaxdbg " + " ".join(argv), argv, [argv[-1]])
-    code, stdout, err = run(["dump", "-"], stdin=open(empty, "rb"))
+        what = "qaxdbg " + " ".join(argv)
+        code, stdout, err = run(argv)
+        if ended_cleanly(what, code, err):
+            check(code == 0 and stdout == b"" and err == "",
+                  "%s: exit %d, %r, %r" % (what, code, stdout[:100], err))
+    with open(empty, "rb") as feed:
+        code, stdout, err = run(["dump", "-"], stdin=feed)
     if ended_cleanly("qaxdbg dump - < empty", code, err):
-        check(code == 1 and stdout == b"" and "(standard input)" in err,
+        check(code == 0 and stdout == b"" and err == "",
               "qaxdbg dump - < empty: exit %d, %r" % (code, err))
 
-    # Lengths past the end dump what is there, and no byte more, then say so.
+    # Lengths past the end dump what is there, and no byte more.
     with open(sample("V_VTC.bin"), "rb") as f:
         vtc = f.read()
     for skip, length in ((0, 1000), (20, huge), (len(vtc) - 1, huge), (3, "0x7FFFFFFFFFFFFFFF")):
@@ -156,7 +162,7 @@ def run_bad_input(work):
         code, stdout, err = run(argv)
         what = "qaxdbg " + " ".join(argv)
         if ended_cleanly(what, code, err):
-            check(code == 1 and "reaches past the end of the input" in err,
+            check(code == 0 and err == "",
                   "%s: exit %d, %r" % (what, code, err))
             lines = stdout.decode("ascii", "replace").splitlines()
             shown = bytes.fromhex("".join(line[18:58] for line in lines))

@@ -1,4 +1,5 @@
-# The good variant of bad_row.cpp compiles; every bad variant fails.
+# The good variant of bad_row.cpp compiles; every bad variant fails, and with
+# its own reason among the compiler's messages (which quote the check's line).
 string(REPLACE "|" ";" include_dirs "${INCLUDES}")
 set(flags -std=c++20 -fsyntax-only)
 foreach(dir IN LISTS include_dirs)
@@ -8,11 +9,24 @@ execute_process(COMMAND ${CXX} ${flags} ${SOURCE} RESULT_VARIABLE rc ERROR_VARIA
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the good row does not compile:\n${err}")
 endif()
+set(reason_BAD_MISSING_DECIMAL "too few conversions")
+set(reason_BAD_STRING_CONVERSION "only %X, %d and %u")
+set(reason_BAD_ARRAY_WITHOUT_INDEX "conversions do not match")
+set(reason_BAD_SCALAR_AS_STATION "too few conversions")
+set(reason_BAD_LABEL_COLUMN "the label does not end at the colon's column")
+set(reason_BAD_HEX_WIDTH "the hex width does not match the member's size")
+set(reason_BAD_HEX_ALIGNMENT "not right-aligned")
+set(reason_BAD_INDEX_COLUMN "the label's columns vary with the index")
 foreach(variant BAD_MISSING_DECIMAL BAD_STRING_CONVERSION BAD_ARRAY_WITHOUT_INDEX
-                BAD_SCALAR_AS_STATION)
+                BAD_SCALAR_AS_STATION BAD_LABEL_COLUMN BAD_HEX_WIDTH BAD_HEX_ALIGNMENT
+                BAD_INDEX_COLUMN)
   execute_process(COMMAND ${CXX} ${flags} -D${variant} ${SOURCE}
-    RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+    RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
   if(rc EQUAL 0)
     message(FATAL_ERROR "${variant} compiled, but its format must be rejected")
+  endif()
+  string(FIND "${err}" "${reason_${variant}}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${variant} was rejected, but not because ${reason_${variant}}:\n${err}")
   endif()
 endforeach()

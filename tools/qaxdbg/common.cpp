@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdarg>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace qaxdbg {
 
@@ -20,10 +21,32 @@ void message(const char *format, ...)
 
 std::optional<std::uint64_t> parse_number(std::string_view text, std::uint64_t max)
 {
+    std::uint64_t scale = 1;
+    if (!text.empty()) {
+        switch (text.back()) {
+        case 'k':
+            scale = std::uint64_t{1} << 10;
+            break;
+        case 'M':
+            scale = std::uint64_t{1} << 20;
+            break;
+        case 'G':
+            scale = std::uint64_t{1} << 30;
+            break;
+        default:
+            break;
+        }
+    }
+    if (scale != 1) {
+        text.remove_suffix(1);
+    }
     int base = 10;
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
         base = 16;
         text.remove_prefix(2);
+    } else if (text.size() > 1 && text[0] == '0') {
+        base = 8;
+        text.remove_prefix(1);
     }
     if (text.empty() || text.front() == '+' || text.front() == '-') {
         return std::nullopt;
@@ -31,10 +54,10 @@ std::optional<std::uint64_t> parse_number(std::string_view text, std::uint64_t m
     std::uint64_t value = 0;
     const char *end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value, base);
-    if (error != std::errc{} || stop != end || value > max) {
+    if (error != std::errc{} || stop != end || value > max / scale) {
         return std::nullopt;
     }
-    return value;
+    return value * scale;
 }
 
 CLI::Validator number_check(std::uint64_t max)
@@ -44,10 +67,38 @@ CLI::Validator number_check(std::uint64_t max)
             if (parse_number(text, max)) {
                 return {};
             }
-            return "'" + text + "' is not a number from 0 to " + std::to_string(max) +
-                   " (decimal, or hexadecimal after 0x)";
+            return "'" + text + "' is not a number from 0 to " + std::to_string(max) + " (" +
+                   kNumberForms + ")";
         },
         "", "number");
+}
+
+CLI::Validator skip_check()
+{
+    return CLI::Validator(
+        [](std::string &text) -> std::string {
+            if (parse_number(text.starts_with('-') ? text.substr(1) : text)) {
+                return {};
+            }
+            return "'" + text + "' is not a number of bytes, or - and one to count from the end (" +
+                   kNumberForms + ")";
+        },
+        "", "skip");
+}
+
+std::optional<std::uint64_t> resolve_skip(const std::string &text, const Input &input)
+{
+    if (!text.starts_with('-')) {
+        return parse_number(text);
+    }
+    const std::optional<std::uint64_t> left = input.bytes_left();
+    if (!left) {
+        message("--skip %s: counting from the end needs a regular file; %s is not one",
+                text.c_str(), input.name());
+        return std::nullopt;
+    }
+    const std::uint64_t back = *parse_number(text.substr(1));
+    return *left > back ? *left - back : 0;
 }
 
 Input::Input(const std::string &path)
@@ -55,15 +106,38 @@ Input::Input(const std::string &path)
     if (path == "-") {
         file_ = stdin;
         name_ = "(standard input)";
-        return;
+    } else {
+        name_ = path;
+        file_ = std::fopen(path.c_str(), "rb");
+        if (file_ == nullptr) {
+            message("%s: %s", path.c_str(), std::strerror(errno));
+            return;
+        }
+        owned_ = true;
     }
-    name_ = path;
-    file_ = std::fopen(path.c_str(), "rb");
-    if (file_ == nullptr) {
-        message("%s: %s", path.c_str(), std::strerror(errno));
-        return;
+    // A directory opens on some systems and fails only at its first read,
+    // which an empty range never makes.
+    struct stat status {};
+    if (fstat(fileno(file_), &status) == 0 && S_ISDIR(status.st_mode)) {
+        message("%s: %s", name_.c_str(), std::strerror(EISDIR));
+        if (owned_) {
+            std::fclose(file_);
+        }
+        file_ = nullptr;
+        owned_ = false;
     }
-    owned_ = true;
+}
+
+std::optional<std::uint64_t> Input::bytes_left() const
+{
+    struct stat status {};
+    if (fstat(fileno(file_), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return std::nullopt;
+    }
+    const off_t at = ftello(file_);
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+    const auto position = static_cast<std::uint64_t>(at > 0 ? at : 0);
+    return size > position ? size - position : 0;
 }
 
 Input::~Input()

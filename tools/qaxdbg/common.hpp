@@ -21,12 +21,21 @@ enum Exit : int {
 // "qaxdbg: " and the formatted text and a line end, to standard error.
 void message(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
-// A number as the command line writes it: decimal digits or 0x and hex
-// digits, nothing else; empty when the text is not one or exceeds max.
+// How numbers on the command line are written, for help texts and messages.
+inline constexpr const char *kNumberForms =
+    "decimal, 0x hexadecimal or 0 octal; k, M, G: times 1024, 1024^2, 1024^3";
+
+// A number as xxd reads them: 0x and hexadecimal digits, a leading 0 and
+// octal digits, else decimal digits; a suffix k, M or G multiplies it by
+// 1024, 1024^2 or 1024^3. Empty when the text is not one or exceeds max.
 std::optional<std::uint64_t> parse_number(std::string_view text, std::uint64_t max = UINT64_MAX);
 
 // The CLI11 check for an option that takes such a number.
 CLI::Validator number_check(std::uint64_t max = UINT64_MAX);
+
+// The CLI11 check for --skip: such a number, or "-" and one, which counts
+// back from the end of the input.
+CLI::Validator skip_check();
 
 // The input named on the command line: "-" is standard input. Opened in
 // binary mode; name() is what messages call it.
@@ -37,7 +46,8 @@ class Input {
     Input(const Input &) = delete;
     Input &operator=(const Input &) = delete;
 
-    // Null when the file could not be opened (a message has been written).
+    // Null when the file could not be opened or is a directory (a message
+    // has been written).
     std::FILE *file() const
     {
         return file_;
@@ -47,11 +57,20 @@ class Input {
         return name_.c_str();
     }
 
+    // The bytes from where the input stands to its end, when it is a regular
+    // file (not a pipe or a terminal).
+    std::optional<std::uint64_t> bytes_left() const;
+
   private:
     std::FILE *file_ = nullptr;
     std::string name_;
     bool owned_ = false;
 };
+
+// The bytes to skip for a checked --skip text: its number, or for "-N" all
+// but the last N bytes of input. Empty, after a message, when "-N" is given
+// for an input that is not a regular file.
+std::optional<std::uint64_t> resolve_skip(const std::string &text, const Input &input);
 
 // Flushes standard output and reports a failed write; the exit code to use.
 int finish_output(int code);

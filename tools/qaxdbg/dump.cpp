@@ -9,9 +9,9 @@
 #include "input/reader.hpp"
 
 #include <algorithm>
-#include <cinttypes>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,23 +30,35 @@ struct DumpOptions {
 constexpr std::size_t kChunk = std::size_t{64} * 1024;
 static_assert(kChunk % qax::kDumpBytesPerLine == 0);
 
+// On a terminal, the prompt that the dump left standing (the reader quit,
+// or the last line filled a page) is blanked, so what the shell writes next
+// starts on a clean line. Files and pipes get the library's bytes alone.
+void clear_prompt()
+{
+    constexpr std::size_t kWidth = sizeof qax::kDumpPrompt - 1;
+    std::printf("\r%*s\r", static_cast<int>(kWidth), "");
+}
+
 int run_dump(const DumpOptions &options)
 {
     Input input(options.file);
     if (input.file() == nullptr) {
         return kBadData;
     }
-    const std::uint64_t skip = *parse_number(options.skip);
-    const std::uint64_t asked = options.length.empty() ? UINT64_MAX : *parse_number(options.length);
-    std::uint64_t remaining = asked;
-    // The address shown for the first byte: its offset in the file unless given.
+    const std::optional<std::uint64_t> skip = resolve_skip(options.skip, input);
+    if (!skip) {
+        return kBadUsage;
+    }
+    std::uint64_t remaining = options.length.empty() ? UINT64_MAX : *parse_number(options.length);
+    // The address shown for the first byte: its offset in the input unless
+    // given, modulo 2^32 as every address of the dump.
     const std::uint32_t base = options.address.empty()
-                                   ? static_cast<std::uint32_t>(skip)
+                                   ? static_cast<std::uint32_t>(*skip)
                                    : static_cast<std::uint32_t>(*parse_number(options.address));
     const bool paging = !options.no_pager && standard_output_is_terminal();
 
     qax::FileSource file(input.file());
-    const std::uint64_t start = qax::skip_bytes(file, skip);
+    qax::skip_bytes(file, *skip);
     std::vector<unsigned char> chunk(kChunk);
     std::uint64_t offset = 0; // from the first byte shown
     while (remaining != 0 && !file.failed()) {
@@ -59,8 +71,12 @@ int run_dump(const DumpOptions &options)
         const bool quit =
             qax::dump_lines(stdout, chunk.data(), got, base + static_cast<std::uint32_t>(offset),
                             offset / qax::kDumpBytesPerLine, paging);
-        if (quit || output_failed()) {
-            return kSuccess; // a failed write is reported on the way out
+        if (quit) {
+            clear_prompt();
+            return kSuccess;
+        }
+        if (output_failed()) {
+            return kSuccess; // reported on the way out
         }
         offset += got;
         remaining -= got;
@@ -68,20 +84,17 @@ int run_dump(const DumpOptions &options)
             break;
         }
     }
+    // The last line shown ended a page: its prompt was answered with "\r".
+    const std::uint64_t lines = qax::dump_line_count(offset);
+    if (paging && lines > 1 && (lines - 1) % qax::kDumpLinesPerPage == 0) {
+        clear_prompt();
+    }
     if (file.failed()) {
         message("%s: read error: %s", input.name(), std::strerror(file.error()));
         return kBadData;
     }
-    // What was asked for and is not there: everything that was is dumped.
-    if (offset == 0 && asked != 0) {
-        message("%s: nothing to dump: the input ends at offset %" PRIu64, input.name(), start);
-        return kBadData;
-    }
-    if (!options.length.empty() && remaining != 0) {
-        message("%s: --length %s reaches past the end of the input: %" PRIu64 " bytes dumped",
-                input.name(), options.length.c_str(), offset);
-        return kBadData;
-    }
+    // An input shorter than asked for is dumped as far as it goes, as xxd -l
+    // and od -N do.
     return kSuccess;
 }
 
@@ -94,24 +107,36 @@ Command add_dump(CLI::App &app)
         app.add_subcommand("dump", "Hex and character dump of a file, 16 bytes a line");
     dump->add_option("FILE", options->file, "Input file; '-' or none: standard input")
         ->type_name("");
-    dump->add_option("--skip", options->skip, "Bytes to skip before the first byte shown")
+    dump->add_option("-s,--skip", options->skip,
+                     "Bytes to skip first; -N: start N bytes before the end")
         ->type_name("BYTES")
-        ->check(number_check());
-    dump->add_option("--length", options->length, "Bytes to show (default: to the end)")
+        ->check(skip_check());
+    dump->add_option("-n,-l,--length", options->length, "Bytes to show (default: to the end)")
         ->type_name("BYTES")
         ->check(number_check());
     dump->add_option("--address", options->address,
-                     "Address shown for the first byte (default: its file offset)")
+                     "Address shown for the first byte (default: its offset)")
         ->type_name("A")
         ->check(number_check(UINT32_MAX));
     dump->add_flag("--no-pager", options->no_pager,
                    "Never stop for a key (output that is not a terminal never pages)");
-    dump->footer("On a terminal the dump stops after every 16 lines with the library's prompt:\n"
-                 "Enter goes on, q ends. Numbers are decimal or 0x hexadecimal.\n"
+    dump->footer(std::string("On a terminal the dump stops after every 16 lines with the library's "
+                             "prompt:\n"
+                             "Enter goes on, q ends. An input shorter than asked for is shown "
+                             "whole.\n"
+                             "Addresses have 32 bits: a line shows the first byte's address (its "
+                             "offset,\n"
+                             "or --address) plus the line's distance from it, modulo 2^32, so "
+                             "from\n"
+                             "offset 4 GiB on the addresses start again at 00000000.\n"
+                             "Numbers: ") +
+                 kNumberForms +
+                 ".\n"
                  "\n"
                  "Examples:\n"
                  "  qaxdbg dump examples/V_SINF.bin --skip 0x140 --length 64\n"
-                 "  qaxdbg dump --address 0x00401000 < examples/V_FRAME.bin");
+                 "  qaxdbg dump -s -32 examples/V_SINF.bin    # the last 32 bytes\n"
+                 "  qaxdbg dump -n 1k --address 0x00401000 < examples/V_FRAME.bin");
     return {dump, [options] { return run_dump(*options); }};
 }
 

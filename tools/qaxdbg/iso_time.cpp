@@ -1,6 +1,6 @@
 #include "iso_time.hpp"
 
-#include <cstdint>
+#include <chrono>
 
 namespace qaxdbg {
 namespace {
@@ -32,56 +32,38 @@ bool take(std::string_view text, std::size_t &at, char c)
     return false;
 }
 
-bool leap(int year)
+// What the text should look like, for the message.
+const char *forms(bool time_only)
 {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return time_only ? "expected hh:mm[:ss[.sss]] or YYYY-MM-DDThh:mm[:ss[.sss]]"
+                     : "expected YYYY-MM-DD or YYYY-MM-DDThh:mm[:ss[.sss]]";
 }
-
-int days_in_month(int year, int month)
-{
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && leap(year) ? 29 : kDays[month - 1];
-}
-
-// 0 = Sunday, in the proleptic Gregorian calendar.
-int weekday(int year, int month, int day)
-{
-    // Days from 1970-01-01 (a Thursday), by the civil-from-days method.
-    const int y = month <= 2 ? year - 1 : year;
-    const int era = (y >= 0 ? y : y - 399) / 400;
-    const int year_of_era = y - era * 400;
-    const int day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const int day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
-    const std::int64_t days = static_cast<std::int64_t>(era) * 146097 + day_of_era - 719468;
-    return static_cast<int>(((days + 4) % 7 + 7) % 7);
-}
-
-constexpr const char *kForm = "expected YYYY-MM-DD, YYYY-MM-DDThh:mm[:ss[.sss]]";
 
 // What is wrong with text that goes on at at.
-std::string trailing(std::string_view text, std::size_t at)
+std::string trailing(std::string_view text, std::size_t at, bool time_only)
 {
     const char c = text[at];
     return c == 'Z' || c == '+' || c == '-' ? "time zones are not supported: give the local time"
-                                            : kForm;
+                                            : forms(time_only);
 }
 
-std::string parse_clock(std::string_view text, std::size_t &at, SYSTEMTIME &time)
+std::string parse_clock(std::string_view text, std::size_t &at, bool time_only, SYSTEMTIME &time)
 {
+    const char *const form = forms(time_only);
     const int hour = digits(text, at, 2);
     if (hour < 0 || !take(text, at, ':')) {
-        return kForm;
+        return form;
     }
     const int minute = digits(text, at, 2);
     if (minute < 0) {
-        return kForm;
+        return form;
     }
     int second = 0;
     int millisecond = 0;
     if (take(text, at, ':')) {
         second = digits(text, at, 2);
         if (second < 0) {
-            return kForm;
+            return form;
         }
         if (take(text, at, '.') || take(text, at, ',')) {
             int scale = 100;
@@ -92,7 +74,10 @@ std::string parse_clock(std::string_view text, std::size_t &at, SYSTEMTIME &time
                 ++at;
             }
             if (at == first) {
-                return kForm;
+                return form;
+            }
+            if (at - first > 3) {
+                return "more than three fraction digits: the finest unit is the millisecond";
             }
         }
     }
@@ -111,6 +96,7 @@ std::string parse_clock(std::string_view text, std::size_t &at, SYSTEMTIME &time
 std::string parse_iso_time(std::string_view text, bool time_only, SYSTEMTIME &time)
 {
     time = SYSTEMTIME{};
+    const char *const form = forms(time_only);
     std::size_t at = 0;
     const bool clock_first = text.size() > 2 && (text[0] == 'T' || text[2] == ':');
     if (clock_first) {
@@ -118,40 +104,44 @@ std::string parse_iso_time(std::string_view text, bool time_only, SYSTEMTIME &ti
             return "a time of day alone needs --time; otherwise give the date too";
         }
         take(text, at, 'T');
-        std::string error = parse_clock(text, at, time);
+        std::string error = parse_clock(text, at, time_only, time);
         if (error.empty() && at != text.size()) {
-            error = trailing(text, at);
+            error = trailing(text, at, time_only);
         }
         return error;
     }
     const int year = digits(text, at, 4);
     if (year < 0 || !take(text, at, '-')) {
-        return kForm;
+        return form;
     }
     const int month = digits(text, at, 2);
     if (month < 0 || !take(text, at, '-')) {
-        return kForm;
+        return form;
     }
     const int day = digits(text, at, 2);
     if (day < 0) {
-        return kForm;
+        return form;
     }
-    if (month < 1 || month > 12 || day < 1 || day > days_in_month(year, month)) {
+    const std::chrono::year_month_day date{std::chrono::year{year},
+                                           std::chrono::month{static_cast<unsigned>(month)},
+                                           std::chrono::day{static_cast<unsigned>(day)}};
+    if (!date.ok()) {
         return "no such date";
     }
     time.wYear = static_cast<WORD>(year);
     time.wMonth = static_cast<WORD>(month);
     time.wDay = static_cast<WORD>(day);
-    time.wDayOfWeek = static_cast<WORD>(weekday(year, month, day));
+    time.wDayOfWeek =
+        static_cast<WORD>(std::chrono::weekday{std::chrono::sys_days{date}}.c_encoding());
     if (at == text.size()) {
         return {};
     }
     if (!take(text, at, 'T') && !take(text, at, ' ')) {
-        return trailing(text, at);
+        return trailing(text, at, time_only);
     }
-    std::string error = parse_clock(text, at, time);
+    std::string error = parse_clock(text, at, time_only, time);
     if (error.empty() && at != text.size()) {
-        error = trailing(text, at);
+        error = trailing(text, at, time_only);
     }
     return error;
 }

@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #ifndef QAXDBG_VERSION
 #define QAXDBG_VERSION "0"
@@ -15,13 +18,50 @@
 
 namespace {
 
-// The subcommand that the command line named, for the usage hint.
-std::string chosen(const CLI::App &app)
+// The subcommand that the command line named, or the tool itself.
+const CLI::App &chosen(const CLI::App &app)
 {
     for (const CLI::App *sub : app.get_subcommands()) {
-        return " " + sub->get_name();
+        return *sub;
     }
-    return {};
+    return app;
+}
+
+// The first argument that no option or operand of its command took (each
+// command keeps its own, CLI11's "extras"), with that command.
+std::optional<std::pair<const CLI::App *, std::string>> first_extra(const CLI::App &app)
+{
+    if (const std::vector<std::string> extras = app.remaining(); !extras.empty()) {
+        return std::pair{&app, extras.front()};
+    }
+    for (const CLI::App *sub : app.get_subcommands()) {
+        if (auto extra = first_extra(*sub)) {
+            return extra;
+        }
+    }
+    return std::nullopt;
+}
+
+// A usage error: the message, the usage line of the command and where to
+// read more; the exit code to use.
+int usage_error(const CLI::App &app, const CLI::App &command, const std::string &what)
+{
+    const std::string name =
+        &command == &app ? app.get_name() : app.get_name() + " " + command.get_name();
+    qaxdbg::message("%s", what.c_str());
+    std::string usage = CLI::Formatter().make_usage(&command, name);
+    usage.erase(0, usage.find_first_not_of('\n'));
+    std::fputs(usage.c_str(), stderr);
+    qaxdbg::message("run '%s --help' for more", name.c_str());
+    return qaxdbg::kBadUsage;
+}
+
+// The fault of an argument that nothing took.
+std::string unexpected(const std::string &argument)
+{
+    return (argument.size() > 1 && argument[0] == '-' ? "unknown option '"
+                                                      : "unexpected argument '") +
+           argument + "'";
 }
 
 int run(int argc, char **argv)
@@ -33,6 +73,9 @@ int run(int argc, char **argv)
     app.allow_windows_style_options(false);
     app.set_version_flag("--version", "qaxdbg " QAXDBG_VERSION);
     app.require_subcommand(1);
+    // What no option or operand takes is reported here, by its own name and
+    // with the usage line of the command it was given to.
+    app.allow_extras();
     app.footer("Run 'qaxdbg COMMAND --help' for a command's options and an example.\n"
                "Exit status: 0 success, 1 bad data (input or output), 2 bad usage.");
 
@@ -40,6 +83,9 @@ int run(int argc, char **argv)
         qaxdbg::add_print(app), qaxdbg::add_dump(app),  qaxdbg::add_time(app),
         qaxdbg::add_reg(app),   qaxdbg::add_types(app),
     };
+    for (const qaxdbg::Command &command : commands) {
+        command.app->allow_extras();
+    }
 
     // A word that names no command would otherwise read as a missing one.
     if (argc > 1 && argv[1][0] != '-' &&
@@ -49,9 +95,8 @@ int run(int argc, char **argv)
         for (const qaxdbg::Command &command : commands) {
             names += (names.empty() ? "" : ", ") + command.app->get_name();
         }
-        qaxdbg::message("unknown command '%s' (commands: %s)", argv[1], names.c_str());
-        qaxdbg::message("run 'qaxdbg --help' for usage");
-        return qaxdbg::kBadUsage;
+        return usage_error(
+            app, app, "unknown command '" + std::string(argv[1]) + "' (commands: " + names + ")");
     }
     try {
         app.parse(argc, argv);
@@ -66,9 +111,15 @@ int run(int argc, char **argv)
         std::fputs(err.str().c_str(), stderr);
         return qaxdbg::finish_output(code);
     } catch (const CLI::ParseError &e) {
-        qaxdbg::message("%s", e.what());
-        qaxdbg::message("run 'qaxdbg%s --help' for usage", chosen(app).c_str());
-        return qaxdbg::kBadUsage;
+        // An argument that nothing took comes first: it is what made, for
+        // instance, a required subcommand look missing.
+        if (const auto extra = first_extra(app)) {
+            return usage_error(app, *extra->first, unexpected(extra->second));
+        }
+        return usage_error(app, chosen(app), e.what());
+    }
+    if (const auto extra = first_extra(app)) {
+        return usage_error(app, *extra->first, unexpected(extra->second));
     }
     for (const qaxdbg::Command &command : commands) {
         if (command.app->parsed()) {

@@ -10,6 +10,7 @@
 #include <cinttypes>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,15 @@ int run_print(const PrintOptions &options)
     if (input.file() == nullptr) {
         return kBadData;
     }
+    if (options.hex && options.skip.starts_with('-')) {
+        message("--skip %s: counting from the end needs bytes, not --hex text",
+                options.skip.c_str());
+        return kBadUsage;
+    }
+    const std::optional<std::uint64_t> skip = resolve_skip(options.skip, input);
+    if (!skip) {
+        return kBadUsage;
+    }
     qax::FileSource file(input.file());
     std::unique_ptr<qax::HexTextSource> hex;
     qax::ByteSource *source = &file;
@@ -73,31 +83,24 @@ int run_print(const PrintOptions &options)
     }
     const std::uint64_t count =
         options.count.empty() ? qax::RecordReader::kNoLimit : *parse_number(options.count);
-    qax::RecordReader reader(*source, type->size, *parse_number(options.skip), count);
+    qax::RecordReader reader(*source, type->size, *skip, count);
 
     // Eight-byte aligned, so printers may read the record in place.
     std::vector<std::uint64_t> storage((type->size + 7) / 8);
     const std::span record(reinterpret_cast<unsigned char *>(storage.data()), type->size);
     const auto print = options.format == "json" ? print_json : print_text;
 
-    bool printed = false;
     for (;;) {
         switch (reader.next(record)) {
         case qax::ReadResult::record:
             print(*type, reader, record.data());
-            printed = true;
             if (output_failed()) {
                 return kBadData;
             }
             continue;
         case qax::ReadResult::end:
-            // An input that holds no record at all (empty, or nothing left
-            // after --skip) is bad data, unless no record was asked for.
-            if (!printed && count != 0) {
-                message("%s: no %s record: the input ends at offset %" PRIu64, input.name(),
-                        type->name, reader.consumed());
-                return kBadData;
-            }
+            // Every whole record there is has been printed, none at all for
+            // an empty input or a --skip at or past its end.
             return kSuccess;
         case qax::ReadResult::truncated: {
             char text[160];
@@ -138,10 +141,12 @@ Command add_print(CLI::App &app)
         ->type_name("");
     print->add_option("FILE", options->file, "Input file; '-' or none: standard input")
         ->type_name("");
-    print->add_option("--skip", options->skip, "Bytes to skip before the first record")
+    print
+        ->add_option("-s,--skip", options->skip,
+                     "Bytes to skip before the first record; -N: N bytes before the end")
         ->type_name("BYTES")
-        ->check(number_check());
-    print->add_option("--count", options->count, "Print at most N records")
+        ->check(skip_check());
+    print->add_option("-n,--count", options->count, "Print at most N records")
         ->type_name("N")
         ->check(number_check());
     print->add_flag(
@@ -150,11 +155,14 @@ Command add_print(CLI::App &app)
     print->add_option("--format", options->format, "Output: text (the library's printers) or json")
         ->type_name("FORMAT")
         ->check(CLI::IsMember({"text", "json"}));
-    print->footer("Numbers are decimal or 0x hexadecimal. Each record is headed by\n"
-                  "'# TYPE INDEX at 0xOFFSET'; with --format json, one object per line.\n"
+    print->footer(std::string("Each record is headed by '# TYPE INDEX at 0xOFFSET'; with --format "
+                              "json,\none object per line.\nNumbers: ") +
+                  kNumberForms +
+                  ".\n"
                   "\n"
                   "Examples:\n"
                   "  qaxdbg print V_FRAME examples/V_FRAME.bin\n"
+                  "  qaxdbg print V_FRAME -s 0x20 -n 1 examples/V_FRAME.bin   # the second record\n"
                   "  qaxdbg print v_read --format json < examples/V_READ.bin\n"
                   "  qaxdbg dump examples/V_ERR.bin | qaxdbg print V_ERR --hex");
     return {print, [options] { return run_print(*options); }};

@@ -6,6 +6,7 @@
 #include "iso_time.hpp"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace qaxdbg {
@@ -14,24 +15,24 @@ namespace {
 struct TimeOptions {
     bool date = false;
     bool time = false;
-    std::string when;
+    std::optional<std::string> when; // none: now
 };
 
 int run_time(const TimeOptions &options)
 {
     SYSTEMTIME time{};
-    if (options.when.empty()) {
+    if (!options.when) {
         GetLocalTime(&time);
-    } else if (const std::string error = parse_iso_time(options.when, options.time, time);
+    } else if (const std::string error = parse_iso_time(*options.when, options.time, time);
                !error.empty()) {
-        message("'%s': %s", options.when.c_str(), error.c_str());
+        message("'%s': %s", options.when->c_str(), error.c_str());
         return kBadUsage;
     }
     if (options.date) {
         PrintSystemTime_Date(stdout, &time);
     } else if (options.time) {
         PrintSystemTime_Time(stdout, &time);
-    } else if (options.when.empty()) {
+    } else if (!options.when) {
         PrintLocalSystemTime(stdout);
     } else {
         PrintSystemTime(stdout, &time);
