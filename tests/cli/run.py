@@ -304,10 +304,11 @@ def cases():
     return table
 
 
-# Where qaxdbg.exe answers differently, and why.
-WINDOWS_ERRORS = {
-    # Windows does not open a directory as a file at all.
-    "a directory": "qaxdbg: .: Permission denied\n",
+# Cases that Windows cannot have, and why.
+NOT_ON_WINDOWS = {
+    # A directory cannot be standard input there (cmd refuses "< ."); Wine
+    # passes a directory's descriptor on as an empty stream.
+    "dump of a directory as standard input",
 }
 
 
@@ -330,9 +331,8 @@ def windows_cases(table):
             if argv[1] != "sample.reg":
                 continue
             c = dict(c, argv=["reg"] + argv[2:], registry="sample.reg", reorder=wine_value_order)
-        if c["name"] in WINDOWS_ERRORS:
-            c = dict(c, err=WINDOWS_ERRORS[c["name"]])
-        yield c
+        if c["name"] not in NOT_ON_WINDOWS:
+            yield c
 
 
 def run_commands():

@@ -3,7 +3,9 @@
 #include "QaxDbg.h"
 #include "common.hpp"
 
+#include <cerrno>
 #include <cstdio>
+#include <sys/stat.h>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -29,6 +31,15 @@ bool standard_output_is_terminal()
     return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
 }
 
+int open_error(const std::string &path, int error)
+{
+    struct _stat status {};
+    if (error == EACCES && _stat(path.c_str(), &status) == 0 && (status.st_mode & _S_IFDIR) != 0) {
+        return EISDIR;
+    }
+    return error;
+}
+
 #else
 
 void prepare_standard_streams()
@@ -38,6 +49,11 @@ void prepare_standard_streams()
 bool standard_output_is_terminal()
 {
     return isatty(STDOUT_FILENO) != 0;
+}
+
+int open_error(const std::string &, int error)
+{
+    return error;
 }
 
 bool import_registry_file(const std::string &path)

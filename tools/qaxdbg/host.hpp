@@ -17,6 +17,10 @@ void prepare_standard_streams();
 // NUL), a tty on Linux.
 bool standard_output_is_terminal();
 
+// Why fopen failed on path, as errno: Windows refuses to open a directory
+// (EACCES), which is reported as Linux reports a directory, EISDIR.
+int open_error(const std::string &path, int error);
+
 #ifdef _WIN32
 // `reg KEY [VALUE]` reads the live registry, only ever with KEY_READ.
 inline constexpr bool kRegistryFromFile = false;
