@@ -32,7 +32,7 @@ fi
 if [ "$package" = 1 ]; then
   # dpkg-buildpackage and lintian; man-db for man -w; lld (lld-link) links a
   # consumer against QaxDbg.lib; zip and unzip for the Windows archive.
-  packages+=(debhelper dpkg-dev fakeroot lintian man-db lld zip unzip)
+  packages+=(debhelper dpkg-dev fakeroot lintian man-db lld zip unzip file)
 fi
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }

@@ -22,6 +22,19 @@ git ls-files -z --cached --others --exclude-standard |
 export DEB_BUILD_OPTIONS="parallel=${QAXDBG_JOBS:-4}${DEB_BUILD_OPTIONS:+ $DEB_BUILD_OPTIONS}"
 (cd "$out/src" && dpkg-buildpackage -us -uc -b)
 
+# No packaged ELF file may carry an RPATH or RUNPATH.
+unpacked=$out/unpacked
+for deb in "$out"/*.deb; do
+  dpkg-deb -x "$deb" "$unpacked"
+done
+while IFS= read -r -d '' file; do
+  if file -b "$file" | grep -q '^ELF' && readelf -d "$file" 2>/dev/null | grep -Eq '\((RPATH|RUNPATH)\)'; then
+    echo "package-deb: ${file#"$unpacked"} has an RPATH or RUNPATH" >&2
+    exit 1
+  fi
+done < <(find "$unpacked" -type f -print0)
+rm -rf "$unpacked"
+
 changes=$(ls "$out"/*.changes)
 echo "lintian $changes"
 lintian --fail-on error,warning --info --display-info --no-tag-display-limit "$changes"
