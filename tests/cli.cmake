@@ -11,14 +11,14 @@ if(TARGET qaxdbg)
   target_include_directories(print_reference PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(print_reference PRIVATE QaxDbg::QaxDbg qaxdbg_warnings)
 
-  # qaxdbg.exe runs the same cases under Wine; the pseudo-terminal pager, the
-  # samples and the README's help text are checked on Linux.
-  set(groups commands json dump exports)
+  # qaxdbg.exe runs the same cases under Wine, and pages on Wine's console;
+  # the samples and the README's help text are checked on Linux.
+  set(groups commands json dump exports pager)
   set(wine)
   if(CMAKE_CROSSCOMPILING_EMULATOR)
     set(wine --wine ${CMAKE_CROSSCOMPILING_EMULATOR})
   else()
-    list(APPEND groups pager samples readme)
+    list(APPEND groups samples readme)
   endif()
   foreach(group IN LISTS groups)
     add_test(NAME cli.${group}

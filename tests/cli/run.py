@@ -533,12 +533,15 @@ def run_exports():
 
 # ---------------------------------------------------------------- pager
 
-def on_terminal(argv, keys):
+def on_terminal(argv, keys, prompts=None):
     """Runs argv on a pseudo-terminal, answering each prompt with the next
-    key; returns (exit code, everything written to the terminal)."""
+    key; returns (exit code, everything written to the terminal).
+    prompts(output): how many prompts the output shows (default: the
+    prompt's bytes)."""
     import pty
     import select
     prompt = b"<[enter]:continue [q]:quit> : "
+    prompts = prompts or (lambda written: written.count(prompt))
     pid, fd = pty.fork()
     if pid == 0:
         # Keys arrive as the prompt's key read expects them, with no echo,
@@ -566,7 +569,7 @@ def on_terminal(argv, keys):
         if not chunk:
             break
         out += chunk
-        while out.count(prompt) > answered and keys:
+        while prompts(out) > answered and keys:
             os.write(fd, keys.pop(0))
             answered += 1
     _, status = os.waitpid(pid, 0)
@@ -578,7 +581,33 @@ def on_terminal(argv, keys):
 CLEARED = b"\r" + b" " * len(b"<[enter]:continue [q]:quit> : ") + b"\r"
 
 
+def wine_screen(out):
+    """What Wine's console shows of out, without its cursor controls and CRs."""
+    return re.sub(rb"\x1b\[[0-9;?]*[A-Za-z]", b"", out).replace(b"\r", b"")
+
+
+def run_wine_pager():
+    """qaxdbg.exe on a console, Wine's on a pseudo-terminal: it pages with the
+    library's prompt and reads the keys with _getch. Wine draws the console
+    with cursor controls, so what is checked is what it shows: the prompts,
+    and the dump lines by their addresses."""
+    def prompts(out):
+        return wine_screen(out).count(b"quit>")
+
+    for keys, lines in [([b"q"], 17), ([b"\r", b"x", b"q"], 49), ([b"\r"] * 6, 111), ([], 111)]:
+        argv = ["dump", "V_SINF.bin"] + (["--no-pager"] if not keys else [])
+        code, out = on_terminal(program(ARGS.qaxdbg) + argv, keys, prompts)
+        addresses = re.findall(rb"([0-9A-F]{8}) {2}", wine_screen(out))
+        check(code == 0 and prompts(out) == len(keys)
+              and addresses == [b"%08X" % (16 * i) for i in range(lines)],
+              "pager under Wine, qaxdbg %s with keys %r: exit %d, %d prompts, %d lines"
+              % (" ".join(argv), keys, code, prompts(out), len(addresses)))
+
+
 def run_pager():
+    if ARGS.wine:
+        run_wine_pager()
+        return
     if not sys.platform.startswith("linux"):
         print("pager: needs a pseudo-terminal (Linux only); skipped")
         return
