@@ -65,7 +65,8 @@ def hex_text_seeds():
         "dump": b"\x07" + dump_text(frame, 0x00401000),
         "dump_crlf": b"\x3c" + dump_text(frame, 0xFFFFFFF0, b"\r\n"),
         "dump_paged": b"\x01" + dump_text(frame[:16], 0) + prompt + b"\r" + dump_text(frame[16:], 16),
-        "tokens": b"\x10" + b"0x2A, 0x00 0x00 0x00   3412 f401\n\tff,FF\r0x0\n",
+        "tokens": b"\x10" + b"0x2A, 0x00 0x00 0x00\n3412f401\n\tff,FF\r# note\n\n0x0\n",
+        "od": b"\x03" + b"000000 05 00 2a 00\n000004\n",
         "bad_digit": b"\x05" + b"0x2A 0x0G\n",
     }
 
@@ -80,6 +81,35 @@ def dump_seeds():
         "read_short_line": seed(0, 0x11, sample("V_READ.bin")[:41]),
         "all_bytes": seed(0x10, 0x20, bytes(range(256))),
     }
+
+
+def scan_seeds():
+    """Logs: what `qaxdbg print` and `qaxdbg dump` write for the samples (the
+    tool's golden outputs), and a log that mixes them with a
+    program's own lines, CRLF, a page prompt, a cut block and times."""
+    expected = os.path.join(HERE, "..", "tests", "golden")
+    seeds = {}
+    for file in sorted(os.listdir(expected)):
+        if file.startswith(("print_", "dump_")) and file.endswith(".out"):
+            with open(os.path.join(expected, file), "rb") as f:
+                seeds[file[:-4].lower()] = f.read()
+    frame = seeds["print_v_frame"]
+    prompt = b"<[enter]:continue [q]:quit> : "
+    dump = dump_text(sample("V_FRAME.bin"), 0x00401000)
+    second = dump.index(b"\n") + 1
+    seeds["mixed_log"] = (b"app started\n" + frame.replace(b"\n", b"\r\n") +
+                          dump[:second] + prompt + b"\r" + dump[second:] +
+                          frame[:frame.index(b"dest STN")] +
+                          b"2024/03/15 Fri 09:07:05 sent\n2024/03/15 (?9)\n09:07:05.042")
+    seeds["coauthinfo"] = (
+        b"dwAuthnSvc           : 0x0000000A(10) RPC_C_AUTHN_WINNT\n"
+        b"dwAuthzSvc           : 0x00000000(0) RPC_C_AUTHZ_NONE\n"
+        b"pwszServerPrincName  : 0x0804A0B0(134521008) \"host/server\"\n"
+        b"dwAuthnLevel         : ???????? 0x00000009(9)\n"
+        b"dwImpersonationLevel : 0x00000009(9) ????????\n"
+        b"pAuthIdentityData    : 00000000(0)\n"
+        b"dwCapabilities       : 00000000(0)\n")
+    return seeds
 
 
 def reg_seeds():
@@ -114,6 +144,7 @@ def main():
         "hex_text": hex_text_seeds(),
         "dump": dump_seeds(),
         "reg_import": reg_seeds(),
+        "scan": scan_seeds(),
     }
     for target, seeds in targets.items():
         folder = os.path.join(CORPUS, target)

@@ -19,7 +19,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include "QaxPlatform.h"
+#include "QaxTypes.h"
 #endif
 
 #if defined(_WIN32)

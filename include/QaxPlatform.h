@@ -9,15 +9,17 @@
  * Narrow strings are UTF-8. The registry store lives in the memory of the
  * process: it starts empty and is filled through the Reg* functions or by
  * importing a .reg file.
+ *
+ * Only programs that use the stand-in include this header; QaxDbg.h brings
+ * just the types of its own declarations (QaxTypes.h).
  */
 #ifndef QAXPLATFORM_H
 #define QAXPLATFORM_H
 
+#include "QaxTypes.h"
+
 #include <stddef.h>
 #include <stdint.h>
-#ifndef __cplusplus
-#include <uchar.h>
-#endif
 
 #if defined(QAXPLATFORM_BUILDING) || !defined(_WIN32)
 #define QAXPLATFORM_API __attribute__((visibility("default")))
@@ -29,48 +31,19 @@
 extern "C" {
 #endif
 
-/* ---- Basic types, with the widths of their Win32 namesakes ---- */
-typedef uint8_t BYTE;
-typedef uint16_t WORD;
-typedef uint32_t DWORD;
+/* ---- Further basic types, with the widths of their Win32 namesakes ---- */
 typedef int32_t LONG;
 typedef int32_t BOOL;
-typedef char16_t WCHAR;
 typedef DWORD REGSAM;
-typedef struct QaxRegistryKey *HKEY;
-
-/* ---- Calendar time ---- */
-typedef struct _SYSTEMTIME {
-    WORD wYear;
-    WORD wMonth;
-    WORD wDayOfWeek; /* 0 = Sunday */
-    WORD wDay;
-    WORD wHour;
-    WORD wMinute;
-    WORD wSecond;
-    WORD wMilliseconds;
-} SYSTEMTIME;
 
 typedef struct _FILETIME {
     DWORD dwLowDateTime;
     DWORD dwHighDateTime;
 } FILETIME;
 
+/* ---- Calendar time ---- */
 /* Fills all eight members from the real clock in the local time zone. */
 QAXPLATFORM_API void GetLocalTime(SYSTEMTIME *system_time);
-
-/* ---- COM authentication information (natural layout of the build) ---- */
-typedef struct _COAUTHIDENTITY COAUTHIDENTITY; /* never read: opaque here */
-
-typedef struct _COAUTHINFO {
-    DWORD dwAuthnSvc;
-    DWORD dwAuthzSvc;
-    WCHAR *pwszServerPrincName;
-    DWORD dwAuthnLevel;
-    DWORD dwImpersonationLevel;
-    COAUTHIDENTITY *pAuthIdentityData;
-    DWORD dwCapabilities;
-} COAUTHINFO;
 
 /* ---- Console ---- */
 /* One key press from the controlling terminal (/dev/tty), without echo and

@@ -1,6 +1,6 @@
 # The qaxdbg tool, run as a user runs it: a table of commands with their
 # expected output and exit codes, JSON read back, dumps compared with one
-# library call, paging on a pseudo-terminal, the committed samples, the README,
+# library call, paging on a pseudo-terminal, captions in either encoding, the committed samples, the README,
 # and the installed tool.
 if(TARGET qaxdbg)
   find_package(Python3 COMPONENTS Interpreter REQUIRED)
@@ -13,7 +13,7 @@ if(TARGET qaxdbg)
 
   # qaxdbg.exe runs the same cases under Wine, and pages on Wine's console;
   # the samples and the README's help text are checked on Linux.
-  set(groups commands json dump exports pager)
+  set(groups commands json dump exports pager captions scan)
   set(wine)
   if(CMAKE_CROSSCOMPILING_EMULATOR)
     set(wine --wine ${CMAKE_CROSSCOMPILING_EMULATOR})

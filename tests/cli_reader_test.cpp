@@ -2,6 +2,7 @@
 // truncated last record, a failing source.
 #include "input/reader.hpp"
 #include "support/capture.hpp"
+#include "support/records.hpp"
 
 #include <cstdio>
 #include <cstring>
@@ -10,15 +11,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<unsigned char> numbered(std::size_t size)
-{
-    std::vector<unsigned char> bytes(size);
-    for (std::size_t i = 0; i < size; ++i) {
-        bytes[i] = static_cast<unsigned char>(i);
-    }
-    return bytes;
-}
 
 // Hands out its bytes and counts how many were asked for; fails after
 // fail_after bytes when that is set.
@@ -158,7 +150,7 @@ TEST(RecordReader, FailingSourceIsNotATruncation)
 
 TEST(RecordReader, MemoryAndFileSources)
 {
-    const std::vector<unsigned char> bytes = numbered(70);
+    const std::vector<unsigned char> bytes = qaxtest::counting(70);
     qax::MemorySource memory(bytes);
     qax::RecordReader from_memory(memory, 32);
     std::vector<unsigned char> record(32);

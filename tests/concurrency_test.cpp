@@ -7,6 +7,9 @@
 // value seen is always whole, and the entries that no one touches are seen
 // every time, each once.
 #include "QaxDbg.h"
+#ifndef _WIN32
+#include "QaxPlatform.h" // the Win32 registry functions on Linux
+#endif
 #include "support/capture.hpp"
 
 #include <algorithm>

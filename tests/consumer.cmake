@@ -1,5 +1,6 @@
 # Installs the library into a scratch prefix and builds a small project
-# against it, once with find_package and once with pkg-config.
+# against it, once with find_package and once with pkg-config, and a program
+# that uses the stand-in itself through QaxPlatform.h.
 if(NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
   add_test(NAME install.consumer
     COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}

@@ -1,7 +1,8 @@
-// fDumpData and its line renderer: exact bytes of every line shape.
+// fDumpData: exact bytes of every line shape, as the exported function
+// writes them (its line renderer alone: dump_line_test.cpp).
 #include "QaxDbg.h"
-#include "dump/dump.hpp"
 #include "support/capture.hpp"
+#include "support/records.hpp"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -16,14 +17,7 @@ std::string spaces(std::size_t count)
 }
 
 // Bytes 0x00, 0x01, 0x02, ...: hex and characters are easy to read back.
-std::vector<unsigned char> counting(std::size_t length)
-{
-    std::vector<unsigned char> data(length);
-    for (std::size_t i = 0; i < length; ++i) {
-        data[i] = static_cast<unsigned char>(i);
-    }
-    return data;
-}
+using qaxtest::counting;
 
 std::string dump(const std::vector<unsigned char> &data, std::uint32_t address, std::int32_t length,
                  std::int32_t paging = 0)
@@ -136,73 +130,6 @@ TEST(Dump, StandardOutputWithoutPagingNeverPrompts)
     const std::string out =
         qaxtest::capture_stdout([&] { fDumpData(stdout, data.data(), 0, 640, 0); });
     EXPECT_EQ(out, dump(data, 0, 640, 0));
-}
-
-// ---- The line renderer ----
-
-std::string render(const unsigned char *bytes, std::size_t count, std::uint32_t address)
-{
-    char line[qax::kDumpLineBufferSize];
-    const std::size_t length = qax::render_dump_line(line, bytes, count, address);
-    EXPECT_EQ(length, std::char_traits<char>::length(line));
-    return line;
-}
-
-TEST(DumpLine, SampleLines)
-{
-    const unsigned char header[16] = {0x4D, 0x5A, 0x90, 0x00, 0x03, 0x00, 0x00, 0x00,
-                                      0x04, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00};
-    EXPECT_EQ(render(header, 16, 0x00401000u),
-              "00401000          4D5A 9000 0300 0000  0400 0000 FFFF 0000     MZ..............\n");
-    const unsigned char hello[5] = {'H', 'e', 'l', 'l', 'o'};
-    EXPECT_EQ(render(hello, 5, 0x00401010u),
-              "00401010          4865 6C6C 6F" + spaces(33) + "Hello\n");
-}
-
-TEST(DumpLine, EveryShortLineKeepsTheCharacterColumnAt63)
-{
-    const std::vector<unsigned char> data = counting(16);
-    for (std::size_t n = 1; n <= 16; ++n) {
-        const std::string line = render(data.data(), n, 0);
-        ASSERT_EQ(line.size(), 64 + n) << n << " bytes";
-        // Hex area 2n + (n - 1) / 2 + (n - 1) / 8, then spaces up to column 63.
-        const std::size_t hex_end = 18 + 2 * n + (n - 1) / 2 + (n - 1) / 8;
-        EXPECT_NE(line[hex_end - 1], ' ') << n << " bytes";
-        EXPECT_EQ(line.substr(hex_end, 63 - hex_end), spaces(63 - hex_end)) << n << " bytes";
-        EXPECT_EQ(line.substr(63, n), std::string(n, '.')) << n << " bytes";
-        EXPECT_EQ(line.back(), '\n');
-    }
-}
-
-TEST(DumpLine, NineBytesShowTheWideGap)
-{
-    const std::vector<unsigned char> data = counting(9);
-    EXPECT_EQ(render(data.data(), 9, 0x12345678u),
-              "12345678          0001 0203 0405 0607  08" + spaces(22) + ".........\n");
-}
-
-TEST(DumpLine, NothingOrTooMuch)
-{
-    const std::vector<unsigned char> data = counting(32);
-    EXPECT_EQ(render(data.data(), 0, 0), "");
-    EXPECT_EQ(render(nullptr, 16, 0), "");
-    EXPECT_EQ(render(data.data(), 32, 0), kLine0);
-}
-
-// ---- The line count ----
-
-TEST(DumpLineCount, RoundsUpWithoutOverflow)
-{
-    EXPECT_EQ(qax::dump_line_count(0), 0u);
-    EXPECT_EQ(qax::dump_line_count(1), 1u);
-    EXPECT_EQ(qax::dump_line_count(16), 1u);
-    EXPECT_EQ(qax::dump_line_count(17), 2u);
-    // (length + 15) / 16 in 32-bit signed arithmetic would be negative here
-    // and dump nothing of a valid 2 GiB range.
-    EXPECT_EQ(qax::dump_line_count(0x7FFFFFF0u), 0x07FFFFFFu);
-    EXPECT_EQ(qax::dump_line_count(0x7FFFFFFFu), 0x08000000u);
-    EXPECT_EQ(qax::dump_line_count(0xFFFFFFFFu), 0x10000000u);
-    EXPECT_EQ(qax::dump_line_count(UINT64_MAX), 0x1000000000000000u);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // fPrint_V_FRAME: the fifteen field lines, exact bytes.
 #include "QaxDbg.h"
 #include "support/capture.hpp"
+#include "support/records.hpp"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -13,39 +14,11 @@ std::string print(const V_FRAME &frame)
     return qaxtest::capture([&](FILE *out) { fPrint_V_FRAME(out, &frame); });
 }
 
-V_FRAME filled(unsigned char byte)
-{
-    V_FRAME frame;
-    std::memset(&frame, byte, sizeof frame);
-    return frame;
-}
-
-// Bytes 0x01, 0x02, ... 0x20: every field holds different bytes, so a field
-// read from its neighbour's offset, or two fields printed in each other's
-// place, changes the text.
-V_FRAME ramp()
-{
-    unsigned char raw[sizeof(V_FRAME)];
-    for (std::size_t i = 0; i < sizeof raw; ++i) {
-        raw[i] = static_cast<unsigned char>(i + 1);
-    }
-    V_FRAME frame;
-    std::memcpy(&frame, raw, sizeof frame);
-    return frame;
-}
-
 struct FrameCase {
     const char *name;
     V_FRAME frame;
     const char *expected;
 };
-
-V_FRAME with(void (*set)(V_FRAME &))
-{
-    V_FRAME frame{};
-    set(frame);
-    return frame;
-}
 
 const FrameCase kCases[] = {
     {"zero record", V_FRAME{},
@@ -64,7 +37,7 @@ const FrameCase kCases[] = {
      "echo            :     0x0000(0)\n"
      "AP command      :     0x0000(0)\n"
      "data word length:     0x0000(0)\n"},
-    {"all bytes 0xFF", filled(0xFF),
+    {"all bytes 0xFF", qaxtest::filled<V_FRAME>(0xFF),
      "Request ID      : 0xFFFFFFFF(-1)\n"
      "HOC/HEC         :     0xFFFF(65535)\n"
      "A-Timer         :     0xFFFF(65535)\n"
@@ -80,7 +53,10 @@ const FrameCase kCases[] = {
      "echo            :     0xFFFF(65535)\n"
      "AP command      :     0xFFFF(65535)\n"
      "data word length:     0xFFFF(65535)\n"},
-    {"byte ramp", ramp(),
+    // Bytes 0x01, 0x02, ... 0x20: every field holds different bytes, so a field
+    // read from its neighbour's offset, or two fields printed in each other's
+    // place, changes the text.
+    {"byte ramp", qaxtest::ramp<V_FRAME>(1),
      "Request ID      : 0x04030201(67305985)\n"
      "HOC/HEC         :     0x0605(1541)\n"
      "A-Timer         :     0x0807(2055)\n"
@@ -96,7 +72,7 @@ const FrameCase kCases[] = {
      "echo            :     0x1C1B(7195)\n"
      "AP command      :     0x1E1D(7709)\n"
      "data word length:     0x201F(8223)\n"},
-    {"sign boundaries and station bytes", with([](V_FRAME &f) {
+    {"sign boundaries and station bytes", qaxtest::with<V_FRAME>([](V_FRAME &f) {
          f.request_id = 0x7FFFFFFF;
          f.dummy = static_cast<int32_t>(0x80000000u);
          f.dest_stn = 0x0102;

@@ -3,6 +3,7 @@
 #include "output/output.h"
 #include "output/walk.hpp"
 #include "support/capture.hpp"
+#include "support/records.hpp"
 
 #include <cstdint>
 #include <cstring>
@@ -64,8 +65,7 @@ constexpr qax::RecordDescriptor kProbe = QAX_RECORD(Probe, kProbeRows);
 
 TEST(FieldRows, WideningFollowsTheDeclaredType)
 {
-    Probe probe;
-    std::memset(&probe, 0xFF, sizeof probe);
+    Probe probe = qaxtest::filled<Probe>(0xFF);
     probe.list[0] = 0x7FFF;
     const std::string out =
         qaxtest::capture([&](FILE *f) { qax::print_record(f, &probe, kProbe); });

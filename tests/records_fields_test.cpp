@@ -5,8 +5,8 @@
 #include "QaxDbg.h"
 #include "support/capture.hpp"
 #include "support/exported_printers.hpp"
+#include "support/records.hpp"
 
-#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -14,30 +14,9 @@
 
 namespace {
 
-template <typename R> R filled(unsigned char byte)
-{
-    R record;
-    std::memset(&record, byte, sizeof record);
-    return record;
-}
-
-template <typename R> R ramp()
-{
-    unsigned char bytes[sizeof(R)];
-    for (std::size_t k = 0; k < sizeof bytes; ++k) {
-        bytes[k] = static_cast<unsigned char>(k);
-    }
-    R record;
-    std::memcpy(&record, bytes, sizeof record);
-    return record;
-}
-
-template <typename R> R with(void (*set)(R &))
-{
-    R record{};
-    set(record);
-    return record;
-}
+using qaxtest::filled;
+using qaxtest::ramp;
+using qaxtest::with;
 
 struct Case {
     std::string name;

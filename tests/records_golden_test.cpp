@@ -3,9 +3,10 @@
 // (byte k holds k mod 256, so every line shows the bytes of its own field).
 #include "QaxDbg.h"
 #include "support/capture.hpp"
+#include "support/files.hpp"
+#include "support/records.hpp"
 
 #include <cstdio>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -15,33 +16,9 @@ enum class Fill { zero, all_ff, ramp };
 
 template <typename R> R make(Fill fill)
 {
-    unsigned char bytes[sizeof(R)];
-    for (std::size_t k = 0; k < sizeof bytes; ++k) {
-        bytes[k] = fill == Fill::zero   ? 0
-                   : fill == Fill::ramp ? static_cast<unsigned char>(k)
-                                        : 0xFF;
-    }
-    R record;
-    std::memcpy(&record, bytes, sizeof record);
-    return record;
-}
-
-std::string golden(const std::string &name)
-{
-    const std::string path = std::string(QAXDBG_GOLDEN_DIR) + "/" + name;
-    std::FILE *file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        ADD_FAILURE() << "cannot open " << path;
-        return {};
-    }
-    std::string text;
-    char buffer[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        text.append(buffer, got);
-    }
-    std::fclose(file);
-    return text;
+    return fill == Fill::zero   ? qaxtest::filled<R>(0)
+           : fill == Fill::ramp ? qaxtest::ramp<R>()
+                                : qaxtest::filled<R>(0xFF);
 }
 
 // Prints a record of type R, filled as asked, with its exported printer.
@@ -73,7 +50,7 @@ TEST_P(Golden, MatchesFile)
 {
     const std::string out = GetParam().print(GetParam().fill);
     EXPECT_EQ(lines_of(out), GetParam().lines);
-    EXPECT_EQ(out, golden(GetParam().file));
+    EXPECT_EQ(out, qaxtest::golden(GetParam().file));
 }
 
 constexpr auto print_sinf = print<V_SINF, fPrint_V_SINF>;

@@ -3,31 +3,56 @@
 #include "QaxDbg.h"
 #include "records/envelope.hpp"
 #include "support/capture.hpp"
+#include "support/records.hpp"
 
-#include <cstring>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <memory>
 #include <string>
 
+#ifndef _WIN32
+#include <iconv.h>
+#endif
+
 namespace {
+
+#ifndef _WIN32
+// text converted from code page 932 to UTF-8 by the C library's iconv
+// ("CP932", not "SHIFT_JIS", which reads 0x5C as the yen sign).
+std::string cp932_to_utf8(std::string_view text)
+{
+    const iconv_t convert = iconv_open("UTF-8", "CP932");
+    // iconv_open fails with (iconv_t)-1.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
+    if (convert == reinterpret_cast<iconv_t>(-1)) {
+        ADD_FAILURE() << "no CP932 converter";
+        return {};
+    }
+    std::string in(text);
+    std::string out(4 * text.size() + 4, '\0');
+    char *from = in.data();
+    char *to = out.data();
+    std::size_t from_left = in.size();
+    std::size_t to_left = out.size();
+    EXPECT_NE(iconv(convert, &from, &from_left, &to, &to_left), static_cast<std::size_t>(-1));
+    iconv_close(convert);
+    out.resize(out.size() - to_left);
+    return out;
+}
+#endif
 
 // An envelope whose bytes are a ramp (byte k holds k), its first words
 // replaced by head_words: the carried record's fields all differ.
 V_READ envelope(std::initializer_list<std::uint32_t> head_words)
 {
-    unsigned char bytes[sizeof(V_READ)];
-    for (std::size_t k = 0; k < sizeof bytes; ++k) {
-        bytes[k] = static_cast<unsigned char>(k);
-    }
+    V_READ record = qaxtest::ramp<V_READ>();
+    auto *bytes = reinterpret_cast<unsigned char *>(&record);
     std::size_t at = 0;
     for (const std::uint32_t word : head_words) {
         for (int shift = 0; shift < 32; shift += 8) {
             bytes[at++] = static_cast<unsigned char>(word >> shift);
         }
     }
-    V_READ record;
-    std::memcpy(&record, bytes, sizeof record);
     return record;
 }
 
@@ -181,6 +206,12 @@ TEST_P(Envelope, DescribesCaptionAndCarriedRecord)
     EXPECT_EQ(envelope.caption.line, expected.substr(start, c.caption_size));
     EXPECT_EQ(envelope.caption.line.size(), c.caption_size);
     EXPECT_EQ(envelope.caption.utf8, c.utf8);
+#ifndef _WIN32
+    // The two spellings of the caption say the same.
+    const std::string_view line = envelope.caption.line;
+    const std::size_t open = line.find('(') + 1;
+    EXPECT_EQ(cp932_to_utf8(line.substr(open, line.rfind(')') - open)), envelope.caption.utf8);
+#endif
     if (c.carried == nullptr) {
         EXPECT_EQ(envelope.carried, nullptr);
         EXPECT_EQ(envelope.carried_record, nullptr);

@@ -3,8 +3,9 @@
 // hold. Linux only: the export is the stand-in's own function.
 #ifndef _WIN32
 #include "QaxPlatform.h"
-#include "registry_support_test.hpp"
 #include "support/capture.hpp"
+#include "support/files.hpp"
+#include "support/registry.hpp"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -24,18 +25,7 @@ class RegFileExport : public regtest::TempKey {
     }
     std::string read_file()
     {
-        std::string bytes;
-        std::FILE *file = std::fopen(file_.c_str(), "rb");
-        EXPECT_NE(file, nullptr);
-        char chunk[4096];
-        std::size_t got = 0;
-        while (file != nullptr && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-            bytes.append(chunk, got);
-        }
-        if (file != nullptr) {
-            std::fclose(file);
-        }
-        return bytes;
+        return qaxtest::read_file(file_);
     }
     // The file's UTF-16LE text as single bytes, when it is all ASCII.
     std::string ascii_text()

@@ -3,8 +3,9 @@
 // hostile ones. Linux only: the import is the stand-in's own function.
 #ifndef _WIN32
 #include "QaxPlatform.h"
-#include "registry_support_test.hpp"
 #include "support/capture.hpp"
+#include "support/files.hpp"
+#include "support/registry.hpp"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -66,10 +67,7 @@ class RegFileImport : public regtest::TempKey {
     }
     LONG import(const std::string &bytes)
     {
-        std::FILE *file = std::fopen(file_.c_str(), "wb");
-        EXPECT_NE(file, nullptr);
-        std::fwrite(bytes.data(), 1, bytes.size(), file);
-        std::fclose(file);
+        qaxtest::write_file(file_, bytes);
         char error[256] = "unchanged";
         const LONG status = QaxRegImportFile(file_.c_str(), error, sizeof error);
         error_ = error;
@@ -231,6 +229,7 @@ TEST_F(RegFileImport, BadFilesNameLineAndColumnAndChangeNothing)
         {head + "\"a\"=hex:012\n", "4:11: expected \",\" or the end of the line"},
         {head + "\"a\"=hex:01,,02\n", "4:12: expected a hexadecimal byte"},
         {head + "\"a\"=hex:01,\\ x\n", "4:14: expected the end of the line after \"\\\""},
+        {head + "\"a\"=hex:01,02\\\n  03\n", "4:14: expected \",\" or the end of the line"},
         {head + "\"a\"=hex:01,\\", "4:13: expected a line to go on after \"\\\""},
         {head + "\"a\"=hex:01,\\\n  02,\\\n  zz\n", "6:3: expected a hexadecimal byte"},
         {head + std::string("\"a\"=\"b\0c\"\n", 10), "4:7: expected a character other than NUL"},

@@ -3,8 +3,8 @@
 // removed by each test with Win32 calls only, so that the same cases run on
 // Windows and on the Linux stand-in.
 #include "QaxDbg.h"
-#include "registry_support_test.hpp"
 #include "support/capture.hpp"
+#include "support/registry.hpp"
 #include "support/wine.hpp"
 
 #include <cstring>
@@ -173,14 +173,22 @@ TEST_F(RegistryWalk, ValuesWithTheCallersOwnPathAndTheirData)
     EXPECT_EQ(seen_.data[1].substr(0, 4), std::string("\x01\x02\x03\0", 4));
 }
 
-TEST_F(RegistryWalk, A5000ByteValueEndsTheWalkQuietly)
+TEST_F(RegistryWalk, AValuePastTheBufferEndsTheWalkQuietly)
 {
-    set_string(key_, "a", "first");
-    set_bytes(key_, "b", REG_BINARY, std::string(5000, 'x'));
-    set_string(key_, "c", "after");
-    seen_.stores = {3, 4};
-    EXPECT_EQ(for_each_value(), 3);
-    EXPECT_EQ(seen_.names, std::vector<std::string>{"a"});
+    // 4097 bytes, one past the data buffer, and 5000: the walk ends at the
+    // value, and the callback never gets a 4097-byte buffer without its zero.
+    for (const std::size_t size : {std::size_t{4097}, std::size_t{5000}}) {
+        SCOPED_TRACE(size);
+        seen_ = Walk{};
+        set_string(key_, "a", "first");
+        set_bytes(key_, "b", REG_BINARY, std::string(size, 'x'));
+        set_string(key_, "c", "after");
+        seen_.stores = {3, 4};
+        EXPECT_EQ(for_each_value(), 3);
+        EXPECT_EQ(seen_.names, std::vector<std::string>{"a"});
+        ASSERT_EQ(seen_.data.size(), 1u);
+        EXPECT_EQ(seen_.data[0], std::string("first") + std::string(4092, '\0'));
+    }
 }
 
 TEST_F(RegistryWalk, DataBufferEndsWithTheValue)

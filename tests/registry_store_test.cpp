@@ -6,7 +6,7 @@
 // keeps.
 #ifndef _WIN32
 #include "QaxPlatform.h"
-#include "registry_support_test.hpp"
+#include "support/registry.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -188,6 +188,48 @@ TEST_F(RegistryStore, NamesIgnoreCaseAndKeepTheirFirstSpelling)
     HKEY mixed_key = open("MIXEDCASE", KEY_READ);
     EXPECT_EQ(subkeys(mixed_key), std::vector<std::string>{"Ärger"});
     RegCloseKey(mixed_key);
+}
+
+TEST_F(RegistryStore, CaseFoldsToTheEndsOfEachRange)
+{
+    // The first and last letters of each folded range find each other; the
+    // characters just beside a range stay themselves.
+    struct Case {
+        const char *created;
+        const char *opened;
+        bool same;
+    };
+    const Case cases[] = {
+        {"a", "A", true},
+        {"z", "Z", true},
+        {"`", "@", false},           // just before a and A
+        {"{", "[", false},           // just after z and Z
+        {"\u00E0", "\u00C0", true},  // à À, first of Latin-1
+        {"\u00FE", "\u00DE", true},  // þ Þ, last of Latin-1
+        {"\u00F7", "\u00D7", false}, // ÷ ×, inside the range but no letters
+        {"\u00FF", "\u0178", true},  // ÿ Ÿ
+        {"\u03B1", "\u0391", true},  // α Α, first of Greek
+        {"\u03CB", "\u03AB", true},  // ϋ Ϋ, last of Greek
+        {"\u03C2", "\u03A3", true},  // final sigma ς Σ
+        {"\u0430", "\u0410", true},  // а А, first of Cyrillic
+        {"\u044F", "\u042F", true},  // я Я, last of Cyrillic
+        {"\u0450", "\u0400", true},  // ѐ Ѐ
+        {"\u045F", "\u040F", true},  // џ Џ, last of Cyrillic
+        {"\u0460", "\u0400", false}, // Ѡ, past the Cyrillic range
+        {"\uFF41", "\uFF21", true},  // fullwidth a A
+        {"\uFF5A", "\uFF3A", true},  // fullwidth z Z
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.created) + " / " + c.opened);
+        RegCloseKey(create_key(key_, c.created));
+        HKEY found = nullptr;
+        const LONG status = RegOpenKeyExA(key_, c.opened, 0, KEY_READ, &found);
+        EXPECT_EQ(status, c.same ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+        if (status == ERROR_SUCCESS) {
+            RegCloseKey(found);
+        }
+        ASSERT_EQ(RegDeleteKeyA(key_, c.created), ERROR_SUCCESS);
+    }
 }
 
 TEST_F(RegistryStore, SubkeysInNameOrderValuesInCreationOrder)

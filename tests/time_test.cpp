@@ -1,6 +1,9 @@
 // Calendar time printers: exact bytes, results, null arguments, and the
 // current local time against the clock read around the call.
 #include "QaxDbg.h"
+#ifndef _WIN32
+#include "QaxPlatform.h" // the Win32 GetLocalTime on Linux
+#endif
 #include "support/capture.hpp"
 
 #include <chrono>

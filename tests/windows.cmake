@@ -14,17 +14,17 @@ add_test(NAME abi.windows_exports
           -P ${CMAKE_CURRENT_SOURCE_DIR}/windows/check_pe_exports.cmake)
 
 # System DLLs only, and the output through msvcrt. The library's own objects
-# are listed in a file, one per line.
+# (the core archive, the exported wrappers, the entry routine) are listed in a
+# file, one per line.
 set(library_objects ${CMAKE_CURRENT_BINARY_DIR}/qaxdbg_objects.txt)
 file(GENERATE OUTPUT ${library_objects}
-  CONTENT "$<JOIN:$<TARGET_FILE:qaxdbg_core>;$<TARGET_OBJECTS:QaxDbg>,\n>\n")
+  CONTENT "$<JOIN:$<TARGET_FILE:qaxdbg_core>;$<TARGET_OBJECTS:qaxdbg_api>;$<TARGET_OBJECTS:QaxDbg>,\n>\n")
 add_test(NAME abi.windows_imports
   COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${QAXDBG_OBJDUMP} -DNM=${CMAKE_NM}
           -DLIBRARY=$<TARGET_FILE:QaxDbg> -DOBJECT_LIST=${library_objects}
           -DPRIMITIVES=output.c.obj -DCRT=${QAXDBG_MINGW_CRT}
           -P ${CMAKE_CURRENT_SOURCE_DIR}/windows/check_pe_imports.cmake)
 
-# The loader test calls the DLL's entry routine directly too, and looks the
-# exports up from the list generated from src/exports.txt.
-target_sources(qaxdbg_tests PRIVATE ${PROJECT_SOURCE_DIR}/src/output/dllmain.c)
-target_include_directories(qaxdbg_tests PRIVATE ${PROJECT_BINARY_DIR})
+# The loader test looks the exports up from the list generated from
+# src/exports.txt.
+target_include_directories(qaxdbg_api_tests PRIVATE ${PROJECT_BINARY_DIR})

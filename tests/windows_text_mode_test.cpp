@@ -4,25 +4,13 @@
 // test opens its streams in binary mode, so that the bytes are the library's.
 #include "QaxDbg.h"
 #include "support/capture.hpp"
+#include "support/files.hpp"
 
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
 
 namespace {
-
-std::string read_file(const std::string &path, const char *mode)
-{
-    std::string out;
-    if (std::FILE *file = std::fopen(path.c_str(), mode)) {
-        int c = 0;
-        while ((c = std::fgetc(file)) != EOF) {
-            out.push_back(static_cast<char>(c));
-        }
-        std::fclose(file);
-    }
-    return out;
-}
 
 std::string with_crlf(const std::string &text)
 {
@@ -49,10 +37,10 @@ TEST(WindowsTextMode, StoresEachLineEndAsCarriageReturnLineFeed)
     fPrint_V_FRAME(text, &frame);
     std::fclose(text);
 
-    const std::string stored = read_file(path, "rb");
+    const std::string stored = qaxtest::read_file(path, "rb");
     EXPECT_EQ(stored.substr(0, 34), "Request ID      : 0x0000002A(42)\r\n");
     EXPECT_EQ(stored, with_crlf(written));
-    EXPECT_EQ(read_file(path, "r"), written);
+    EXPECT_EQ(qaxtest::read_file(path, "r"), written);
     std::remove(path.c_str());
 }
 

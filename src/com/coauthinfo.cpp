@@ -18,6 +18,7 @@
 #include "../output/output.h"
 #include "principal_name.hpp"
 
+#include <cstring>
 #include <span>
 
 namespace qax {
@@ -107,37 +108,103 @@ Value32 value32(DWORD value)
 
 // label, then the value in hexadecimal and signed decimal with its name, or
 // with the placeholder where the table does not list it.
-void write_named(std::FILE *stream, const char *label, DWORD value, const NameTable &table)
+int format_named(char *buffer, std::size_t size, const char *label, DWORD value,
+                 const NameTable &table)
 {
     const char *name = name_of(table, value);
     const Value32 v = value32(value);
     if (name == nullptr && table.placeholder_first) {
-        qax_fprintf(stream, "%s???????? 0x%08X(%d)\n", label, v.hex, v.decimal);
-    } else {
-        qax_fprintf(stream, "%s0x%08X(%d) %s\n", label, v.hex, v.decimal,
-                    name != nullptr ? name : "????????");
+        return qax_snprintf(buffer, size, "%s???????? 0x%08X(%d)\n", label, v.hex, v.decimal);
+    }
+    return qax_snprintf(buffer, size, "%s0x%08X(%d) %s\n", label, v.hex, v.decimal,
+                        name != nullptr ? name : "????????");
+}
+
+// Labels are padded to 21 characters, so every value starts in column 23.
+constexpr const char *kLabels[kCoauthinfoLines] = {
+    "dwAuthnSvc           : ", "dwAuthzSvc           : ", "pwszServerPrincName  : ",
+    "dwAuthnLevel         : ", "dwImpersonationLevel : ", "pAuthIdentityData    : ",
+    "dwCapabilities       : ",
+};
+
+} // namespace
+
+const char *coauthinfo_label(std::size_t line)
+{
+    return line < kCoauthinfoLines ? kLabels[line] : "";
+}
+
+void set_coauthinfo_value(COAUTHINFO &record, std::size_t line, std::uintptr_t value)
+{
+    const auto dword = static_cast<DWORD>(value);
+    switch (line) {
+    case 0:
+        record.dwAuthnSvc = dword;
+        break;
+    case 1:
+        record.dwAuthzSvc = dword;
+        break;
+    case kCoauthinfoPrincipalLine:
+        // The pointer's bits, not a pointer to follow.
+        std::memcpy(&record.pwszServerPrincName, &value, sizeof value);
+        break;
+    case 3:
+        record.dwAuthnLevel = dword;
+        break;
+    case 4:
+        record.dwImpersonationLevel = dword;
+        break;
+    case 5:
+        std::memcpy(&record.pAuthIdentityData, &value, sizeof value);
+        break;
+    default:
+        record.dwCapabilities = dword;
+        break;
     }
 }
 
-} // namespace
+int format_coauthinfo_line(char *buffer, std::size_t size, std::size_t line,
+                           const COAUTHINFO &record)
+{
+    switch (line) {
+    case 0:
+        return format_named(buffer, size, kLabels[0], record.dwAuthnSvc, kAuthnServiceTable);
+    case 1:
+        return format_named(buffer, size, kLabels[1], record.dwAuthzSvc, kAuthzServiceTable);
+    case kCoauthinfoPrincipalLine:
+        return -1;
+    case 3:
+        return format_named(buffer, size, kLabels[3], record.dwAuthnLevel, kAuthnLevelTable);
+    case 4:
+        return format_named(buffer, size, kLabels[4], record.dwImpersonationLevel,
+                            kImpersonationLevelTable);
+    case 5: {
+        const PointerValue identity = pointer_value(record.pAuthIdentityData);
+        return qax_snprintf(buffer, size, "%s" QAX_POINTER_FORMAT "\n", kLabels[5], identity.hex,
+                            identity.decimal);
+    }
+    default: {
+        const Value32 capabilities = value32(record.dwCapabilities);
+        return qax_snprintf(buffer, size, "%s%08X(%d)\n", kLabels[6], capabilities.hex,
+                            capabilities.decimal);
+    }
+    }
+}
 
 void print_coauthinfo(std::FILE *stream, const COAUTHINFO *record)
 {
     if (stream == nullptr || record == nullptr) {
         return;
     }
-    write_named(stream, "dwAuthnSvc           : ", record->dwAuthnSvc, kAuthnServiceTable);
-    write_named(stream, "dwAuthzSvc           : ", record->dwAuthzSvc, kAuthzServiceTable);
-    write_principal_name(stream, "pwszServerPrincName  : ", record->pwszServerPrincName);
-    write_named(stream, "dwAuthnLevel         : ", record->dwAuthnLevel, kAuthnLevelTable);
-    write_named(stream, "dwImpersonationLevel : ", record->dwImpersonationLevel,
-                kImpersonationLevelTable);
-    const PointerValue identity = pointer_value(record->pAuthIdentityData);
-    qax_fprintf(stream, "pAuthIdentityData    : " QAX_POINTER_FORMAT "\n", identity.hex,
-                identity.decimal);
-    const Value32 capabilities = value32(record->dwCapabilities);
-    qax_fprintf(stream, "dwCapabilities       : %08X(%d)\n", capabilities.hex,
-                capabilities.decimal);
+    // Each line is one write; the longest name with its caption fits easily.
+    char line[256];
+    for (std::size_t k = 0; k < kCoauthinfoLines; ++k) {
+        if (k == kCoauthinfoPrincipalLine) {
+            write_principal_name(stream, kLabels[k], record->pwszServerPrincName);
+        } else if (format_coauthinfo_line(line, sizeof line, k, *record) >= 0) {
+            qax_fprintf(stream, "%s", line);
+        }
+    }
 }
 
 } // namespace qax

@@ -6,12 +6,31 @@
 
 #include "QaxDbg.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 namespace qax {
 
 // Writes the seven lines; nothing when stream or record is null.
 void print_coauthinfo(std::FILE *stream, const COAUTHINFO *record);
+
+// The lines, one per member in the order of the record. Each but the
+// principal name's (principal_name.hpp) can be rendered alone, for readers
+// that check a line against the printed text.
+inline constexpr std::size_t kCoauthinfoLines = 7;
+inline constexpr std::size_t kCoauthinfoPrincipalLine = 2;
+
+// The label of a line: the member's name padded to 21 characters, then ": ".
+const char *coauthinfo_label(std::size_t line);
+
+// Sets the member that line shows (a pointer member from its bits).
+void set_coauthinfo_value(COAUTHINFO &record, std::size_t line, std::uintptr_t value);
+
+// Renders line (not the principal name's) of record with its line end into
+// buffer, zero-terminated; the characters written, or -1 when they do not fit.
+int format_coauthinfo_line(char *buffer, std::size_t size, std::size_t line,
+                           const COAUTHINFO &record);
 
 } // namespace qax
 

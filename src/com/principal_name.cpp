@@ -13,6 +13,7 @@
 #include "principal_name.hpp"
 
 #include "../output/output.h"
+#include "../output/utf16.hpp"
 
 #ifndef _WIN32
 #include <climits>
@@ -59,11 +60,11 @@ class LocaleText {
             return 0;
         }
         ++next_;
-        if (unit >= 0xD800 && unit <= 0xDBFF && *next_ >= 0xDC00 && *next_ <= 0xDFFF) {
+        if (utf16::is_high_surrogate(unit) && utf16::is_low_surrogate(*next_)) {
             const char16_t low = *next_++;
-            return 0x10000 + ((char32_t{unit} - 0xD800) << 10) + (char32_t{low} - 0xDC00);
+            return utf16::join_surrogates(unit, low);
         }
-        if (unit >= 0xD800 && unit <= 0xDFFF) {
+        if (utf16::is_surrogate(unit)) {
             return kUnpaired;
         }
         return unit;
@@ -99,34 +100,43 @@ class LocaleText {
 } // namespace
 #endif
 
-void write_principal_name(std::FILE *stream, const char *label, const WCHAR *name)
+int format_principal_head(char *buffer, std::size_t size, const char *label, const WCHAR *name)
 {
     const PointerValue pointer = pointer_value(name);
     if (name == nullptr) {
-        qax_fprintf(stream, "%s0x" QAX_POINTER_FORMAT " NULL\n", label, pointer.hex,
-                    pointer.decimal);
+        return qax_snprintf(buffer, size, "%s0x" QAX_POINTER_FORMAT " NULL\n", label, pointer.hex,
+                            pointer.decimal);
+    }
+    return qax_snprintf(buffer, size, "%s0x" QAX_POINTER_FORMAT " \"", label, pointer.hex,
+                        pointer.decimal);
+}
+
+void write_principal_name(std::FILE *stream, const char *label, const WCHAR *name)
+{
+    // A label, sixteen digits and a decimal fit many times over.
+    char head[256];
+    format_principal_head(head, sizeof head, label, name);
+    if (name == nullptr) {
+        qax_fprintf(stream, "%s", head);
         return;
     }
 #ifdef _WIN32
-    qax_fprintf(stream, "%s0x" QAX_POINTER_FORMAT " \"%ls\"\n", label, pointer.hex, pointer.decimal,
-                name);
+    qax_fprintf(stream, "%s%ls%s", head, name, kPrincipalNameEnd);
 #else
     LocaleText text(name);
     char piece[256];
     text.fill(piece, sizeof piece);
     if (text.done()) {
-        qax_fprintf(stream, "%s0x" QAX_POINTER_FORMAT " \"%s\"\n", label, pointer.hex,
-                    pointer.decimal, piece);
+        qax_fprintf(stream, "%s%s%s", head, piece, kPrincipalNameEnd);
         return;
     }
     flockfile(stream);
-    qax_fprintf(stream, "%s0x" QAX_POINTER_FORMAT " \"%s", label, pointer.hex, pointer.decimal,
-                piece);
+    qax_fprintf(stream, "%s%s", head, piece);
     while (!text.done()) {
         text.fill(piece, sizeof piece);
         qax_fprintf(stream, "%s", piece);
     }
-    qax_fprintf(stream, "\"\n");
+    qax_fprintf(stream, "%s", kPrincipalNameEnd);
     funlockfile(stream);
 #endif
 }

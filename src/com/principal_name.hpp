@@ -6,6 +6,7 @@
 #include "QaxDbg.h"
 #include "pointer.hpp"
 
+#include <cstddef>
 #include <cstdio>
 
 namespace qax {
@@ -14,6 +15,13 @@ namespace qax {
 // " NULL" for a null name or the name in the locale's narrow encoding
 // between double quotes, and the line end.
 void write_principal_name(std::FILE *stream, const char *label, const WCHAR *name);
+
+// The line's start as write_principal_name writes it, into buffer: for a null
+// name the whole line ("... NULL\n"); otherwise up to the opening quote,
+// which kPrincipalNameEnd (the closing quote and the line end) follows after
+// the name. The characters written, or -1 when they do not fit.
+int format_principal_head(char *buffer, std::size_t size, const char *label, const WCHAR *name);
+inline constexpr char kPrincipalNameEnd[] = "\"\n";
 
 } // namespace qax
 

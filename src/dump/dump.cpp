@@ -12,22 +12,6 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-// Where the columns of a line start: the hex area after the address and ten
-// spaces, the characters after the hex area padded to 45 columns.
-constexpr std::size_t kHexColumn = 18;
-constexpr std::size_t kCharacterColumn = 63;
-
-// The column of byte j's two digits within the hex area: pairs of bytes, one
-// space between pairs, two between the fourth and the fifth pair.
-constexpr auto kByteColumns = [] {
-    std::array<std::uint8_t, kDumpBytesPerLine> columns{};
-    for (std::size_t j = 0; j < kDumpBytesPerLine; ++j) {
-        columns[j] = static_cast<std::uint8_t>(2 * j + j / 2 + j / 8);
-    }
-    return columns;
-}();
-static_assert(kByteColumns[15] + 2 == 40, "a full hex area is 40 columns");
-
 // The two digits of every byte value.
 constexpr auto kByteDigits = [] {
     std::array<std::array<char, 2>, 256> digits{};
@@ -75,20 +59,20 @@ std::size_t render_line(char (&line)[kDumpLineBufferSize], const unsigned char *
         count = kDumpBytesPerLine;
     }
     // Spaces up to the characters, then the address and the digits on them.
-    std::memset(line, ' ', kCharacterColumn);
+    std::memset(line, ' ', kDumpCharacterColumn);
     for (std::size_t i = 0; i < 4; ++i) {
         std::memcpy(line + 2 * i, kByteDigits[(address >> (24 - 8 * i)) & 0xFF].data(), 2);
     }
-    char *const hex_area = line + kHexColumn;
-    char *const characters = line + kCharacterColumn;
+    char *const hex_area = line + kDumpHexColumn;
+    char *const characters = line + kDumpCharacterColumn;
     for (std::size_t j = 0; j < count; ++j) {
         const unsigned char byte = bytes[j];
-        std::memcpy(hex_area + kByteColumns[j], kByteDigits[byte].data(), 2);
+        std::memcpy(hex_area + kDumpByteColumns[j], kByteDigits[byte].data(), 2);
         characters[j] = shown(byte);
     }
     characters[count] = '\n';
     characters[count + 1] = '\0';
-    return kCharacterColumn + count + 1;
+    return kDumpCharacterColumn + count + 1;
 }
 
 // Writes the prompt, flushes it to the console and reads the answer: true

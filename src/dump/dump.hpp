@@ -13,6 +13,7 @@
 #ifndef QAXDBG_DUMP_HPP
 #define QAXDBG_DUMP_HPP
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -26,6 +27,23 @@ inline constexpr std::uint64_t kDumpLinesPerPage = 16;
 // 16 characters and the line end; plus the terminating zero.
 inline constexpr std::size_t kDumpLineLength = 80;
 inline constexpr std::size_t kDumpLineBufferSize = kDumpLineLength + 1;
+
+// Where the columns of a line start: the hex area after the address and ten
+// spaces, the characters after the hex area padded to 45 columns.
+inline constexpr std::size_t kDumpAddressDigits = 8;
+inline constexpr std::size_t kDumpHexColumn = 18;
+inline constexpr std::size_t kDumpCharacterColumn = 63;
+
+// The column of byte j's two digits within the hex area: pairs of bytes, one
+// space between pairs, two between the fourth and the fifth pair.
+inline constexpr auto kDumpByteColumns = [] {
+    std::array<std::uint8_t, kDumpBytesPerLine> columns{};
+    for (std::size_t j = 0; j < kDumpBytesPerLine; ++j) {
+        columns[j] = static_cast<std::uint8_t>(2 * j + j / 2 + j / 8);
+    }
+    return columns;
+}();
+static_assert(kDumpByteColumns[15] + 2 == 40, "a full hex area is 40 columns");
 
 // Shown after lines 16, 32, 48, ... of a paged dump; no line end.
 inline constexpr char kDumpPrompt[] = "<[enter]:continue [q]:quit> : ";

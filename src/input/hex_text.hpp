@@ -1,26 +1,33 @@
 // Hex text decoder: turns bytes written as text back into bytes, streaming,
-// in fixed memory.
+// a line at a time.
 //
-// Two kinds of line are understood:
-//  - a line of the hex dump (eight hex digits of address, ten spaces, then
-//    the hex area from column 18): only its hex area, columns 18 to 57,
-//    gives bytes; the address and the character column are ignored;
+// The first data line fixes the layout of the whole input:
+//  - the library's hex dump, when the line starts as a dump line does (eight
+//    hex digits of address, ten spaces, a hex digit). Every data line is then
+//    checked whole against the line that the dump itself renders for its
+//    address and bytes: address, hex area, padding and character column
+//    (hex digits in either case);
 //      00000010          3031 3233 3435 3637  3839 4142 4344 4546     0123456789ABCDEF
-//  - any other line: tokens of hex digit pairs, each token optionally
-//    prefixed with 0x, separated by white space or commas;
-//      0x2A, 0x00 0x00 0x00   3412 f401
-// A line ends at "\n", "\r\n" or a lone "\r". A line that is exactly the
-// dump's page prompt (a paged dump written into a log leaves it there,
-// followed by "\r") gives nothing. Anything else stops the decoding at its
-// first bad character, whose line and column (both from 1, columns in
-// bytes) the decoder reports.
-#ifndef QAXDBG_RECORDS_HEX_TEXT_HPP
-#define QAXDBG_RECORDS_HEX_TEXT_HPP
+//  - otherwise plain hexadecimal as xxd -p writes it: each line is either one
+//    run of digit pairs or single pairs (each optionally prefixed with 0x),
+//    separated by white space or commas, never both;
+//      0x2A, 0x00 0x00 0x00        3412f401
+// Every later line is of that layout, the dump's page prompt (a paged dump
+// written into a log leaves it, followed by "\r"), a comment starting with
+// "#", or empty (white space only). A line ends at "\n", "\r\n" or a lone
+// "\r". The bytes of a line are delivered only once the whole line is known
+// to be good, so no byte of a bad line, nor any byte after it, ever comes
+// out; the first bad character's line and column (both from 1, columns in
+// bytes since the last "\n") are reported instead.
+#ifndef QAXDBG_INPUT_HEX_TEXT_HPP
+#define QAXDBG_INPUT_HEX_TEXT_HPP
 
+#include "dump/dump.hpp"
 #include "reader.hpp"
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace qax {
 
@@ -36,6 +43,9 @@ class HexTextSource final : public ByteSource {
   public:
     static constexpr int kEndOfLine = -1;
     static constexpr int kEndOfInput = -2;
+    // The most bytes one line may give: a line is held whole before its
+    // bytes go out, so its length is bounded.
+    static constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;
 
     // Decodes the text that text gives.
     explicit HexTextSource(ByteSource &text) : text_(text)
@@ -43,7 +53,8 @@ class HexTextSource final : public ByteSource {
     }
 
     // The decoded bytes; fewer than size at the end of the text or at its
-    // first bad character (the bytes before it are all delivered first).
+    // first bad line (the bytes of the lines before it are all delivered
+    // first).
     std::size_t read(unsigned char *buffer, std::size_t size) override;
     // True when the text was bad or the text source failed.
     bool failed() const override
@@ -57,23 +68,33 @@ class HexTextSource final : public ByteSource {
     }
 
   private:
-    enum class Mode : std::uint8_t { line_start, tokens, dump_area, dump_rest };
-    enum class Token : std::uint8_t { between, zero, after_prefix, high, inside };
+    enum class Layout : std::uint8_t { unknown, dump, plain };
+    // What the current line is known to be so far.
+    enum class Line : std::uint8_t { start, held, plain, dump, comment };
+    enum class Token : std::uint8_t {
+        between,      // before a token or after a separator
+        zero,         // "0": a digit, or the start of "0x"
+        after_prefix, // "0x"
+        prefix_high,  // "0x" and one digit
+        prefix_pair,  // "0x" and its pair: a separator must follow
+        high,         // an odd number of digits
+        low,          // an even number of digits
+    };
 
-    static constexpr std::size_t kPrefix = 32; // longer than both line-start tests
+    // Room for a whole dump line without its line end (and for the prompt).
+    static constexpr std::size_t kLineRoom = kDumpLineLength - 1;
+    static constexpr std::size_t kPromptLength = sizeof kDumpPrompt - 1;
 
     void feed(int c);
-    void end_line(int c);
-    void finish();
-    void line_start_char(int c);
-    void replay_prefix();
-    void token_char(int c, std::uint64_t column);
+    void start_char(int c);
+    void held_char(int c);
+    void release_held();
+    void plain_char(int c, std::uint64_t column);
     void dump_char(int c);
+    void end_line(int found);
+    void check_dump_line(int next);
     void fail(std::uint64_t column, int found, const char *expected);
-    void emit(unsigned value)
-    {
-        out_[out_len_++] = static_cast<unsigned char>(value);
-    }
+    void emit(unsigned value, std::uint64_t column, int c);
 
     ByteSource &text_;
     unsigned char in_[4096];
@@ -82,21 +103,28 @@ class HexTextSource final : public ByteSource {
     bool text_ended_ = false;
     bool done_ = false;
 
-    unsigned char out_[kPrefix];
+    // The bytes of the current line; once it has ended well, they are
+    // handed out from out_pos_ before the next line is read.
+    std::vector<unsigned char> bytes_;
     std::size_t out_pos_ = 0;
-    std::size_t out_len_ = 0;
+    bool ready_ = false;
 
-    Mode mode_ = Mode::line_start;
+    Layout layout_ = Layout::unknown;
+    Line kind_ = Line::start;
     Token token_ = Token::between;
     unsigned high_ = 0;
-    char prefix_[kPrefix];
-    std::size_t prefix_len_ = 0;
-    bool dump_possible_ = true;
-    bool prompt_possible_ = true;
-    std::uint64_t prefix_column_ = 1; // the column of prefix_[0]
-    std::size_t logical_column_ = 0;  // from 0, since the last line end of any kind
+    std::uint64_t tokens_ = 0; // tokens begun on the line
+    bool run_ = false;         // the line's first token is a run of pairs
+
+    // A line held back until its kind is known, or a dump line.
+    char text_buf_[kLineRoom];
+    std::size_t text_len_ = 0;
+    bool prompt_possible_ = false;
+    bool dump_possible_ = false;
+
     std::uint64_t line_ = 1;
-    std::uint64_t column_ = 1; // of the next character, since the last "\n"
+    std::uint64_t column_ = 1;      // of the next character, since the last "\n"
+    std::uint64_t line_column_ = 1; // of the current line's first character
 
     bool has_error_ = false;
     HexTextError error_{};
@@ -109,4 +137,4 @@ int format_hex_error(char *buffer, std::size_t size, const HexTextError &error);
 
 } // namespace qax
 
-#endif // QAXDBG_RECORDS_HEX_TEXT_HPP
+#endif // QAXDBG_INPUT_HEX_TEXT_HPP

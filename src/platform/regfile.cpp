@@ -9,6 +9,7 @@
 #include "registry_store.hpp"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -103,16 +104,26 @@ LONG read_file(const char *path, std::vector<unsigned char> &bytes, char *error,
         say(error, error_size, path, std::strerror(number));
         return error_of_errno(number, ERROR_CANTOPEN);
     }
+    const auto too_large = [&] {
+        std::fclose(file);
+        char what[64];
+        std::snprintf(what, sizeof what, "the file is larger than %u MiB",
+                      QAX_REG_FILE_MAX_BYTES / (1024u * 1024u));
+        say(error, error_size, path, what);
+        return ERROR_FILE_TOO_LARGE;
+    };
+    // A regular file says its size: a huge one is refused before any read.
+    // Anything else (a pipe, a device) is read up to the limit.
+    struct stat status {};
+    if (::fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode) &&
+        static_cast<std::uintmax_t>(status.st_size) > QAX_REG_FILE_MAX_BYTES) {
+        return too_large();
+    }
     unsigned char chunk[65536];
     std::size_t got = 0;
     while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
         if (bytes.size() + got > QAX_REG_FILE_MAX_BYTES) {
-            std::fclose(file);
-            char what[64];
-            std::snprintf(what, sizeof what, "the file is larger than %u MiB",
-                          QAX_REG_FILE_MAX_BYTES / (1024u * 1024u));
-            say(error, error_size, path, what);
-            return ERROR_FILE_TOO_LARGE;
+            return too_large();
         }
         bytes.insert(bytes.end(), chunk, chunk + got);
     }

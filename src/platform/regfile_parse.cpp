@@ -1,8 +1,11 @@
 #include "regfile_parse.hpp"
 
+#include "registry/root_keys.hpp"
 #include "registry_store.hpp"
 #include "registry_text.hpp"
 
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,8 +15,35 @@ namespace {
 
 constexpr std::string_view header_v4 = "REGEDIT4";
 constexpr std::string_view header_v5 = "Windows Registry Editor Version 5.00";
+using qax::registry::kRootKeys;
+
 // The longest name a root can have, in characters.
-constexpr std::size_t longest_root_name = 18;
+constexpr std::size_t longest_root_name = [] {
+    std::size_t longest = 0;
+    for (const qax::registry::RootKey &root : kRootKeys) {
+        longest = std::max({longest, std::string_view(root.name).size(),
+                            std::string_view(root.short_name).size()});
+    }
+    return longest;
+}();
+
+// "expected HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE or
+// HKEY_USERS", zero-terminated.
+constexpr auto expected_root = [] {
+    std::array<char, 96> text{};
+    std::size_t at = 0;
+    const auto put = [&](std::string_view part) {
+        for (const char c : part) {
+            text.at(at++) = c;
+        }
+    };
+    put("expected ");
+    for (std::size_t i = 0; i < kRootKeys.size(); ++i) {
+        put(i == 0 ? "" : i + 1 == kRootKeys.size() ? " or " : ", ");
+        put(kRootKeys[i].name);
+    }
+    return text;
+}();
 
 enum class Encoding { bytes, utf8, utf16le };
 
@@ -116,9 +146,9 @@ class Reader {
             if (first == u'\r' && left >= 4 && unit(at_ + 2) == u'\n') {
                 current_size_ = 4;
             }
-        } else if (first >= 0xD800 && first <= 0xDBFF && left >= 4 && unit(at_ + 2) >= 0xDC00 &&
-                   unit(at_ + 2) <= 0xDFFF) {
-            current_ = 0x10000 + ((first - 0xD800) << 10) + (unit(at_ + 2) - 0xDC00);
+        } else if (qax::utf16::is_high_surrogate(first) && left >= 4 &&
+                   qax::utf16::is_low_surrogate(unit(at_ + 2))) {
+            current_ = qax::utf16::join_surrogates(first, unit(at_ + 2));
             current_size_ = 4;
         } else {
             current_ = first; // a lone surrogate is the parser's to judge
@@ -315,9 +345,7 @@ class Parser {
         if (part.index == 0) {
             if (part.units == 0 || part.units > longest_root_name ||
                 root_by_name(std::string_view(text_).substr(part.start)) < 0) {
-                return Fault{line, part.column,
-                             "expected HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, "
-                             "HKEY_LOCAL_MACHINE or HKEY_USERS"};
+                return Fault{line, part.column, expected_root.data()};
             }
         } else if (part.units == 0) {
             return Fault{line, part.column, "expected a key name between \"\\\"s"};

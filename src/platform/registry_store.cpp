@@ -1,5 +1,6 @@
 #include "registry_store.hpp"
 
+#include "registry/root_keys.hpp"
 #include "registry_text.hpp"
 
 #include <ctime>
@@ -9,9 +10,8 @@
 namespace qaxreg {
 namespace {
 
-constexpr std::array<const char *, root_count> root_names = {
-    "HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_USERS"};
-constexpr std::array<const char *, root_count> root_short_names = {"HKCR", "HKCU", "HKLM", "HKU"};
+using qax::registry::kRootKeys;
+static_assert(kRootKeys.size() == root_count);
 
 // Handle values. A handle names slot s with generation g as
 // tag | g << slot_bits | (s + 1): never null, never one of the root values
@@ -37,7 +37,7 @@ int root_of_handle(HKEY handle)
 {
     const auto value = reinterpret_cast<std::uintptr_t>(handle);
     for (int i = 0; i < root_count; ++i) {
-        const std::uint32_t root = 0x80000000u + static_cast<std::uint32_t>(i);
+        const std::uint32_t root = kRootKeys[static_cast<std::size_t>(i)].value;
         const auto zero_extended = static_cast<std::uintptr_t>(root);
         const auto sign_extended = static_cast<std::uintptr_t>(
             static_cast<std::intptr_t>(static_cast<std::int32_t>(root)));
@@ -137,8 +137,8 @@ int root_by_name(std::string_view name)
     const std::u16string folded = fold_name(name);
     for (int i = 0; i < root_count; ++i) {
         const auto index = static_cast<std::size_t>(i);
-        if (folded == fold_name(root_names[index]) ||
-            folded == fold_name(root_short_names[index])) {
+        if (folded == fold_name(kRootKeys[index].name) ||
+            folded == fold_name(kRootKeys[index].short_name)) {
             return i;
         }
     }
@@ -147,7 +147,7 @@ int root_by_name(std::string_view name)
 
 const char *root_name(int root)
 {
-    return root_names[static_cast<std::size_t>(root)];
+    return kRootKeys[static_cast<std::size_t>(root)].name;
 }
 
 void touch(Key &key)

@@ -13,9 +13,8 @@ void append_unit(std::u16string &out, char32_t character)
     if (character < 0x10000) {
         out.push_back(static_cast<char16_t>(character));
     } else {
-        const char32_t offset = character - 0x10000;
-        out.push_back(static_cast<char16_t>(0xD800 + (offset >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 + (offset & 0x3FF)));
+        out.push_back(qax::utf16::high_surrogate(character));
+        out.push_back(qax::utf16::low_surrogate(character));
     }
 }
 
@@ -135,9 +134,9 @@ bool utf16le_to_narrow(std::string &out, const unsigned char *bytes, std::size_t
     };
     for (std::size_t i = 0; i < units; ++i) {
         char32_t character = unit(i);
-        if (character >= 0xD800 && character <= 0xDBFF && i + 1 < units && unit(i + 1) >= 0xDC00 &&
-            unit(i + 1) <= 0xDFFF) {
-            character = 0x10000 + ((character - 0xD800) << 10) + (unit(i + 1) - 0xDC00);
+        if (qax::utf16::is_high_surrogate(character) && i + 1 < units &&
+            qax::utf16::is_low_surrogate(unit(i + 1))) {
+            character = qax::utf16::join_surrogates(character, unit(i + 1));
             ++i;
         } else if (is_surrogate(character) && !is_escaped_byte(character)) {
             return false;

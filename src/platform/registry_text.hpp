@@ -9,6 +9,8 @@
 #ifndef QAXPLATFORM_REGISTRY_TEXT_HPP
 #define QAXPLATFORM_REGISTRY_TEXT_HPP
 
+#include "output/utf16.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,10 +22,7 @@ namespace qaxreg {
 inline constexpr char32_t escaped_byte_first = 0xDC80;
 inline constexpr char32_t escaped_byte_last = 0xDCFF;
 
-inline bool is_surrogate(char32_t c)
-{
-    return c >= 0xD800 && c <= 0xDFFF;
-}
+using qax::utf16::is_surrogate;
 inline bool is_escaped_byte(char32_t c)
 {
     return c >= escaped_byte_first && c <= escaped_byte_last;

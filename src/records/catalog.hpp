@@ -7,6 +7,7 @@
 
 #include "../output/fields.hpp"
 
+#include <cstdint>
 #include <cstdio>
 #include <span>
 #include <string_view>
@@ -44,6 +45,11 @@ void print_as(const RecordDescriptor &record_type, std::FILE *stream, const void
 // The TDR grid, to standard output; stream is only tested (nothing for a null
 // stream or record).
 void print_tdr(std::FILE *stream, const void *record);
+// One line of the grid: four entries, each its number (from 1) and its value
+// twice. Line l (from 0) shows entries l + 1, l + 17, l + 33 and l + 49.
+#define QAX_TDR_LINE_FORMAT "%2d:0x%04X(%5u)  %2d:0x%04X(%5u)  %2d:0x%04X(%5u)  %2d:0x%04X(%5u)\n"
+inline constexpr std::uint32_t kTdrLines = 16;
+inline constexpr std::uint32_t kTdrColumns = 4;
 
 } // namespace qax
 

@@ -23,20 +23,17 @@ void print_tdr(std::FILE *stream, const void *record)
     if (stream == nullptr || record == nullptr) {
         return;
     }
-    constexpr std::uint32_t kLines = 16;
-    constexpr std::uint32_t kColumns = 4;
-    for (std::uint32_t line = 0; line < kLines; ++line) {
+    for (std::uint32_t line = 0; line < kTdrLines; ++line) {
         // Column c of this line holds entry number line + 16c + 1.
-        int number[kColumns];
-        std::uint32_t value[kColumns];
-        for (std::uint32_t column = 0; column < kColumns; ++column) {
-            const std::uint32_t index = line + column * kLines;
+        int number[kTdrColumns];
+        std::uint32_t value[kTdrColumns];
+        for (std::uint32_t column = 0; column < kTdrColumns; ++column) {
+            const std::uint32_t index = line + column * kTdrLines;
             number[column] = static_cast<int>(index + 1);
             value[column] = widened(kTdrRows[0], record, index);
         }
-        qax_printf("%2d:0x%04X(%5u)  %2d:0x%04X(%5u)  %2d:0x%04X(%5u)  %2d:0x%04X(%5u)\n",
-                   number[0], value[0], value[0], number[1], value[1], value[1], number[2],
-                   value[2], value[2], number[3], value[3], value[3]);
+        qax_printf(QAX_TDR_LINE_FORMAT, number[0], value[0], value[0], number[1], value[1],
+                   value[1], number[2], value[2], value[2], number[3], value[3], value[3]);
     }
 }
 

@@ -3,6 +3,9 @@
 #define QAXDBG_REGISTRY_OPEN_KEY_HPP
 
 #include "QaxDbg.h"
+#ifndef _WIN32
+#include "QaxPlatform.h" // the Win32 registry functions on Linux
+#endif
 
 namespace qax::registry {
 

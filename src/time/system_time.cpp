@@ -4,26 +4,21 @@
 #include "system_time.hpp"
 
 #include "../output/output.h"
+#ifndef _WIN32
+#include "QaxPlatform.h" // the Win32 GetLocalTime on Linux
+#endif
 
 #include <iterator>
 
 namespace qax {
 namespace {
 
-// The two halves the formats share: the date with its weekday, and the
-// time of day to the second.
-#define QAX_DATE_FORMAT "%04d/%02d/%02d %3s"
-#define QAX_CLOCK_FORMAT "%02d:%02d:%02d"
-
 constexpr int kNothingWritten = -1;
 
 constexpr const char *kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
-// Room for "(?65535)", the longest text of a day of week outside the table.
-using WeekdayScratch = char[16];
+} // namespace
 
-// The weekday table's entry, or "(?N)" written into scratch for a day of
-// week from 7 up.
 const char *weekday_text(WORD day_of_week, WeekdayScratch &scratch)
 {
     if (day_of_week < std::size(kWeekdays)) {
@@ -33,17 +28,15 @@ const char *weekday_text(WORD day_of_week, WeekdayScratch &scratch)
     return scratch;
 }
 
-} // namespace
-
 int print_system_time(std::FILE *stream, const SYSTEMTIME *time)
 {
     if (stream == nullptr || time == nullptr) {
         return kNothingWritten;
     }
     WeekdayScratch scratch;
-    return qax_fprintf(stream, QAX_DATE_FORMAT " " QAX_CLOCK_FORMAT, time->wYear, time->wMonth,
-                       time->wDay, weekday_text(time->wDayOfWeek, scratch), time->wHour,
-                       time->wMinute, time->wSecond);
+    return qax_fprintf(stream, QAX_SYSTEM_TIME_FORMAT, time->wYear, time->wMonth, time->wDay,
+                       weekday_text(time->wDayOfWeek, scratch), time->wHour, time->wMinute,
+                       time->wSecond);
 }
 
 int print_system_date(std::FILE *stream, const SYSTEMTIME *time)
@@ -61,7 +54,7 @@ int print_time_of_day(std::FILE *stream, const SYSTEMTIME *time)
     if (stream == nullptr || time == nullptr) {
         return kNothingWritten;
     }
-    return qax_fprintf(stream, QAX_CLOCK_FORMAT ".%03d", time->wHour, time->wMinute, time->wSecond,
+    return qax_fprintf(stream, QAX_TIME_OF_DAY_FORMAT, time->wHour, time->wMinute, time->wSecond,
                        time->wMilliseconds);
 }
 

@@ -8,12 +8,18 @@
 
 Groups:
     commands  the table of commands: expected standard output (files in
-              expected/), standard error and exit code
+              tests/golden/, which the library's tests read too), standard
+              error and exit code
     json      every record type as JSON: each line parses and its values,
               packed back in their declared types, give the input bytes
     dump      qaxdbg dump equals one library dump call over the whole range
     exports   qaxdbg print writes what the library's exported printers write
     pager     paging on a terminal: the prompt, Enter and q (pseudo-terminal)
+    captions  --encoding: envelope captions in UTF-8 or code page 932, on a
+              pipe and on a terminal with and without a UTF-8 locale
+    scan      logs read back: print | scan --binary | print gives the same text
+              for every type, scan's JSON is print's, and a mixed log gives the
+              blocks, partial lines, passed-over lines and exit code it should
     samples   the committed sample files are what examples/generate.py makes
     readme    the README shows the --help text of the tool
 The tool runs in the examples directory, so messages name files plainly.
@@ -47,7 +53,12 @@ def examples():
 
 
 def expected_dir():
-    return os.path.join(ARGS.source, "tests", "cli", "expected")
+    return os.path.join(ARGS.source, "tests", "golden")
+
+
+def golden(name):
+    with open(os.path.join(expected_dir(), name), "rb") as f:
+        return f.read()
 
 
 def program(path):
@@ -107,7 +118,8 @@ TYPES = ["V_FRAME", "V_ERR", "V_STATUS", "V_TIME", "V_VTIME", "V_VTC", "V_VTCREG
 
 USAGE_LINES = {"": "[OPTIONS] SUBCOMMAND", " print": "[OPTIONS] TYPE [FILE]",
                " dump": "[OPTIONS] [FILE]", " time": "[OPTIONS] [TIME]",
-               " reg": "[OPTIONS] FILE KEY [VALUE]", " types": "[OPTIONS]"}
+               " reg": "[OPTIONS] FILE KEY [VALUE]", " types": "[OPTIONS]",
+               " scan": "[OPTIONS] [FILE]"}
 
 
 def usage(sub):
@@ -128,11 +140,28 @@ NUMBERS = "decimal, 0x hexadecimal or 0 octal; k, M, G: times 1024, 1024^2, 1024
 VTC_TAIL = b"00000014          0000 0080" + b" " * 36 + b"....\n"  # the last 4 bytes of V_VTC.bin
 
 
+# The start of what od -A x -t x1 and hexdump -C write for V_ERR.bin.
+OD_TEXT = (b"000000 05 00 2a 00 4f 00 00 00 74 00 99 00 be 00 00 00\n"
+           b"000010 ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff\n")
+HEXDUMP_TEXT = (b"00000000  05 00 2a 00 4f 00 00 00  74 00 99 00 be 00 00 00  |..*.O...t.......|\n"
+                b"00000010  ff ff ff ff ff ff ff ff  ff ff ff ff ff ff ff ff  |................|\n")
+
+
 def cases():
     frames = sample("V_FRAME.bin")
+    err_dump = run(["dump", "V_ERR.bin"])[1]
     table = [case("types", ["types"], "types.out")]
     for t in TYPES:
         table.append(case("print " + t, ["print", t, t + ".bin"], "print_%s.out" % t))
+    # The library's golden texts of whole records (tests/records_golden_test.cpp)
+    # are what the tool prints of the same bytes, under its record header.
+    for t, size in (("V_SINF", 592), ("V_LOG", 188)):
+        fills = (("zero", bytes(size)), ("ff", b"\xff" * size),
+                 ("ramp", bytes(k % 256 for k in range(size))))
+        for fill, data in fills:
+            text = golden("%s_%s.txt" % (t.lower(), fill))
+            table.append(case("print %s of %s bytes" % (t, fill), ["print", t, "-"],
+                              b"# " + t.encode() + b" 0 at 0x00000000\n" + text, stdin=data))
     table += [
         case("type names in any case", ["print", "v_frame", "V_FRAME.bin"], "print_V_FRAME.out"),
         case("standard input by -", ["print", "V_FRAME", "-"], "print_V_FRAME.out", stdin=frames),
@@ -167,10 +196,29 @@ def cases():
              "found 96\n", 1),
         case("hex text: C array and pairs", ["print", "V_FRAME", "--hex", "frames.hex"],
              "print_V_FRAME_hex.out"),
+        # A record is printed only once every line holding its bytes is good.
         case("hex text: bad character", ["print", "V_IOR", "--hex"], b"# V_IOR 0 at 0x00000000\n"
              b"ioaddr          :     0x3412(13330)\nsize            :     0x0000(0)\n",
+             "qaxdbg: (standard input):3:5: expected a second hex digit, found 'g'\n", 1,
+             stdin=b"12 34\n00,00\n00 3g 00\n"),
+        case("hex text: a bad line holds back its record", ["print", "V_IOR", "--hex"], None,
              "qaxdbg: (standard input):2:8: expected a second hex digit, found 'g'\n", 1,
              stdin=b"12 34\n00,00 3g\n"),
+        case("hex text: od's address column", ["print", "V_ERR", "--hex"], None,
+             "qaxdbg: (standard input):1:8: expected the end of the line after a run of hex "
+             "digits, found '0'\n", 1, stdin=OD_TEXT),
+        case("hex text: hexdump -C", ["print", "V_ERR", "--hex"], None,
+             "qaxdbg: (standard input):1:11: expected the end of the line after a run of hex "
+             "digits, found '0'\n", 1, stdin=HEXDUMP_TEXT),
+        case("hex text: a dump without its line ends", ["print", "V_ERR", "--hex"], None,
+             "qaxdbg: (standard input):1:80: expected the end of the line, found '0'\n", 1,
+             stdin=err_dump.replace(b"\n", b"")),
+        case("hex text: runs as xxd -p writes them", ["print", "V_ERR", "--hex"],
+             "print_V_ERR.out", stdin=b"".join(
+                 sample("V_ERR.bin")[at:at + 30].hex().encode() + b"\n"
+                 for at in range(0, len(sample("V_ERR.bin")), 30))),
+        case("hex text: a dump with comments", ["print", "V_ERR", "--hex"], "print_V_ERR.out",
+             stdin=b"# V_ERR.bin\n\n" + err_dump),
         case("hex text: bad line in a dump", ["print", "V_IOR", "--hex"], None,
              "qaxdbg: (standard input):1:21: expected a hex digit pair, found 'Z'\n", 1,
              stdin=b"00000000          01Z2\n"),
@@ -203,7 +251,7 @@ def cases():
         case("no subcommand", [], None,
              re.compile(r"qaxdbg: A subcommand is required\n" + re.escape(usage(""))), 2),
         case("unknown subcommand", ["frobnicate"], None,
-             "qaxdbg: unknown command 'frobnicate' (commands: print, dump, time, reg, types)\n"
+             "qaxdbg: unknown command 'frobnicate' (commands: print, dump, time, reg, types, scan)\n"
              + usage(""), 2),
         case("version", ["--version"], b"qaxdbg 1.0.0\n"),
         case("dump", ["dump", "V_STATUS.bin"], "dump_V_STATUS.out"),
@@ -298,7 +346,51 @@ def cases():
              "qaxdbg: frames.hex:1:1: expected \"Windows Registry Editor Version 5.00\" or "
              "\"REGEDIT4\" on the first line\n", 1),
     ]
-    for sub in ["print", "dump", "time", "reg", "types"]:
+    # Values that the library prints and values it cannot: every one is
+    # listed or named, in order; REGEDIT4 bytes that are not UTF-8 stay bytes.
+    odd = (b"REGEDIT4\n\n[HKEY_CURRENT_USER\\Odd]\n@=\"default\"\n\"a\"=\"1\"\n"
+           b"\"big\"=hex:" + b"00," * 4096 + b"00\n\"" + b"n" * 600 + b"\"=\"long name\"\n"
+           b"\"\xe9t\xe9\"=\"caf\xe9\"\n\"multi\"=hex(7):61,00,62,00,00\n"
+           b"\"q\"=hex(b):01,00,00,00,00,00,00,80\n\"x\"=hex(42):01\n\"z\"=\"3\"\n"
+           # Typed data that its type cannot say whole: no zero, a short dword.
+           b"\"no zero\"=hex(1):61,62\n\"short\"=hex(4):01,02\n")
+    table += [
+        case("reg from standard input", ["reg", "-", key], "reg_sample.out",
+             stdin=sample("sample.reg")),
+        case("reg bad file on standard input", ["reg", "-", key], None,
+             "qaxdbg: (standard input):1:1: expected \"Windows Registry Editor Version 5.00\" or "
+             "\"REGEDIT4\" on the first line\n", 1, stdin=b"x\n"),
+        case("reg -r", ["reg", "-r", "sample.reg", "HKCU\\Software\\QaxDbg"], "reg_recursive.out"),
+        case("reg --format json -r", ["reg", "--format", "json", "-r", "sample.reg",
+                                      "HKCU\\Software\\QaxDbg"], "reg_json.out"),
+        case("reg --format json, one value", ["reg", "--format", "json", "sample.reg", key, "Bus"],
+             b'{"key":"HKCU\\\\Software\\\\QaxDbg\\\\Sample","name":"Bus","type":"REG_DWORD",'
+             b'"data":1}\n'),
+        case("reg a value too long: named, and the listing goes on", ["reg", "-", "HKCU\\Odd"],
+             b"\t = \"default\"\n\ta = \"1\"\n\t" + b"n" * 600 + b" = \"long name\"\n"
+             b"\t\xe9t\xe9 = \"caf\xe9\"\n\tmulti = (unknown)\n\tq = (unknown)\n\tx = (unknown)\n"
+             b"\tz = \"3\"\n\tno zero = \"ab\"\n\tshort = (unknown)\n",
+             "qaxdbg: HKCU\\Odd: value 'big' holds 4097 bytes, more than the 4096 that can be "
+             "printed\n", 1, stdin=odd),
+        case("reg the default value by @", ["reg", "-", "HKCU\\Odd", "@"], b"\t = \"default\"\n",
+             stdin=odd),
+        case("reg the default value by ''", ["reg", "-", "HKCU\\Odd", ""], b"\t = \"default\"\n",
+             stdin=odd),
+        case("reg --format json: every value, text that is not UTF-8 in hex",
+             ["reg", "--format", "json", "-", "HKCU\\Odd"], "reg_json_odd.out", stdin=odd),
+    ]
+    table += [
+        case("scan --binary without --type", ["scan", "--binary", "-"], None,
+             "qaxdbg: --binary needs --type: the records of one type go back to back\n", 2),
+        case("scan of an unknown type", ["scan", "--type", "V_FOO", "-"], None,
+             "qaxdbg: unknown block type 'V_FOO' (dump, time, COAUTHINFO or a record type: "
+             "'qaxdbg types')\n", 2),
+        case("scan --binary of COAUTHINFO", ["scan", "--type", "coauthinfo", "--binary"], None,
+             "qaxdbg: --binary: a COAUTHINFO holds pointers of the program that printed it\n",
+             2),
+        case("scan of an empty log", ["scan"]),
+    ]
+    for sub in ["print", "dump", "time", "reg", "types", "scan"]:
         table.append(case(sub + " --help", [sub, "--help"],
                           re.compile(rb"(?s).*Usage: qaxdbg " + sub.encode() + rb".*Example.*")))
     return table
@@ -463,6 +555,73 @@ def run_json():
     check(code == 0 and via_hex == direct, "json of dumped and re-read V_SINF records")
 
 
+# ---------------------------------------------------------------- scan
+
+def run_scan():
+    for t in TYPES:
+        code, text, _ = run(["print", t, t + ".bin"])
+        # The "# TYPE N at 0x..." heads are lines of the tool's own: passed over.
+        code, back, err = run(["scan", "-", "--type", t, "--binary"], text)
+        check(code == 0 and err == "", "scan %s --binary: exit %d, %r" % (t, code, err))
+        code, again, _ = run(["print", t, "-"], back)
+        check(again == text, "scan %s: print | scan --binary | print differs:\n%s"
+              % (t, again[:1500].decode("latin-1")))
+        # The JSON fields are print's.
+        _, printed, _ = run(["print", t, t + ".bin", "--format", "json"])
+        _, scanned, _ = run(["scan", "-", "--type", t], text)
+        want = [json.loads(line) for line in printed.decode("utf-8").splitlines()]
+        got = [json.loads(line) for line in scanned.decode("utf-8").splitlines()]
+        check([o["fields"] for o in got] == [o["fields"] for o in want] and
+              [o.get("record") for o in got] == [o.get("record") for o in want],
+              "scan %s: JSON fields differ from print's" % t)
+        heads = [n + 2 for n, line in enumerate(text.split(b"\n")) if line.startswith(b"# ")]
+        check([o["line"] for o in got] == heads,
+              "scan %s: first lines %r" % (t, [o["line"] for o in got]))
+    # A log of a program: its own lines, CRLF, a paged dump, a cut frame, a
+    # time stamp and the two ambiguous pairs.
+    _, frame, _ = run(["print", "V_FRAME", "V_FRAME.bin", "--count", "1"])
+    frame = frame.split(b"\n", 1)[1]
+    _, dump, _ = run(["dump", "V_ERR.bin", "--length", "20"])
+    first = dump.index(b"\n") + 1
+    prompt = b"<[enter]:continue [q]:quit> : "
+    log = (b"start\r\n" + frame.replace(b"\n", b"\r\n") + dump[:first] + prompt + b"\r" +
+           dump[first:] + frame[:frame.index(b"length")] +
+           b"2024/03/15 Fri 09:07:05 sent\n"
+           b"bno             : 0x00000007(7)\ntime            : 0x00000009(9)\n"
+           b"flag            : 0x00000001(1)\ndummy           : 0x00000002(2)\n")
+    code, out, err = run(["scan", "--verbose"], log)
+    got = [json.loads(line) for line in out.decode("utf-8").splitlines()]
+    summary = [(o["line"], o["type"], o.get("also"), o.get("partial"), o.get("broke"))
+               for o in got]
+    check(summary == [(2, "V_FRAME", None, None, None), (17, "dump", None, None, None),
+                      (19, "V_FRAME", None, True, 25), (25, "time", None, None, None),
+                      (26, "V_DEFSC", ["V_DEFRSC"], None, None),
+                      (28, "V_VTC", ["V_VTCREG"], None, None)],
+          "scan of a mixed log: %r" % summary)
+    check(got[1]["address"] == "00000000" and got[1]["bytes"] == sample("V_ERR.bin")[:20].hex().upper(),
+          "scan of a mixed log: the dump %r" % got[1])
+    check(got[2]["fields"] == {"request_id": 42, "hoc_hec": 4660, "a_timer": 500, "dummy": 0,
+                               "dest_stn": 258, "src_stn": 773},
+          "scan of a mixed log: the fields of the cut frame %r" % got[2]["fields"])
+    check(got[3]["layout"] == "date and time" and got[3]["fields"]["wDayOfWeek"] == 5,
+          "scan of a mixed log: the time %r" % got[3])
+    check(code == 1 and err == "qaxdbg: (standard input):1: passed over: start\n",
+          "scan of a mixed log: exit %d, standard error %r" % (code, err))
+    if os.path.exists("/dev/full"):
+        for argv in (["scan"], ["scan", "--type", "V_FRAME", "--binary"]):
+            with tempfile.TemporaryFile() as feed, open("/dev/full", "wb") as full:
+                feed.write(frame * 2000)
+                feed.seek(0)
+                done = subprocess.run([ARGS.qaxdbg] + argv, stdin=feed, stdout=full,
+                                      stderr=subprocess.PIPE, timeout=120)
+            check(done.returncode == 1 and done.stderr == b"qaxdbg: write error: No space left "
+                  b"on device\n", "qaxdbg %s on /dev/full: exit %d, %r"
+                  % (" ".join(argv), done.returncode, done.stderr))
+    code, _, err = run(["scan", "--type", "V_FRAME", "--binary"], log)
+    check(code == 1 and err == "qaxdbg: (standard input):19: V_FRAME cut short: line 25 does "
+          "not go on with it\n", "scan --binary of a cut frame: exit %d, %r" % (code, err))
+
+
 # ---------------------------------------------------------------- dump
 
 def reference(path, skip, length, address):
@@ -533,7 +692,7 @@ def run_exports():
 
 # ---------------------------------------------------------------- pager
 
-def on_terminal(argv, keys, prompts=None):
+def on_terminal(argv, keys, env=None, prompts=None):
     """Runs argv on a pseudo-terminal, answering each prompt with the next
     key; returns (exit code, everything written to the terminal).
     prompts(output): how many prompts the output shows (default: the
@@ -553,7 +712,7 @@ def on_terminal(argv, keys, prompts=None):
         attrs[6][termios.VTIME] = 0
         termios.tcsetattr(0, termios.TCSANOW, attrs)
         os.chdir(examples())
-        os.execv(argv[0], argv)
+        os.execve(argv[0], argv, env if env is not None else os.environ)
     out = b""
     answered = 0
     keys = list(keys)
@@ -596,7 +755,7 @@ def run_wine_pager():
 
     for keys, lines in [([b"q"], 17), ([b"\r", b"x", b"q"], 49), ([b"\r"] * 6, 111), ([], 111)]:
         argv = ["dump", "V_SINF.bin"] + (["--no-pager"] if not keys else [])
-        code, out = on_terminal(program(ARGS.qaxdbg) + argv, keys, prompts)
+        code, out = on_terminal(program(ARGS.qaxdbg) + argv, keys, prompts=prompts)
         addresses = re.findall(rb"([0-9A-F]{8}) {2}", wine_screen(out))
         check(code == 0 and prompts(out) == len(keys)
               and addresses == [b"%08X" % (16 * i) for i in range(lines)],
@@ -642,6 +801,30 @@ def run_pager():
     check(code == 0 and b"<[enter]" not in out and out.count(b"\n") == 111, "--no-pager")
 
 
+# ---------------------------------------------------------------- captions
+
+def run_captions():
+    """--encoding: the envelope captions, and only they, in UTF-8 when asked
+    or on a UTF-8 terminal; the library's code-page-932 bytes otherwise."""
+    cp932 = golden("print_V_READ.out")
+    utf8 = cp932.decode("cp932").encode("utf-8")
+    check(utf8 != cp932, "captions: the sample has captions")
+    for encoding, want in (("utf-8", utf8), ("cp932", cp932), ("auto", cp932)):
+        code, out, err = run(["print", "V_READ", "V_READ.bin", "--encoding=" + encoding])
+        check(code == 0 and err == "" and out == want,
+              "captions: --encoding=%s on a pipe: exit %d, %r" % (encoding, code, err))
+    if not sys.platform.startswith("linux"):
+        return
+    argv = [ARGS.qaxdbg, "print", "V_READ", "V_READ.bin"]
+    for locale, encoding, want in (("C.UTF-8", [], utf8), ("C", [], cp932),
+                                   ("C.UTF-8", ["--encoding=cp932"], cp932),
+                                   ("C", ["--encoding=utf-8"], utf8)):
+        env = dict(os.environ, LC_ALL=locale)
+        code, out = on_terminal(argv + encoding, [], env)
+        check(code == 0 and out.replace(b"\r\n", b"\n") == want,
+              "captions on a terminal, LC_ALL=%s %s: exit %d" % (locale, encoding, code))
+
+
 # ---------------------------------------------------------------- samples, readme
 
 def run_samples():
@@ -662,8 +845,8 @@ def run_readme():
 
 
 GROUPS = {"commands": run_commands, "json": run_json, "dump": run_dump, "exports": run_exports,
-          "pager": run_pager,
-          "samples": run_samples, "readme": run_readme}
+          "pager": run_pager, "captions": run_captions, "samples": run_samples,
+          "readme": run_readme, "scan": run_scan}
 
 
 def main():

@@ -11,7 +11,8 @@ Groups:
                  cannot be read, directories, missing files, truncated
                  records, bad hex text
     bad_reg      .reg files with invalid UTF-16, keys nested 100,000 deep,
-                 a value line of 50 MB, a bad line after good ones
+                 a value line of 50 MB, a bad line after good ones, a 1 GiB
+                 file
 
 Whatever the input, the tool ends on its own (no signal, no sanitizer
 report) within the time limit. Bad input gets exit code 1, nothing on
@@ -264,22 +265,42 @@ def run_bad_reg(work):
             one_message("reg: nested keys", err, [deep])
 
     # One value line of 50 MB, as a string and as hex bytes: the value is
-    # too long for the library's 4096-byte buffer, so only the small one
-    # prints.
+    # too long for the library's 4096-byte buffer, so it is named in a
+    # message and the values on both sides of it print.
     head = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Big]\n\"small\"=\"ok\"\n"
     size = 50 * 1024 * 1024
     for kind, line in (("string", b"\"big\"=\"" + b"x" * size + b"\"\n"),
                        ("hex", b"\"big\"=hex:" + b"00," * (size // 3) + b"00\n")):
-        path = write(os.path.join(work, "big-%s.reg" % kind), head.encode() + line)
-        code, stdout, err = run(["reg", path, "HKCU\\Software\\Big"])
+        path = write(os.path.join(work, "big-%s.reg" % kind),
+                     head.encode() + line + b"\"after\"=\"ok\"\n")
         what = "reg: a %s value line of 50 MB" % kind
-        if ended_cleanly(what, code, err):
-            if code == 0:
-                check(stdout == b"\tsmall = \"ok\"\n", "%s: listed %r" % (what, stdout[:200]))
-            else:
-                check(stdout == b"", "%s: refused, but listed %r" % (what, stdout[:200]))
-                one_message(what, err, [path])
+        err = expect_refused(what, ["reg", path, "HKCU\\Software\\Big"], ["'big'"],
+                             out=b"\tsmall = \"ok\"\n\tafter = \"ok\"\n")
+        check("more than the 4096" in err, "%s: message %r" % (what, err))
         os.remove(path)
+
+    # A regular file over the import limit is refused by its size, before
+    # a byte of it is read: under an address-space limit far below the
+    # limit's 256 MiB, reading it would run out of memory first.
+    huge = os.path.join(work, "huge.reg")
+    with open(huge, "wb") as f:
+        f.truncate(1 << 30)
+
+    def small_address_space():
+        import resource
+        resource.setrlimit(resource.RLIMIT_AS, (128 << 20, 128 << 20))
+
+    probe = subprocess.run([ARGS.qaxdbg, "--version"], stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE, preexec_fn=small_address_space)
+    if probe.returncode == 0:  # a sanitizer build cannot start under the limit
+        done = subprocess.run([ARGS.qaxdbg, "reg", huge, "HKCU"], stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=TIME_LIMIT,
+                              preexec_fn=small_address_space)
+        err = done.stderr.decode("utf-8", "replace")
+        check(done.returncode == 1 and done.stdout == b""
+              and err == "qaxdbg: %s: the file is larger than 256 MiB\n" % huge,
+              "reg: a 1 GiB file: exit %d, %r" % (done.returncode, err))
+    os.remove(huge)
 
 
 GROUPS = {"write_error": run_write_error, "bad_input": run_bad_input, "bad_reg": run_bad_reg}

@@ -1,5 +1,7 @@
 #include "capture.hpp"
 
+#include "files.hpp"
+
 #include <atomic>
 #include <cstdlib>
 #include <stdexcept>
@@ -24,18 +26,6 @@
 
 namespace qaxtest {
 namespace {
-
-std::string read_all(std::FILE *file)
-{
-    std::string out;
-    std::rewind(file);
-    char buffer[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        out.append(buffer, got);
-    }
-    return out;
-}
 
 std::string temp_dir()
 {
@@ -72,7 +62,7 @@ std::string capture(const std::function<void(std::FILE *)> &call)
     }
     call(file);
     std::fflush(file);
-    std::string out = read_all(file);
+    std::string out = read_stream(file);
     std::fclose(file);
     std::remove(path.c_str());
     return out;
@@ -94,7 +84,7 @@ std::string capture_stdout(const std::function<void()> &call)
     std::fflush(stdout);
     qax_dup2(saved, 1);
     qax_close(saved);
-    std::string out = read_all(file);
+    std::string out = read_stream(file);
     std::fclose(file);
     std::remove(path.c_str());
     return out;

@@ -19,6 +19,7 @@ Command add_print(CLI::App &app);
 Command add_dump(CLI::App &app);
 Command add_time(CLI::App &app);
 Command add_reg(CLI::App &app);
+Command add_scan(CLI::App &app);
 
 } // namespace qaxdbg
 

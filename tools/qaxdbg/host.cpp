@@ -1,8 +1,5 @@
 #include "host.hpp"
 
-#include "QaxDbg.h"
-#include "common.hpp"
-
 #include <cerrno>
 #include <cstdio>
 #include <sys/stat.h>
@@ -54,21 +51,6 @@ bool standard_output_is_terminal()
 int open_error(const std::string &, int error)
 {
     return error;
-}
-
-bool import_registry_file(const std::string &path)
-{
-    char error[512] = "";
-    const LONG status = QaxRegImportFile(path.c_str(), error, sizeof error);
-    if (status == ERROR_SUCCESS) {
-        return true;
-    }
-    if (error[0] != '\0') {
-        message("%s", error);
-    } else {
-        message("%s: cannot import (error %ld)", path.c_str(), static_cast<long>(status));
-    }
-    return false;
 }
 
 #endif

@@ -27,9 +27,6 @@ inline constexpr bool kRegistryFromFile = false;
 #else
 // `reg FILE KEY [VALUE]` imports FILE into the process's own registry store.
 inline constexpr bool kRegistryFromFile = true;
-
-// Imports a .reg file into the store; false after a message.
-bool import_registry_file(const std::string &path);
 #endif
 
 } // namespace qaxdbg

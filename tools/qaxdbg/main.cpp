@@ -81,7 +81,7 @@ int run(int argc, char **argv)
 
     const qaxdbg::Command commands[] = {
         qaxdbg::add_print(app), qaxdbg::add_dump(app),  qaxdbg::add_time(app),
-        qaxdbg::add_reg(app),   qaxdbg::add_types(app),
+        qaxdbg::add_reg(app),   qaxdbg::add_types(app), qaxdbg::add_scan(app),
     };
     for (const qaxdbg::Command &command : commands) {
         command.app->allow_extras();

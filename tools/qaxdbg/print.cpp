@@ -1,4 +1,5 @@
 // qaxdbg types, qaxdbg print: the record catalog and records read back to back.
+#include "captions.hpp"
 #include "commands.hpp"
 #include "common.hpp"
 #include "input/hex_text.hpp"
@@ -24,17 +25,18 @@ struct PrintOptions {
     std::string count;
     bool hex = false;
     std::string format = "text";
+    std::string encoding = "auto";
 };
 
-void print_text(const qax::RecordDescriptor &type, const qax::RecordReader &reader,
-                const unsigned char *record)
+void print_text(RecordText &text, const qax::RecordDescriptor &type,
+                const qax::RecordReader &reader, const unsigned char *record)
 {
     std::printf("# %s %" PRIu64 " at 0x%08" PRIX64 "\n", type.name, reader.index(),
                 reader.offset());
-    qax::print_as(type, stdout, record);
+    text.print(type, record);
 }
 
-void print_json(const qax::RecordDescriptor &type, const qax::RecordReader &reader,
+void print_json(RecordText &, const qax::RecordDescriptor &type, const qax::RecordReader &reader,
                 const unsigned char *record)
 {
     const std::string line = record_json(type, reader.index(), reader.offset(), record).dump();
@@ -89,11 +91,12 @@ int run_print(const PrintOptions &options)
     std::vector<std::uint64_t> storage((type->size + 7) / 8);
     const std::span record(reinterpret_cast<unsigned char *>(storage.data()), type->size);
     const auto print = options.format == "json" ? print_json : print_text;
+    RecordText text(utf8_captions(options.encoding));
 
     for (;;) {
         switch (reader.next(record)) {
         case qax::ReadResult::record:
-            print(*type, reader, record.data());
+            print(text, *type, reader, record.data());
             if (output_failed()) {
                 return kBadData;
             }
@@ -151,10 +154,17 @@ Command add_print(CLI::App &app)
         ->check(number_check());
     print->add_flag(
         "--hex", options->hex,
-        "Input is hex text: dump lines (their hex area) or hex pairs like '0x2A 00,ff'");
+        "Input is hex text: the lines of qaxdbg dump, or hex pairs like '0x2A 00,ff' or runs "
+        "like '2a0000ff', one run a line (the first line fixes which)");
     print->add_option("--format", options->format, "Output: text (the library's printers) or json")
         ->type_name("FORMAT")
         ->check(CLI::IsMember({"text", "json"}));
+    print
+        ->add_option("--encoding", options->encoding,
+                     "Envelope captions in text: cp932 (the library's bytes), utf-8, or auto "
+                     "(utf-8 on a UTF-8 terminal, else cp932)")
+        ->type_name("ENC")
+        ->check(CLI::IsMember(kEncodings));
     print->footer(std::string("Each record is headed by '# TYPE INDEX at 0xOFFSET'; with --format "
                               "json,\none object per line.\nNumbers: ") +
                   kNumberForms +
@@ -164,6 +174,7 @@ Command add_print(CLI::App &app)
                   "  qaxdbg print V_FRAME examples/V_FRAME.bin\n"
                   "  qaxdbg print V_FRAME -s 0x20 -n 1 examples/V_FRAME.bin   # the second record\n"
                   "  qaxdbg print v_read --format json < examples/V_READ.bin\n"
+                  "  qaxdbg print V_READ --encoding=utf-8 examples/V_READ.bin\n"
                   "  qaxdbg dump examples/V_ERR.bin | qaxdbg print V_ERR --hex");
     return {print, [options] { return run_print(*options); }};
 }

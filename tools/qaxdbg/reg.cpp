@@ -1,16 +1,30 @@
-// qaxdbg reg: lists a key's subkeys and values with the library's registry
-// helpers: on Linux from a .reg file imported into the process's registry
-// store first, on Windows from the live registry, read only.
+// qaxdbg reg: lists a key's subkeys and values: each value as the library's
+// PrintValue line, or as a JSON line of the tool's own. On Linux the keys
+// come from a .reg file imported into the registry store of the process
+// first, on Windows from the live registry, opened for reading only.
+//
+// The tool numbers the entries itself with the Win32 calls (ForEachValue
+// ends its walk quietly at a value that its buffers cannot hold), so that
+// every value is listed and the one that PrintValue cannot show is named in
+// a message.
 #include "QaxDbg.h"
+#include "QaxPlatform.h"
 #include "commands.hpp"
 #include "common.hpp"
 #include "host.hpp"
+#include "record_json.hpp"
+#include "registry/registry.hpp"
+#include "registry/root_keys.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qaxdbg {
 namespace {
@@ -20,12 +34,8 @@ struct RegOptions {
     std::string key;
     std::string value;
     bool has_value = false;
-};
-
-struct Root {
-    const char *name;
-    const char *abbreviation;
-    HKEY key;
+    bool recursive = false;
+    std::string format = "text";
 };
 
 bool same_text(std::string_view a, std::string_view b)
@@ -38,17 +48,13 @@ bool same_text(std::string_view a, std::string_view b)
 // root itself); false when the text names no root.
 bool parse_key(std::string_view text, HKEY &root, std::string &path)
 {
-    const Root roots[] = {
-        {"HKEY_CLASSES_ROOT", "HKCR", HKEY_CLASSES_ROOT},
-        {"HKEY_CURRENT_USER", "HKCU", HKEY_CURRENT_USER},
-        {"HKEY_LOCAL_MACHINE", "HKLM", HKEY_LOCAL_MACHINE},
-        {"HKEY_USERS", "HKU", HKEY_USERS},
-    };
     const std::size_t slash = text.find('\\');
     const std::string_view name = text.substr(0, slash);
-    for (const Root &candidate : roots) {
-        if (same_text(name, candidate.name) || same_text(name, candidate.abbreviation)) {
-            root = candidate.key;
+    for (const qax::registry::RootKey &candidate : qax::registry::kRootKeys) {
+        if (same_text(name, candidate.name) || same_text(name, candidate.short_name)) {
+            // Sign-extended, as the platform's own HKEY_* constants are.
+            root = reinterpret_cast<HKEY>( // NOLINT(performance-no-int-to-ptr)
+                static_cast<std::intptr_t>(static_cast<std::int32_t>(candidate.value)));
             path = slash == std::string_view::npos ? "" : std::string(text.substr(slash + 1));
             return true;
         }
@@ -56,31 +62,300 @@ bool parse_key(std::string_view text, HKEY &root, std::string &path)
     return false;
 }
 
-int32_t QAXDBG_CALL print_subkey(HKEY, const char *entry_name, int32_t *)
+std::string root_list()
 {
-    std::printf("[%s]\n", entry_name);
-    return 1;
+    std::string list;
+    for (const qax::registry::RootKey &root : qax::registry::kRootKeys) {
+        list += std::string(list.empty() ? "" : ", ") + root.name + " or " + root.short_name;
+    }
+    return list;
 }
 
-int32_t QAXDBG_CALL print_value(HKEY walked_key, const char *, const char *entry_name, BYTE *,
-                                int32_t *)
+#ifndef _WIN32
+// Imports the .reg file ("-": standard input); false after a message.
+bool import_file(const std::string &file)
 {
-    PrintValue(walked_key, "", entry_name);
-    return 1;
+    // The stand-in reads files by name; standard input has one on Linux.
+    const bool standard_input = file == "-";
+    const char *path = standard_input ? "/dev/stdin" : file.c_str();
+    char error[512] = "";
+    const LONG status = QaxRegImportFile(path, error, sizeof error);
+    if (status == ERROR_SUCCESS) {
+        return true;
+    }
+    std::string text = error;
+    if (standard_input && text.starts_with(path)) {
+        text.replace(0, std::strlen(path), "(standard input)");
+    }
+    if (!text.empty()) {
+        message("%s", text.c_str());
+    } else {
+        message("%s: cannot import (error %ld)", standard_input ? "(standard input)" : path,
+                static_cast<long>(status));
+    }
+    return false;
 }
+#endif
+
+// The registry's type names, by type number.
+constexpr std::array<const char *, 12> kTypeNames = {
+    "REG_NONE",
+    "REG_SZ",
+    "REG_EXPAND_SZ",
+    "REG_BINARY",
+    "REG_DWORD",
+    "REG_DWORD_BIG_ENDIAN",
+    "REG_LINK",
+    "REG_MULTI_SZ",
+    "REG_RESOURCE_LIST",
+    "REG_FULL_RESOURCE_DESCRIPTOR",
+    "REG_RESOURCE_REQUIREMENTS_LIST",
+    "REG_QWORD",
+};
+
+bool is_utf8(std::string_view text)
+{
+    try {
+        (void)Json(std::string(text)).dump();
+        return true;
+    } catch (const Json::type_error &) {
+        return false;
+    }
+}
+
+// A REG_SZ as a string says all of its bytes: UTF-8 text without a zero,
+// then its one terminating zero.
+bool is_text(std::string_view data)
+{
+    return !data.empty() && data.find('\0') == data.size() - 1 && is_utf8(data);
+}
+
+// A REG_MULTI_SZ as an array says all of its bytes: UTF-8 strings, none
+// empty, each ending in a zero, then one more zero (or no bytes at all, or a
+// lone zero: no strings).
+bool is_string_list(std::string_view data)
+{
+    const std::string_view end("\0\0", 2);
+    return is_utf8(data) && (data.empty() || data == end.substr(1) ||
+                             (data.front() != '\0' && data.find(end) == data.size() - 2));
+}
+
+std::string hex_of(const unsigned char *bytes, std::size_t size)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(2 * size);
+    for (std::size_t i = 0; i < size; ++i) {
+        hex += kDigits[bytes[i] >> 4];
+        hex += kDigits[bytes[i] & 0x0F];
+    }
+    return hex;
+}
+
+// text as "field", or as "field_hex" when it is not UTF-8.
+void put_text(Json &object, const char *field, std::string_view text)
+{
+    if (is_utf8(text)) {
+        object[field] = std::string(text);
+    } else {
+        object[std::string(field) + "_hex"] =
+            hex_of(reinterpret_cast<const unsigned char *>(text.data()), text.size());
+    }
+}
+
+std::uint64_t little_endian(const unsigned char *bytes, std::size_t size)
+{
+    std::uint64_t value = 0;
+    for (std::size_t i = size; i > 0; --i) {
+        value = value << 8 | bytes[i - 1];
+    }
+    return value;
+}
+
+// {"key":PATH,"name":NAME,"type":"REG_SZ","data":...}
+Json value_json(const std::string &path, const std::string &name, DWORD type,
+                const std::vector<unsigned char> &data)
+{
+    Json line = Json::object();
+    put_text(line, "key", path);
+    put_text(line, "name", name);
+    if (type < kTypeNames.size()) {
+        line["type"] = kTypeNames[type];
+    } else {
+        line["type"] = type;
+    }
+    const std::string_view bytes(reinterpret_cast<const char *>(data.data()), data.size());
+    const bool is_string = type == REG_SZ || type == REG_EXPAND_SZ;
+    const bool is_number = type == REG_DWORD || type == REG_QWORD;
+    // The typed form is given only when it says every byte; else data_hex.
+    if (is_number && data.size() == (type == REG_DWORD ? 4u : 8u)) {
+        line["data"] = little_endian(data.data(), data.size());
+    } else if (is_string && is_text(bytes)) {
+        line["data"] = std::string(bytes.substr(0, bytes.size() - 1));
+    } else if (type == REG_MULTI_SZ && is_string_list(bytes)) {
+        Json strings = Json::array();
+        for (std::string_view rest = bytes; rest.size() > 1;) {
+            const std::size_t zero = rest.find('\0');
+            strings.push_back(std::string(rest.substr(0, zero)));
+            rest.remove_prefix(zero + 1);
+        }
+        line["data"] = strings;
+    } else if (is_string || is_number || type == REG_MULTI_SZ) {
+        line["data_hex"] = hex_of(data.data(), data.size());
+    } else {
+        line["data"] = hex_of(data.data(), data.size());
+    }
+    return line;
+}
+
+// The name of entry index of key, read into a buffer that grows as the
+// registry asks; false at the end of the entries (or on any failure).
+template <class Enumerate> bool entry_name(Enumerate enumerate, std::vector<char> &name)
+{
+    for (;;) {
+        auto room = static_cast<DWORD>(name.size());
+        const LONG status = enumerate(name.data(), &room);
+        if (status == ERROR_SUCCESS) {
+            return true;
+        }
+        if (status != ERROR_MORE_DATA || name.size() >= (1u << 24)) {
+            return false;
+        }
+        name.resize(name.size() * 2);
+    }
+}
+
+class Lister {
+  public:
+    explicit Lister(const RegOptions &options) : options_(options)
+    {
+    }
+
+    // Lists the values of key (shown as path); with -r, its own "[path]"
+    // line first.
+    void list_values(HKEY key, const std::string &path)
+    {
+        const bool json = options_.format == "json";
+        if (options_.recursive && !json) {
+            std::printf("[%s]\n", path.c_str());
+        }
+        for (DWORD index = 0; !output_failed(); ++index) {
+            DWORD type = 0;
+            DWORD size = 0;
+            if (!entry_name(
+                    [&](char *name, DWORD *room) {
+                        return RegEnumValueA(key, index, name, room, nullptr, &type, nullptr,
+                                             &size);
+                    },
+                    name_)) {
+                return;
+            }
+            const std::string name(name_.data());
+            if (json) {
+                std::vector<unsigned char> data(size);
+                DWORD got = size;
+                if (RegQueryValueExA(key, name.c_str(), nullptr, &type, data.data(), &got) !=
+                    ERROR_SUCCESS) {
+                    continue;
+                }
+                data.resize(got);
+                write_line(value_json(path, name, type, data));
+            } else {
+                print_value(key, path, name, size);
+            }
+        }
+    }
+
+    // The value as PrintValue shows it, or a message when it cannot.
+    void print_value(HKEY key, const std::string &path, const std::string &name, DWORD size)
+    {
+        if (size > qax::registry::data_bytes) {
+            message("%s: value '%s' holds %lu bytes, more than the %lu that can be printed",
+                    path.c_str(), name.c_str(), static_cast<unsigned long>(size),
+                    static_cast<unsigned long>(qax::registry::data_bytes));
+            code_ = kBadData;
+            return;
+        }
+        PrintValue(key, "", name.c_str());
+    }
+
+    // The subkeys of key: their "[name]" lines, or with -r each subkey's
+    // values and subkeys in turn, depth first and without recursion (keys
+    // may nest as deep as a .reg file makes them).
+    void list_subkeys(HKEY top, const std::string &top_path)
+    {
+        struct Level {
+            HKEY key;
+            std::size_t path_length;
+            DWORD next = 0;
+        };
+        std::string path = top_path;
+        std::vector<Level> levels{{top, path.size()}};
+        while (!levels.empty() && !output_failed()) {
+            Level &level = levels.back();
+            path.resize(level.path_length);
+            const DWORD index = level.next++;
+            if (!entry_name(
+                    [&](char *name, DWORD *room) {
+                        return RegEnumKeyExA(level.key, index, name, room, nullptr, nullptr,
+                                             nullptr, nullptr);
+                    },
+                    name_)) {
+                if (levels.size() > 1) {
+                    RegCloseKey(level.key);
+                }
+                levels.pop_back();
+                continue;
+            }
+            if (!options_.recursive) {
+                if (options_.format != "json") {
+                    std::printf("[%s]\n", name_.data());
+                }
+                continue;
+            }
+            HKEY child = nullptr;
+            if (RegOpenKeyExA(level.key, name_.data(), 0, KEY_READ, &child) != ERROR_SUCCESS) {
+                continue;
+            }
+            path += '\\';
+            path += name_.data();
+            list_values(child, path);
+            levels.push_back({child, path.size()});
+        }
+        for (std::size_t i = 1; i < levels.size(); ++i) {
+            RegCloseKey(levels[i].key);
+        }
+    }
+
+    int code() const
+    {
+        return code_;
+    }
+
+  private:
+    static void write_line(const Json &line)
+    {
+        const std::string text = line.dump();
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fputc('\n', stdout);
+    }
+
+    const RegOptions &options_;
+    std::vector<char> name_ = std::vector<char>(qax::registry::name_chars);
+    int code_ = kSuccess;
+};
 
 int run_reg(const RegOptions &options)
 {
     HKEY root = nullptr;
     std::string path;
     if (!parse_key(options.key, root, path)) {
-        message("'%s': expected a root key (HKEY_CLASSES_ROOT or HKCR, HKEY_CURRENT_USER or "
-                "HKCU, HKEY_LOCAL_MACHINE or HKLM, HKEY_USERS or HKU), then \\ and the path",
-                options.key.c_str());
+        message("'%s': expected a root key (%s), then \\ and the path", options.key.c_str(),
+                root_list().c_str());
         return kBadUsage;
     }
 #ifndef _WIN32
-    if (!import_registry_file(options.file)) {
+    if (!import_file(options.file)) {
         return kBadData;
     }
 #endif
@@ -89,28 +364,38 @@ int run_reg(const RegOptions &options)
         message("%s: no such key", options.key.c_str());
         return kBadData;
     }
+    Lister lister(options);
     int code = kSuccess;
     if (options.has_value) {
+        // "@" and the empty name both name the default value.
+        const std::string name = options.value == "@" ? "" : options.value;
         DWORD type = 0;
         DWORD size = 0;
-        const LONG found =
-            RegQueryValueExA(key, options.value.c_str(), nullptr, &type, nullptr, &size);
+        std::vector<unsigned char> data;
+        LONG found = RegQueryValueExA(key, name.c_str(), nullptr, &type, nullptr, &size);
+        if (found == ERROR_SUCCESS && options.format == "json") {
+            data.resize(size);
+            found = RegQueryValueExA(key, name.c_str(), nullptr, &type, data.data(), &size);
+            data.resize(size);
+        }
         if (found != ERROR_SUCCESS) {
             message("%s: no value named '%s'", options.key.c_str(), options.value.c_str());
             code = kBadData;
-        } else if (size > 4096) {
-            message("%s: value '%s' holds %lu bytes, more than the 4096 that can be printed",
-                    options.key.c_str(), options.value.c_str(), static_cast<unsigned long>(size));
-            code = kBadData;
+        } else if (options.format == "json") {
+            const std::string line = value_json(options.key, name, type, data).dump();
+            std::printf("%s\n", line.c_str());
         } else {
-            PrintValue(root, path.c_str(), options.value.c_str());
+            lister.print_value(key, options.key, name, size);
         }
+    } else if (options.recursive) {
+        lister.list_values(key, options.key);
+        lister.list_subkeys(key, options.key);
     } else {
-        ForEachKey(root, path.c_str(), print_subkey);
-        ForEachValue(root, path.c_str(), print_value);
+        lister.list_subkeys(key, options.key);
+        lister.list_values(key, options.key);
     }
     RegCloseKey(key);
-    return code;
+    return code != kSuccess ? code : lister.code();
 }
 
 } // namespace
@@ -122,7 +407,7 @@ Command add_reg(CLI::App &app)
                                                   ? "List a registry key of a .reg file"
                                                   : "List a key of the live registry (read only)");
     if (kRegistryFromFile) {
-        reg->add_option("FILE", options->file, "The .reg file to import first")
+        reg->add_option("FILE", options->file, "The .reg file to import first; '-': standard input")
             ->required()
             ->type_name("");
     }
@@ -130,15 +415,34 @@ Command add_reg(CLI::App &app)
                     "ROOT\\path, ROOT one of HKCR, HKCU, HKLM, HKU or their long names")
         ->required()
         ->type_name("");
-    reg->add_option("VALUE", options->value, "Print only this value")
+    reg->add_option("VALUE", options->value, "Print only this value; '@' or '': the default value")
         ->type_name("")
         ->each([options](const std::string &) { options->has_value = true; });
-    const char *example = kRegistryFromFile
-                              ? "  qaxdbg reg examples/sample.reg 'HKCU\\Software\\QaxDbg\\Sample'"
-                              : "  qaxdbg reg 'HKCU\\Software\\QaxDbg\\Sample'";
-    reg->footer(std::string("Prints one '[name]' line per subkey, then the values as the library "
-                            "prints\nthem: a tab, the name, ' = ' and the data.\n\nExample:\n") +
-                example);
+    reg->add_flag("-r,--recursive", options->recursive,
+                  "List the subkeys too, each after its '[path]' line");
+    reg->add_option("--format", options->format,
+                    "Output: text (the library's value lines) or json (one object per value)")
+        ->type_name("FORMAT")
+        ->check(CLI::IsMember({"text", "json"}));
+    reg->footer(
+        "Prints one '[name]' line per subkey, then the values as the library prints\n"
+        "them: a tab, the name, ' = ' and the data. A value whose data is longer\n"
+        "than the library's " +
+        std::to_string(qax::registry::data_bytes) +
+        " bytes is named in a message (exit status 1).\n"
+        "JSON: {\"key\":PATH,\"name\":NAME,\"type\":\"REG_SZ\",\"data\":...}, numbers for\n"
+        "REG_DWORD and REG_QWORD, an array for REG_MULTI_SZ, strings for REG_SZ and\n"
+        "REG_EXPAND_SZ, lowercase hex for other data; a key or name that is not\n"
+        "UTF-8, and data that its type cannot say whole, as \"key_hex\",\n"
+        "\"name_hex\" or \"data_hex\".\n"
+        "\n"
+        "Examples:\n" +
+        (kRegistryFromFile
+             ? "  qaxdbg reg examples/sample.reg 'HKCU\\Software\\QaxDbg\\Sample'\n"
+               "  qaxdbg reg -r --format json examples/sample.reg 'HKCU\\Software\\QaxDbg'\n"
+               "  qaxdbg reg - 'HKCU\\Software\\QaxDbg\\Sample' @ < examples/sample.reg"
+             : "  qaxdbg reg 'HKCU\\Software\\QaxDbg\\Sample'\n"
+               "  qaxdbg reg -r --format json 'HKCU\\Software\\QaxDbg'"));
     return {reg, [options] { return run_reg(*options); }};
 }
 

@@ -3,10 +3,13 @@
 //
 // TempKey is HKEY_CURRENT_USER\Software\QaxDbgTest-<pid>, made afresh for
 // each test and deleted with all below it afterwards.
-#ifndef QAXDBG_TESTS_REGISTRY_SUPPORT_TEST_HPP
-#define QAXDBG_TESTS_REGISTRY_SUPPORT_TEST_HPP
+#ifndef QAXDBG_TEST_REGISTRY_HPP
+#define QAXDBG_TEST_REGISTRY_HPP
 
 #include "QaxDbg.h"
+#ifndef _WIN32
+#include "QaxPlatform.h" // the Win32 registry functions on Linux
+#endif
 
 #include <gtest/gtest.h>
 #include <string>
@@ -152,4 +155,4 @@ class TempKey : public ::testing::Test {
 
 } // namespace regtest
 
-#endif // QAXDBG_TESTS_REGISTRY_SUPPORT_TEST_HPP
+#endif // QAXDBG_TEST_REGISTRY_HPP

@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# The rate of `qaxdbg scan` on a large log next to `qaxdbg print`, which
+# wrote it, and next to standard tools reading the same log.
+#
+#   bench/compare_scan.sh [--qaxdbg PATH] [--records N] [--rounds N] [--work DIR]
+#
+#   --qaxdbg PATH  the tool (default build/bench/tools/qaxdbg/qaxdbg, else
+#                  build/default/tools/qaxdbg/qaxdbg)
+#   --records N    random V_FRAME records in the log (default 1000000)
+#   --rounds N     timed rounds (default 5)
+#   --work DIR     where the inputs go (default a temporary directory, removed
+#                  at the end)
+#
+# Two logs: `frames`, the text `qaxdbg print V_FRAME` writes for N random
+# records (a "# V_FRAME ..." head line before each, which scan passes over),
+# and `mixed`, the text of every sample file of examples/ (all 18 types,
+# envelopes of every data type), dumps and times repeated to about the same
+# size. Each round runs every command once in turn, output to /dev/null; the
+# table gives median times, the log's MiB and blocks per second, and the
+# median of the per-round ratios (command time / scan time). Peak resident
+# size comes from GNU time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export LC_ALL=C
+
+qaxdbg=build/bench/tools/qaxdbg/qaxdbg
+[ -x "$qaxdbg" ] || qaxdbg=build/default/tools/qaxdbg/qaxdbg
+records=1000000
+rounds=5
+work=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --qaxdbg) qaxdbg=$2; shift 2 ;;
+    --records) records=$2; shift 2 ;;
+    --rounds) rounds=$2; shift 2 ;;
+    --work) work=$2; shift 2 ;;
+    -h|--help) sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "compare_scan.sh: unknown option $1" >&2; exit 2 ;;
+  esac
+done
+qaxdbg=$(realpath "$qaxdbg")
+if [ -z "$work" ]; then
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+fi
+mkdir -p "$work"
+
+head -c $((records * 32)) /dev/urandom > "$work/frames.bin"
+"$qaxdbg" print V_FRAME "$work/frames.bin" > "$work/frames.log"
+# One pass over the samples, then copies of it up to the frames log's size.
+(
+  cd examples
+  for t in $("$qaxdbg" types | cut -d' ' -f1); do
+    "$qaxdbg" print "$t" "$t.bin"
+  done
+  "$qaxdbg" dump V_SINF.bin
+  "$qaxdbg" time 2024-03-15T09:07:05.042
+) > "$work/pass.log"
+target=$(stat -c %s "$work/frames.log")
+: > "$work/mixed.log"
+while [ "$(stat -c %s "$work/mixed.log")" -lt "$target" ]; do
+  cat "$work/pass.log" "$work/pass.log" "$work/pass.log" "$work/pass.log" >> "$work/mixed.log"
+done
+
+now() { echo "$EPOCHREALTIME"; }
+median() { sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
+
+for log in frames mixed; do
+  input="$work/$log.log"
+  bytes=$(stat -c %s "$input")
+  blocks=$("$qaxdbg" scan "$input" | wc -l)
+  declare -A commands=(
+    [scan]="\"$qaxdbg\" scan \"$input\""
+    [scan_binary]="\"$qaxdbg\" scan \"$input\" --type V_FRAME --binary"
+    [grep]="grep ' : ' \"$input\" | wc -l"
+    [wc]="wc -l \"$input\""
+  )
+  if [ "$log" = frames ]; then
+    commands[print]="\"$qaxdbg\" print V_FRAME \"$work/frames.bin\""
+  fi
+  names=$(printf '%s\n' "${!commands[@]}" | sort)
+  declare -A times=()
+  declare -A ratios=()
+  for name in $names; do eval "${commands[$name]}" > /dev/null || true; done # warm the cache
+  for ((r = 0; r < rounds; r++)); do
+    declare -A this=()
+    for name in $names; do
+      start=$(now)
+      eval "${commands[$name]}" > /dev/null || true
+      this[$name]=$(awk -v a="$start" -v b="$(now)" 'BEGIN {print b - a}')
+      times[$name]+="${this[$name]} "
+    done
+    for name in $names; do
+      ratios[$name]+="$(awk -v a="${this[$name]}" -v b="${this[scan]}" 'BEGIN {print a / b}') "
+    done
+  done
+  echo
+  echo "Log '$log': $((bytes / 1048576)) MiB, $blocks blocks, $rounds rounds"
+  echo
+  echo "| Command | Median time | MiB/s of log | Blocks/s | Time / scan's | Peak RSS |"
+  echo "|---|---:|---:|---:|---:|---:|"
+  for name in $names; do
+    t=$(printf '%s\n' ${times[$name]} | median)
+    ratio=$(printf '%s\n' ${ratios[$name]} | median)
+    rss=$( { /usr/bin/time -f '%M' bash -c "${commands[$name]} > /dev/null" 2>&1 >/dev/null || true; } | tail -1)
+    awk -v n="$name" -v t="$t" -v b="$bytes" -v k="$blocks" -v q="$ratio" -v m="$rss" \
+      'BEGIN {printf "| %s | %.3f s | %.0f | %.0f | %.2f | %d KiB |\n", n, t, b / 1048576 / t, k / t, q, m}'
+  done
+  unset commands times ratios
+done
+echo
+echo "Machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"

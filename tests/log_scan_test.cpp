@@ -1,0 +1,490 @@
+// The log scanner: text the library printed, read back. Random records of
+// every type, envelopes of every data type and dumps come back as the same
+// bytes, except exactly the bytes the text does not show; logs with foreign
+// lines, CRLF, page prompts, cut and adjacent blocks and ambiguous types give
+// the blocks, the lines passed over and the breaks they should.
+#include "QaxDbg.h"
+#include "dump/dump.hpp"
+#include "input/log_scan.hpp"
+#include "records/catalog.hpp"
+#include "records/envelope.hpp"
+#include "support/capture.hpp"
+#include "support/exported_printers.hpp"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Found {
+    qax::BlockKind kind;
+    std::uint64_t line;
+    std::uint64_t lines;
+    bool partial;
+    std::uint64_t broke;
+    std::string type; // record blocks
+    std::vector<std::string> also;
+    std::vector<unsigned char> bytes; // the chosen type's record, or the dump
+    std::vector<std::vector<unsigned char>> also_bytes;
+    std::string cut; // the type of a longer partial match beside a complete block
+    std::uint32_t address;
+    qax::TimeLayout layout;
+    SYSTEMTIME time;
+    COAUTHINFO coauthinfo;
+    bool has_name;
+    std::string principal_name;
+};
+
+struct Scan {
+    std::vector<Found> blocks;
+    std::vector<std::uint64_t> passed_over;
+};
+
+Scan scan(const std::string &text)
+{
+    qax::MemorySource source(
+        std::span(reinterpret_cast<const unsigned char *>(text.data()), text.size()));
+    qax::LogScanner scanner(source);
+    Scan out;
+    scanner.on_passed_over(
+        [](void *context, std::uint64_t line, std::string_view) {
+            static_cast<Scan *>(context)->passed_over.push_back(line);
+        },
+        &out);
+    qax::LogBlock block;
+    while (scanner.next(block)) {
+        Found f{block.kind,
+                block.line,
+                block.lines,
+                block.partial,
+                block.broke,
+                {},
+                {},
+                {},
+                {},
+                {},
+                block.address,
+                block.layout,
+                block.time,
+                block.coauthinfo,
+                block.has_name,
+                std::string(block.principal_name)};
+        if (block.kind == qax::BlockKind::record) {
+            f.type = block.match->type->name;
+            f.bytes.assign(block.match->bytes.begin(), block.match->bytes.end());
+            if (block.cut != nullptr) {
+                f.cut = block.cut->type->name;
+            }
+            for (const qax::TypeMatch *other : block.also) {
+                f.also.emplace_back(other->type->name);
+                f.also_bytes.emplace_back(other->bytes.begin(), other->bytes.end());
+            }
+        } else {
+            f.bytes.assign(block.bytes.begin(), block.bytes.end());
+        }
+        out.blocks.push_back(std::move(f));
+    }
+    return out;
+}
+
+// What the exported printer of type writes for record (the grid goes to
+// standard output).
+std::string printed(const char *type, const void *record)
+{
+    for (const qaxtest::ExportedPrinter &p : qaxtest::kExportedPrinters) {
+        if (std::strcmp(p.name, type) == 0) {
+            if (std::strcmp(type, "QAX_V_TDR") == 0) {
+                return qaxtest::capture_stdout([&] { p.print(stdout, record); });
+            }
+            return qaxtest::capture([&](std::FILE *out) { p.print(out, record); });
+        }
+    }
+    ADD_FAILURE() << "no printer " << type;
+    return {};
+}
+
+// Marks the bytes the rows print.
+void mark(std::span<const qax::FieldRow> rows, std::vector<bool> &shown, std::size_t base)
+{
+    for (const qax::FieldRow &row : rows) {
+        for (std::uint32_t i = 0; i < row.count; ++i) {
+            const std::size_t at = base + row.offset + std::size_t{i} * row.width;
+            if (row.kind == qax::RowKind::records) {
+                mark(row.element->rows, shown, at);
+            } else {
+                std::fill_n(shown.begin() + static_cast<std::ptrdiff_t>(at), row.width, true);
+            }
+        }
+    }
+}
+
+struct RoundTrip {
+    const char *type;
+    std::int32_t data_type; // envelopes
+    // The bytes the text cannot carry: [from, to) ranges, checked against
+    // the field tables and then against the scan.
+    std::vector<std::pair<std::size_t, std::size_t>> unprinted;
+};
+
+// Every record type; the envelope with every data type that carries a
+// record and two that do not. The envelope's union is 40 bytes from offset 8:
+// past the carried record nothing is shown.
+const RoundTrip kRoundTrips[] = {
+    {"V_FRAME", 0, {}},        {"V_ERR", 0, {}},          {"V_STATUS", 0, {}},
+    {"V_TIME", 0, {}},         {"V_VTIME", 0, {}},        {"V_VTC", 0, {}},
+    {"V_VTCREG", 0, {}},       {"V_READ", 1, {{40, 48}}}, {"V_READ", 2, {{40, 48}}},
+    {"V_READ", 3, {{24, 48}}}, {"V_READ", 4, {}},         {"V_READ", 7, {{16, 48}}},
+    {"V_READ", 5, {{8, 48}}},  {"V_READ", -1, {{8, 48}}}, {"V_SINF", 0, {}},
+    {"VTIMER", 0, {}},         {"V_LOG", 0, {}},          {"V_DEFRSC", 0, {}},
+    {"V_DEFSC", 0, {}},        {"V_RDRSC", 0, {}},        {"V_WRTSC", 0, {}},
+    {"V_IOR", 0, {}},          {"V_DEBUG", 0, {}},        {"QAX_V_TDR", 0, {}},
+};
+
+TEST(LogScan, RoundTripOfEveryRecordType)
+{
+    std::mt19937 random(20261223);
+    for (const RoundTrip &c : kRoundTrips) {
+        const qax::RecordDescriptor *type = qax::find_record_type(c.type);
+        ASSERT_NE(type, nullptr) << c.type;
+        std::vector<bool> shown(type->size, false);
+        mark(type->rows, shown, 0);
+        if (type == &qax::v_read_descriptor) {
+            V_READ head{};
+            head.data_type = c.data_type;
+            if (const qax::RecordDescriptor *carried = qax::envelope_of(&head).carried) {
+                mark(carried->rows, shown, offsetof(V_READ, read_data));
+            }
+        }
+        std::vector<bool> listed(type->size, false);
+        for (const auto &[from, to] : c.unprinted) {
+            std::fill(listed.begin() + static_cast<std::ptrdiff_t>(from),
+                      listed.begin() + static_cast<std::ptrdiff_t>(to), true);
+        }
+        for (std::size_t k = 0; k < type->size; ++k) {
+            EXPECT_EQ(!shown[k], listed[k]) << c.type << " " << c.data_type << " byte " << k;
+        }
+        for (int round = 0; round < 20; ++round) {
+            // Never zero, so that every byte the text drops differs.
+            std::vector<unsigned char> record(type->size);
+            for (unsigned char &b : record) {
+                b = static_cast<unsigned char>(1 + random() % 255);
+            }
+            if (type == &qax::v_read_descriptor) {
+                std::memcpy(record.data(), &c.data_type, sizeof c.data_type);
+            }
+            const std::string text = printed(c.type, record.data());
+            const Scan got = scan(text);
+            ASSERT_EQ(got.blocks.size(), 1U) << c.type << "\n" << text;
+            ASSERT_TRUE(got.passed_over.empty()) << c.type;
+            const Found &b = got.blocks[0];
+            EXPECT_FALSE(b.partial) << c.type;
+            EXPECT_EQ(b.line, 1U);
+            EXPECT_EQ(b.lines,
+                      static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n')));
+            // The type itself, or (as V_VTCREG beside V_VTC) one of the others.
+            const std::vector<unsigned char> *bytes = b.type == c.type ? &b.bytes : nullptr;
+            for (std::size_t i = 0; i < b.also.size() && bytes == nullptr; ++i) {
+                if (b.also[i] == c.type) {
+                    bytes = &b.also_bytes[i];
+                }
+            }
+            ASSERT_NE(bytes, nullptr) << c.type << " found as " << b.type;
+            for (std::size_t k = 0; k < type->size; ++k) {
+                ASSERT_EQ((*bytes)[k], listed[k] ? 0 : record[k])
+                    << c.type << " " << c.data_type << " byte " << k;
+            }
+        }
+    }
+}
+
+std::string dump_text(const std::vector<unsigned char> &bytes, std::uint32_t address)
+{
+    return qaxtest::capture([&](std::FILE *out) {
+        qax::dump_lines(out, bytes.data(), bytes.size(), address, 0, false);
+    });
+}
+
+TEST(LogScan, DumpsJoinInPiecesOfAtMost4096Bytes)
+{
+    std::mt19937 random(7);
+    for (const std::size_t length : {1U, 15U, 16U, 17U, 4096U, 4097U, 10000U}) {
+        for (const std::uint32_t address : {0U, 0x00401000U, 0xFFFFFFF8U}) {
+            std::vector<unsigned char> bytes(length);
+            for (unsigned char &b : bytes) {
+                b = static_cast<unsigned char>(random());
+            }
+            const Scan got = scan(dump_text(bytes, address));
+            std::vector<unsigned char> joined;
+            std::uint64_t line = 1;
+            for (const Found &b : got.blocks) {
+                ASSERT_EQ(b.kind, qax::BlockKind::dump);
+                EXPECT_LE(b.bytes.size(), qax::kScanDumpPiece);
+                EXPECT_EQ(b.line, line);
+                EXPECT_EQ(b.address, static_cast<std::uint32_t>(address + joined.size()));
+                line += b.lines;
+                joined.insert(joined.end(), b.bytes.begin(), b.bytes.end());
+            }
+            EXPECT_EQ(got.blocks.size(), (length + 4095) / 4096) << length;
+            EXPECT_EQ(joined, bytes) << length << " at " << address;
+        }
+    }
+}
+
+std::string record_text(const char *type, std::vector<unsigned char> record)
+{
+    return printed(type, record.data());
+}
+
+std::vector<unsigned char> le32(std::uint32_t v)
+{
+    return {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+            static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+}
+
+std::string crlf(const std::string &text)
+{
+    std::string out;
+    for (const char c : text) {
+        if (c == '\n') {
+            out += '\r';
+        }
+        out += c;
+    }
+    return out;
+}
+
+// A log as a program writes it: its own lines between the library's blocks.
+TEST(LogScan, ALogWithForeignLinesPromptsAndCutBlocks)
+{
+    V_FRAME frame{};
+    frame.request_id = 42;
+    frame.a_timer = -1;
+    std::vector<unsigned char> frame_bytes(sizeof frame);
+    std::memcpy(frame_bytes.data(), &frame, sizeof frame);
+    const std::string frame_text = record_text("V_FRAME", frame_bytes);
+    std::vector<unsigned char> dump(40);
+    for (std::size_t k = 0; k < dump.size(); ++k) {
+        dump[k] = static_cast<unsigned char>(k * 7);
+    }
+    const std::string dump_lines = dump_text(dump, 0x1000);
+    // A paged dump: the prompt and "\r" in front of its second line.
+    const std::size_t second = dump_lines.find('\n') + 1;
+    const std::string paged =
+        dump_lines.substr(0, second) + qax::kDumpPrompt + "\r" + dump_lines.substr(second);
+    std::string cut = frame_text.substr(0, frame_text.find("dest STN"));
+
+    std::string log;
+    log += "app started\n";                                      // 1
+    log += frame_text;                                           // 2-16
+    log += frame_text;                                           // 17-31
+    log += "-- between --\n";                                    // 32
+    log += crlf(paged);                                          // 33-35
+    log += cut;                                                  // 36-39
+    log += "2024/03/15 Fri 09:07:05 request sent\n";             // 40
+    log += record_text("V_DEFRSC", le32(7));                     // 41
+    log += record_text("V_DEFSC", {7, 0, 0, 0, 9, 0, 0, 0});     // 42-43
+    log += record_text("V_VTCREG", {1, 0, 0, 0, 2, 0, 0, 0});    // 44-45
+    log += record_text("V_VTCREG", {0, 0, 0, 0x80, 2, 0, 0, 0}); // 46-47
+    log += "09:07:05.042";                                       // 48, no line end
+
+    const Scan got = scan(log);
+    EXPECT_EQ(got.passed_over, (std::vector<std::uint64_t>{1, 32}));
+    struct Want {
+        std::uint64_t line;
+        std::string type;
+        bool partial;
+        std::uint64_t broke;
+        std::vector<std::string> also;
+    };
+    const std::vector<Want> want = {
+        {2, "V_FRAME", false, 0, {}},
+        {17, "V_FRAME", false, 0, {}},
+        {33, "dump", false, 0, {}},
+        {36, "V_FRAME", true, 40, {}},
+        {40, "time", false, 0, {}},
+        {41, "V_DEFRSC", false, 0, {}},
+        {42, "V_DEFSC", false, 0, {"V_DEFRSC"}},
+        {44, "V_VTC", false, 0, {"V_VTCREG"}},
+        {46, "V_VTCREG", false, 0, {}},
+        {48, "time", false, 0, {}},
+    };
+    ASSERT_EQ(got.blocks.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        const Found &b = got.blocks[i];
+        const std::string type = b.kind == qax::BlockKind::dump   ? "dump"
+                                 : b.kind == qax::BlockKind::time ? "time"
+                                                                  : b.type;
+        EXPECT_EQ(b.line, want[i].line) << i;
+        EXPECT_EQ(type, want[i].type) << i;
+        EXPECT_EQ(b.partial, want[i].partial) << i;
+        EXPECT_EQ(b.broke, want[i].broke) << i;
+        EXPECT_EQ(b.also, want[i].also) << i;
+    }
+    EXPECT_EQ(got.blocks[0].bytes, frame_bytes);
+    EXPECT_EQ(got.blocks[1].bytes, frame_bytes);
+    EXPECT_EQ(got.blocks[2].bytes, dump);
+    EXPECT_EQ(got.blocks[2].address, 0x1000U);
+    EXPECT_EQ(got.blocks[4].layout, qax::TimeLayout::date_and_time);
+    EXPECT_EQ(got.blocks[4].time.wSecond, 5);
+    EXPECT_EQ(got.blocks[9].layout, qax::TimeLayout::time_of_day);
+    EXPECT_EQ(got.blocks[9].time.wMilliseconds, 42);
+}
+
+// Each of these breaks the block at the line given: the first line of the
+// V_TIME block is line 1.
+TEST(LogScan, ABlockCutShortBreaksWhereItStops)
+{
+    struct Case {
+        const char *what;
+        std::string text;
+        std::uint64_t lines; // read before the break
+        std::uint64_t broke;
+    };
+    const std::string sec = "sec             : 0x00000005(5)\n";
+    const std::string msec = "msec            :     0x01F4(500)\n";
+    const std::string master = "master_stn      :     0x0003(3)\n";
+    const Case cases[] = {
+        {"the text ends", sec + msec, 2, 3},
+        {"a foreign line", sec + msec + "hello\n" + master, 2, 3},
+        {"a label out of order", sec + master + msec, 1, 2},
+        {"16 bits cannot hold it", sec + "msec            :     0x00012345(74565)\n" + master, 1,
+         2},
+        {"not a sign extension", sec + "msec            :     0x00FF8000(16744448)\n" + master, 1,
+         2},
+        {"hex and decimal disagree", sec + "msec            :     0x01F4(501)\n" + master, 1, 2},
+        {"hex digits too few", sec + "msec            :     0x1F4(500)\n" + master, 1, 2},
+        {"first line: hex and decimal disagree", "sec             : 0x00000005(6)\n", 0, 1},
+    };
+    for (const Case &c : cases) {
+        const Scan got = scan(c.text);
+        ASSERT_FALSE(got.blocks.empty()) << c.what;
+        const Found &b = got.blocks[0];
+        EXPECT_EQ(b.type, "V_TIME") << c.what;
+        EXPECT_TRUE(b.partial) << c.what;
+        EXPECT_EQ(b.lines, c.lines) << c.what;
+        EXPECT_EQ(b.broke, c.broke) << c.what;
+        EXPECT_EQ(b.also, (std::vector<std::string>{"V_VTIME"})) << c.what;
+    }
+    // V_DEFRSC's one row begins a V_WRTSC cut after two lines: the complete
+    // V_DEFRSC wins, the longer cut V_WRTSC is named beside it.
+    const Scan wrtsc = scan("bno             : 0x00000001(1)\noffset          : 0x00000002(2)\n");
+    ASSERT_EQ(wrtsc.blocks.size(), 1U);
+    EXPECT_EQ(wrtsc.blocks[0].type, "V_DEFRSC");
+    EXPECT_FALSE(wrtsc.blocks[0].partial);
+    EXPECT_EQ(wrtsc.blocks[0].cut, "V_WRTSC");
+    EXPECT_EQ(wrtsc.passed_over, (std::vector<std::uint64_t>{2}));
+    // A sign-extended eight-digit value is the 16-bit member's own.
+    const Scan negative = scan(sec + "msec            :     0xFFFF8000(-32768)\n" + master);
+    ASSERT_EQ(negative.blocks.size(), 1U);
+    EXPECT_FALSE(negative.blocks[0].partial);
+    EXPECT_EQ(negative.blocks[0].bytes[4], 0x00);
+    EXPECT_EQ(negative.blocks[0].bytes[5], 0x80);
+}
+
+qax::ReadCaption caption_of(std::int32_t data_type)
+{
+    V_READ head{};
+    head.data_type = data_type;
+    return qax::envelope_of(&head).caption;
+}
+
+TEST(LogScan, EnvelopeCaptionsAsWrittenOrConvertedToUtf8)
+{
+    V_READ envelope{};
+    envelope.data_type = 3;
+    envelope.read_data.err.error_code = 9;
+    const std::string text =
+        qaxtest::capture([&](std::FILE *out) { fPrint_V_READ(out, &envelope); });
+    const std::string written(caption_of(3).line);
+    const std::string converted = "                  (" + std::string(caption_of(3).utf8) + ")\n";
+    std::string utf8 = text;
+    utf8.replace(utf8.find(written), written.size(), converted);
+    const std::string wrong = text.substr(0, text.find(written)) + std::string(caption_of(1).line) +
+                              text.substr(text.find(written) + written.size());
+    for (const auto &[log, partial] : {std::pair{text, false}, {utf8, false}, {wrong, true}}) {
+        const Scan got = scan(log);
+        ASSERT_FALSE(got.blocks.empty());
+        EXPECT_EQ(got.blocks[0].type, "V_READ");
+        EXPECT_EQ(got.blocks[0].partial, partial);
+        if (partial) {
+            EXPECT_EQ(got.blocks[0].broke, 2U);
+        } else {
+            EXPECT_EQ(got.blocks[0].bytes[8 + offsetof(V_ERR, error_code)], 9);
+        }
+    }
+}
+
+TEST(LogScan, CalendarTimesAtTheStartOfALine)
+{
+    const SYSTEMTIME t{2024, 3, 9, 15, 9, 7, 5, 42};
+    const std::string both = qaxtest::capture([&](std::FILE *out) { PrintSystemTime(out, &t); });
+    const std::string date =
+        qaxtest::capture([&](std::FILE *out) { PrintSystemTime_Date(out, &t); });
+    const std::string clock =
+        qaxtest::capture([&](std::FILE *out) { PrintSystemTime_Time(out, &t); });
+    const Scan got = scan(both + " rest\n" + date + "\n" + clock + "ms\n" + " " + both + "\n");
+    ASSERT_EQ(got.blocks.size(), 3U);
+    EXPECT_EQ(got.passed_over, (std::vector<std::uint64_t>{4}));
+    EXPECT_EQ(got.blocks[0].layout, qax::TimeLayout::date_and_time);
+    EXPECT_EQ(got.blocks[0].time.wDayOfWeek, 9);
+    EXPECT_EQ(got.blocks[0].time.wSecond, 5);
+    EXPECT_EQ(got.blocks[1].layout, qax::TimeLayout::date);
+    EXPECT_EQ(got.blocks[1].time.wHour, 0);
+    EXPECT_EQ(got.blocks[2].layout, qax::TimeLayout::time_of_day);
+    EXPECT_EQ(got.blocks[2].time.wMilliseconds, 42);
+}
+
+} // namespace
+
+namespace {
+
+TEST(LogScan, CoauthinfoBlocksComeBackWithTheirNumbersAndName)
+{
+    static const WCHAR kName[] = {'h', 'o', 's', 't', '/', 's', 'r', 'v', 0};
+    // A pointer shows as its number only: any address does.
+    static int identity = 0;
+    const COAUTHINFO records[] = {
+        {10, 0, const_cast<WCHAR *>(kName), 6, 3, nullptr, 0},
+        {0xFFFFFFFFu, 2, nullptr, 0, 1, reinterpret_cast<COAUTHIDENTITY *>(&identity), 0x80000001u},
+        // Values no table lists: the placeholder before and behind the value.
+        {3, 99, const_cast<WCHAR *>(kName), 7, 9, nullptr, 5},
+    };
+    std::string log = "foreign\n";
+    for (const COAUTHINFO &r : records) {
+        log += qaxtest::capture([&](std::FILE *out) { fPrint_COAUTHINFO(out, &r); });
+    }
+    // A block cut after its principal name.
+    const std::string first = log.substr(log.find('\n') + 1);
+    std::size_t cut = 0;
+    for (int i = 0; i < 3; ++i) {
+        cut = first.find('\n', cut) + 1;
+    }
+    log += first.substr(0, cut);
+    const Scan got = scan(log);
+    EXPECT_EQ(got.passed_over, (std::vector<std::uint64_t>{1}));
+    ASSERT_EQ(got.blocks.size(), 4U);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const Found &b = got.blocks[i];
+        ASSERT_EQ(b.kind, qax::BlockKind::coauthinfo) << i;
+        EXPECT_FALSE(b.partial) << i;
+        EXPECT_EQ(b.line, 2 + 7 * i);
+        const COAUTHINFO &want = records[i];
+        EXPECT_EQ(b.coauthinfo.dwAuthnSvc, want.dwAuthnSvc) << i;
+        EXPECT_EQ(b.coauthinfo.dwAuthzSvc, want.dwAuthzSvc) << i;
+        EXPECT_EQ(b.coauthinfo.pwszServerPrincName, want.pwszServerPrincName) << i;
+        EXPECT_EQ(b.coauthinfo.dwAuthnLevel, want.dwAuthnLevel) << i;
+        EXPECT_EQ(b.coauthinfo.dwImpersonationLevel, want.dwImpersonationLevel) << i;
+        EXPECT_EQ(b.coauthinfo.pAuthIdentityData, want.pAuthIdentityData) << i;
+        EXPECT_EQ(b.coauthinfo.dwCapabilities, want.dwCapabilities) << i;
+        EXPECT_EQ(b.has_name, want.pwszServerPrincName != nullptr) << i;
+        EXPECT_EQ(b.principal_name, b.has_name ? "host/srv" : "") << i;
+    }
+    EXPECT_TRUE(got.blocks[3].partial);
+    EXPECT_EQ(got.blocks[3].lines, 3U);
+    EXPECT_EQ(got.blocks[3].broke, 2U + 21 + 3);
+}
+
+} // namespace

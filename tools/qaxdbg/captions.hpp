@@ -1,0 +1,48 @@
+// The envelope captions in the text output of qaxdbg print: the library
+// writes them as code-page-932 bytes; --encoding=utf-8 shows them as UTF-8,
+// and only them (every other byte of the output stays as the library wrote
+// it).
+#ifndef QAXDBG_TOOL_CAPTIONS_HPP
+#define QAXDBG_TOOL_CAPTIONS_HPP
+
+#include "records/catalog.hpp"
+#include "records/envelope.hpp"
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qaxdbg {
+
+// The values of --encoding.
+inline const std::vector<std::string> kEncodings = {"auto", "cp932", "utf-8"};
+
+// Whether captions go out in UTF-8: "utf-8", or "auto" when standard output
+// is a terminal whose locale's character set is UTF-8.
+bool utf8_captions(std::string_view encoding);
+
+// The caption line with its text in UTF-8 in place of the code-page-932 bytes.
+std::string caption_line_utf8(const qax::ReadCaption &caption);
+
+// Prints record as print_as does to standard output; with utf8, the caption
+// line of an envelope in UTF-8.
+class RecordText {
+  public:
+    explicit RecordText(bool utf8) : utf8_(utf8)
+    {
+    }
+    ~RecordText();
+    RecordText(const RecordText &) = delete;
+    RecordText &operator=(const RecordText &) = delete;
+
+    void print(const qax::RecordDescriptor &type, const unsigned char *record);
+
+  private:
+    bool utf8_;
+    std::FILE *scratch_ = nullptr; // the envelope's text before its caption is changed
+};
+
+} // namespace qaxdbg
+
+#endif // QAXDBG_TOOL_CAPTIONS_HPP

@@ -1,0 +1,351 @@
+// qaxdbg scan: the blocks the library wrote into a text log, read back as
+// data, one JSON line each (or, for one type, as binary records).
+#include "com/coauthinfo.hpp"
+#include "commands.hpp"
+#include "common.hpp"
+#include "input/log_scan.hpp"
+#include "record_json.hpp"
+
+#include <cinttypes>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace qaxdbg {
+namespace {
+
+struct ScanOptions {
+    std::string file = "-";
+    std::string type;
+    bool binary = false;
+    bool verbose = false;
+};
+
+// The type names of blocks that are no records.
+constexpr const char *kDumpType = "dump";
+constexpr const char *kTimeType = "time";
+constexpr const char *kCoauthinfoType = "COAUTHINFO";
+
+// What --type asks for: a record type, dumps or times (nothing: every block).
+struct Selection {
+    const qax::RecordDescriptor *record = nullptr;
+    bool dump = false;
+    bool time = false;
+    bool coauthinfo = false;
+    bool all = true;
+};
+
+bool same_name(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The match of the selected record type in block, if it has one.
+const qax::TypeMatch *selected(const Selection &selection, const qax::LogBlock &block)
+{
+    if (block.kind != qax::BlockKind::record) {
+        return nullptr;
+    }
+    if (selection.all || block.match->type == selection.record) {
+        return block.match;
+    }
+    for (const qax::TypeMatch *other : block.also) {
+        if (other->type == selection.record) {
+            return other;
+        }
+    }
+    return nullptr;
+}
+
+bool wanted(const Selection &selection, const qax::LogBlock &block)
+{
+    switch (block.kind) {
+    case qax::BlockKind::dump:
+        return selection.all || selection.dump;
+    case qax::BlockKind::time:
+        return selection.all || selection.time;
+    case qax::BlockKind::coauthinfo:
+        return selection.all || selection.coauthinfo;
+    case qax::BlockKind::record:
+        return selected(selection, block) != nullptr;
+    }
+    return false;
+}
+
+// The rows of a record that a partial match read in full.
+qax::RecordDescriptor rows_read(const qax::RecordDescriptor &type, std::uint32_t rows)
+{
+    return {type.name, type.size, type.rows.first(rows), nullptr};
+}
+
+// {"line":..,"type":..,"fields":..} of print --format json, with what a
+// partial match read and the other types that match.
+Json record_line(const qax::LogBlock &block, const qax::TypeMatch &match)
+{
+    Json out = Json::object();
+    out["line"] = block.line;
+    const qax::RecordDescriptor &type = *match.type;
+    const unsigned char *bytes = match.bytes.data();
+    if (match.complete) {
+        Json whole = record_json(type, 0, 0, bytes);
+        for (auto &[key, value] : whole.items()) {
+            if (key != "index" && key != "offset") {
+                out[key] = std::move(value);
+            }
+        }
+    } else {
+        out["type"] = type.name;
+        out["fields"] = fields_json(rows_read(type, match.rows), bytes);
+        // An envelope cut short inside the record it carries.
+        if (&type == &qax::v_read_descriptor && match.rows == type.rows.size()) {
+            const qax::Envelope envelope = qax::envelope_of(bytes);
+            out["caption"] = std::string(envelope.caption.utf8);
+            if (envelope.carried != nullptr) {
+                out["record"] =
+                    Json{{"type", envelope.carried->name},
+                         {"fields", fields_json(rows_read(*envelope.carried, match.carried_rows),
+                                                envelope.carried_record)}};
+            }
+        }
+    }
+    if (!block.also.empty()) {
+        Json also = Json::array();
+        for (const qax::TypeMatch *other : block.also) {
+            also.push_back(other->type->name);
+        }
+        out["also"] = std::move(also);
+    }
+    return out;
+}
+
+std::string hex(std::span<const unsigned char> bytes)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (const unsigned char b : bytes) {
+        text += kDigits[b >> 4];
+        text += kDigits[b & 0xF];
+    }
+    return text;
+}
+
+Json time_line(const qax::LogBlock &block)
+{
+    const SYSTEMTIME &t = block.time;
+    Json fields = Json::object();
+    if (block.layout != qax::TimeLayout::time_of_day) {
+        fields["wYear"] = t.wYear;
+        fields["wMonth"] = t.wMonth;
+        fields["wDayOfWeek"] = t.wDayOfWeek;
+        fields["wDay"] = t.wDay;
+    }
+    if (block.layout != qax::TimeLayout::date) {
+        fields["wHour"] = t.wHour;
+        fields["wMinute"] = t.wMinute;
+        fields["wSecond"] = t.wSecond;
+    }
+    if (block.layout == qax::TimeLayout::time_of_day) {
+        fields["wMilliseconds"] = t.wMilliseconds;
+    }
+    return Json{{"line", block.line},
+                {"type", kTimeType},
+                {"layout", qax::time_layout_name(block.layout)},
+                {"fields", std::move(fields)}};
+}
+
+// The members by the names their labels give, the pointers as numbers, and
+// the principal name's text (null for NULL).
+Json coauthinfo_line(const qax::LogBlock &block)
+{
+    Json fields = Json::object();
+    for (std::size_t k = 0; k < block.lines; ++k) {
+        const std::string_view label = qax::coauthinfo_label(k);
+        const std::string name(label.substr(0, label.find(' ')));
+        const COAUTHINFO &c = block.coauthinfo;
+        switch (k) {
+        case qax::kCoauthinfoPrincipalLine:
+            fields[name] = reinterpret_cast<std::uintptr_t>(c.pwszServerPrincName);
+            break;
+        case 5:
+            fields[name] = reinterpret_cast<std::uintptr_t>(c.pAuthIdentityData);
+            break;
+        default: {
+            // The DWORD members, in the order of the lines.
+            const DWORD values[] = {c.dwAuthnSvc,    c.dwAuthzSvc,           0,
+                                    c.dwAuthnLevel,  c.dwImpersonationLevel, 0,
+                                    c.dwCapabilities};
+            fields[name] = values[k];
+            break;
+        }
+        }
+    }
+    Json out{{"line", block.line}, {"type", kCoauthinfoType}, {"fields", std::move(fields)}};
+    if (block.lines > qax::kCoauthinfoPrincipalLine) {
+        out["principal_name"] = block.has_name ? Json(std::string(block.principal_name)) : Json();
+    }
+    return out;
+}
+
+Json block_json(const qax::LogBlock &block, const Selection &selection)
+{
+    Json out;
+    switch (block.kind) {
+    case qax::BlockKind::dump: {
+        char address[9];
+        std::snprintf(address, sizeof address, "%08" PRIX32, block.address);
+        out = Json{{"line", block.line},
+                   {"type", kDumpType},
+                   {"address", address},
+                   {"bytes", hex(block.bytes)}};
+        break;
+    }
+    case qax::BlockKind::time:
+        out = time_line(block);
+        break;
+    case qax::BlockKind::coauthinfo:
+        out = coauthinfo_line(block);
+        break;
+    case qax::BlockKind::record:
+        out = record_line(block, *selected(selection, block));
+        break;
+    }
+    if (block.partial) {
+        out["partial"] = true;
+        out["broke"] = block.broke;
+    }
+    if (block.cut != nullptr) {
+        out["cut"] =
+            Json{{"type", block.cut->type->name}, {"broke", block.line + block.cut->lines}};
+    }
+    return out;
+}
+
+void write_binary(const qax::LogBlock &block, const Selection &selection)
+{
+    switch (block.kind) {
+    case qax::BlockKind::dump:
+        std::fwrite(block.bytes.data(), 1, block.bytes.size(), stdout);
+        break;
+    case qax::BlockKind::time:
+        std::fwrite(&block.time, sizeof block.time, 1, stdout);
+        break;
+    case qax::BlockKind::coauthinfo:
+        break; // refused before the scan: its pointers mean nothing here
+    case qax::BlockKind::record: {
+        const qax::TypeMatch *match = selected(selection, block);
+        std::fwrite(match->bytes.data(), 1, match->bytes.size(), stdout);
+        break;
+    }
+    }
+}
+
+void report_passed_over(void *context, std::uint64_t line, std::string_view text)
+{
+    message("%s:%" PRIu64 ": passed over: %.*s", static_cast<const Input *>(context)->name(), line,
+            static_cast<int>(text.size()), text.data());
+}
+
+int run_scan(const ScanOptions &options)
+{
+    Selection selection;
+    if (!options.type.empty()) {
+        selection.all = false;
+        selection.dump = same_name(options.type, kDumpType);
+        selection.time = same_name(options.type, kTimeType);
+        selection.coauthinfo = same_name(options.type, kCoauthinfoType);
+        selection.record = qax::find_record_type(options.type);
+        if (!selection.dump && !selection.time && !selection.coauthinfo &&
+            selection.record == nullptr) {
+            message("unknown block type '%s' (dump, time, COAUTHINFO or a record type: 'qaxdbg "
+                    "types')",
+                    options.type.c_str());
+            return kBadUsage;
+        }
+        if (selection.coauthinfo && options.binary) {
+            message("--binary: a COAUTHINFO holds pointers of the program that printed it");
+            return kBadUsage;
+        }
+    } else if (options.binary) {
+        message("--binary needs --type: the records of one type go back to back");
+        return kBadUsage;
+    }
+    Input input(options.file);
+    if (input.file() == nullptr) {
+        return kBadData;
+    }
+    qax::FileSource file(input.file());
+    qax::LogScanner scanner(file);
+    if (options.verbose) {
+        scanner.on_passed_over(&report_passed_over, &input);
+    }
+    bool cut = false;
+    qax::LogBlock block;
+    while (scanner.next(block)) {
+        if (!wanted(selection, block)) {
+            continue;
+        }
+        if (block.partial || block.cut != nullptr) {
+            cut = true;
+        }
+        if (!options.binary) {
+            // A principal name is in the printing program's encoding: bytes
+            // that are not UTF-8 become U+FFFD.
+            const std::string line =
+                block_json(block, selection).dump(-1, ' ', false, Json::error_handler_t::replace);
+            std::fwrite(line.data(), 1, line.size(), stdout);
+            std::fputc('\n', stdout);
+        } else if (block.partial) {
+            message("%s:%" PRIu64 ": %s cut short: line %" PRIu64 " does not go on with it",
+                    input.name(), block.line, options.type.c_str(), block.broke);
+        } else {
+            write_binary(block, selection);
+        }
+        if (options.binary && block.cut != nullptr) {
+            message("%s:%" PRIu64 ": a %s cut short at line %" PRIu64 " begins here too",
+                    input.name(), block.line, block.cut->type->name, block.line + block.cut->lines);
+        }
+        if (output_failed()) {
+            return kBadData;
+        }
+    }
+    if (scanner.failed()) {
+        message("%s: read error: %s", input.name(), std::strerror(file.error()));
+        return kBadData;
+    }
+    return cut ? kBadData : kSuccess;
+}
+
+} // namespace
+
+Command add_scan(CLI::App &app)
+{
+    auto options = std::make_shared<ScanOptions>();
+    CLI::App *scan =
+        app.add_subcommand("scan", "Find the library's blocks in a text log and read them back");
+    scan->add_option("FILE", options->file, "Input log; '-' or none: standard input")
+        ->type_name("");
+    scan->add_option("--type", options->type,
+                     "Only blocks of this type: a record type, dump, time or COAUTHINFO")
+        ->type_name("TYPE");
+    scan->add_flag("--binary", options->binary,
+                   "With --type: write the blocks' bytes back to back, as binary records");
+    scan->add_flag("--verbose", options->verbose,
+                   "List the lines passed over, with their numbers, on standard error");
+    scan->footer("One JSON line per block: line, type, fields (as 'print --format json'),\n"
+                 "also (other types that match), partial and broke (a block cut short;\n"
+                 "the exit status is then 1), cut (a longer match of another type that\n"
+                 "was cut short; exit status 1). Dumps: address and bytes in hex, 4096 bytes\n"
+                 "at most a line. Times: layout and the members shown. COAUTHINFO:\n"
+                 "the members and principal_name.\n"
+                 "\n"
+                 "Examples:\n"
+                 "  qaxdbg scan app.log\n"
+                 "  qaxdbg scan app.log --type V_FRAME --binary | qaxdbg print V_FRAME -");
+    return {scan, [options] { return run_scan(*options); }};
+}
+
+} // namespace qaxdbg
