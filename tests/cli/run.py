@@ -558,17 +558,20 @@ def run_json():
 # ---------------------------------------------------------------- scan
 
 def run_scan():
-    for t in TYPES:
-        code, text, _ = run(["print", t, t + ".bin"])
+    def runs(t):
+        _, text, _ = run(["print", t, t + ".bin"])
         # The "# TYPE N at 0x..." heads are lines of the tool's own: passed over.
         code, back, err = run(["scan", "-", "--type", t, "--binary"], text)
-        check(code == 0 and err == "", "scan %s --binary: exit %d, %r" % (t, code, err))
-        code, again, _ = run(["print", t, "-"], back)
-        check(again == text, "scan %s: print | scan --binary | print differs:\n%s"
-              % (t, again[:1500].decode("latin-1")))
+        _, again, _ = run(["print", t, "-"], back)
         # The JSON fields are print's.
         _, printed, _ = run(["print", t, t + ".bin", "--format", "json"])
         _, scanned, _ = run(["scan", "-", "--type", t], text)
+        return text, code, err, again, printed, scanned
+
+    for t, (text, code, err, again, printed, scanned) in zip(TYPES, parallel(runs, TYPES)):
+        check(code == 0 and err == "", "scan %s --binary: exit %d, %r" % (t, code, err))
+        check(again == text, "scan %s: print | scan --binary | print differs:\n%s"
+              % (t, again[:1500].decode("latin-1")))
         want = [json.loads(line) for line in printed.decode("utf-8").splitlines()]
         got = [json.loads(line) for line in scanned.decode("utf-8").splitlines()]
         check([o["fields"] for o in got] == [o["fields"] for o in want] and
@@ -607,7 +610,7 @@ def run_scan():
           "scan of a mixed log: the time %r" % got[3])
     check(code == 1 and err == "qaxdbg: (standard input):1: passed over: start\n",
           "scan of a mixed log: exit %d, standard error %r" % (code, err))
-    if os.path.exists("/dev/full"):
+    if os.path.exists("/dev/full") and not ARGS.wine:  # write errors: Linux's cases
         for argv in (["scan"], ["scan", "--type", "V_FRAME", "--binary"]):
             with tempfile.TemporaryFile() as feed, open("/dev/full", "wb") as full:
                 feed.write(frame * 2000)
@@ -813,7 +816,7 @@ def run_captions():
         code, out, err = run(["print", "V_READ", "V_READ.bin", "--encoding=" + encoding])
         check(code == 0 and err == "" and out == want,
               "captions: --encoding=%s on a pipe: exit %d, %r" % (encoding, code, err))
-    if not sys.platform.startswith("linux"):
+    if not sys.platform.startswith("linux") or ARGS.wine:  # the terminal's locale: Linux's
         return
     argv = [ARGS.qaxdbg, "print", "V_READ", "V_READ.bin"]
     for locale, encoding, want in (("C.UTF-8", [], utf8), ("C", [], cp932),

@@ -1,10 +1,18 @@
 // What the tool does differently on Windows and on Linux, all in one place:
-// the mode of the standard streams, whether standard output is a terminal to
-// page on, and where `reg` reads keys from.
+// where the Win32 calls come from, the mode of the standard streams, whether
+// standard output is a terminal to page on, and where `reg` reads keys from.
 #ifndef QAXDBG_TOOL_HOST_HPP
 #define QAXDBG_TOOL_HOST_HPP
 
 #include <string>
+
+// The Win32 calls the tool makes (the registry, GetLocalTime): the system's
+// on Windows, the stand-in's on Linux.
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include "QaxPlatform.h"
+#endif
 
 namespace qaxdbg {
 
@@ -16,6 +24,10 @@ void prepare_standard_streams();
 // (the NUL device and files are not, though the runtime's isatty says so of
 // NUL), a tty on Linux.
 bool standard_output_is_terminal();
+
+// True when standard output is a terminal that shows UTF-8: a console whose
+// output code page is UTF-8 on Windows; on Linux a tty in a UTF-8 locale.
+bool terminal_shows_utf8();
 
 // Why fopen failed on path, as errno: Windows refuses to open a directory
 // (EACCES), which is reported as Linux reports a directory, EISDIR.

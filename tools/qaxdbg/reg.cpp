@@ -8,7 +8,6 @@
 // every value is listed and the one that PrintValue cannot show is named in
 // a message.
 #include "QaxDbg.h"
-#include "QaxPlatform.h"
 #include "commands.hpp"
 #include "common.hpp"
 #include "host.hpp"
