@@ -39,8 +39,8 @@ done
 echo "consumer built against /usr with find_package and pkg-config: runs"
 
 [ "$(command -v qaxdbg)" = /usr/bin/qaxdbg ] || fail "qaxdbg is not /usr/bin/qaxdbg"
-/usr/bin/qaxdbg print V_FRAME examples/V_FRAME.bin | cmp -s - tests/cli/expected/print_V_FRAME.out ||
-  fail "/usr/bin/qaxdbg print V_FRAME differs from tests/cli/expected/print_V_FRAME.out"
+/usr/bin/qaxdbg print V_FRAME examples/V_FRAME.bin | cmp -s - tests/golden/print_V_FRAME.out ||
+  fail "/usr/bin/qaxdbg print V_FRAME differs from tests/golden/print_V_FRAME.out"
 echo "/usr/bin/qaxdbg: runs"
 page=$(man -w fDumpData) || fail "man -w fDumpData finds no page"
 man -w qaxdbg >/dev/null || fail "man -w qaxdbg finds no page"
