@@ -1,5 +1,7 @@
 #include "common.hpp"
 
+#include "host.hpp"
+
 #include <cerrno>
 #include <charconv>
 #include <cstdarg>
@@ -128,7 +130,7 @@ Input::Input(const std::string &path)
         name_ = path;
         file_ = std::fopen(path.c_str(), "rb");
         if (file_ == nullptr) {
-            message("%s: %s", path.c_str(), std::strerror(errno));
+            message("%s: %s", path.c_str(), std::strerror(open_error(path, errno)));
             return;
         }
         owned_ = true;

@@ -5,6 +5,7 @@
 
 #include "commands.hpp"
 #include "common.hpp"
+#include "host.hpp"
 #include "input/reader.hpp"
 
 #include <algorithm>
@@ -13,16 +14,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#ifdef _WIN32
-#include <io.h>
-#define qax_isatty _isatty
-#define qax_fileno _fileno
-#else
-#include <unistd.h>
-#define qax_isatty isatty
-#define qax_fileno fileno
-#endif
 
 namespace qaxdbg {
 namespace {
@@ -64,7 +55,7 @@ int run_dump(const DumpOptions &options)
     const std::uint32_t base = options.address.empty()
                                    ? static_cast<std::uint32_t>(*skip)
                                    : static_cast<std::uint32_t>(*parse_number(options.address));
-    const bool paging = !options.no_pager && qax_isatty(qax_fileno(stdout)) != 0;
+    const bool paging = !options.no_pager && standard_output_is_terminal();
 
     qax::FileSource file(input.file());
     qax::skip_bytes(file, *skip);
