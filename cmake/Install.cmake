@@ -22,10 +22,20 @@ install(FILES ${PROJECT_BINARY_DIR}/QaxDbgConfig.cmake
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/QaxDbg)
 
 if(TARGET QaxPlatform)
-  set(QAXDBG_PC_REQUIRES_LIBS "-lQaxPlatform")
+  set(QAXDBG_PC_REQUIRES_LIBS " -lQaxPlatform")
 endif()
-# The .pc file finds its prefix from its own place, so any --prefix works.
-file(RELATIVE_PATH QAXDBG_PC_UP /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
-string(REGEX REPLACE "/$" "" QAXDBG_PC_UP "${QAXDBG_PC_UP}")
-configure_file(cmake/qaxdbg.pc.in ${PROJECT_BINARY_DIR}/qaxdbg.pc @ONLY)
+# On Linux the .pc file names the prefix it is installed into (that of
+# cmake --install --prefix, /usr in the Debian packages), filled in when it is
+# installed. In the Windows archive, which is unpacked anywhere, it finds the
+# prefix from its own place.
+if(WIN32)
+  file(RELATIVE_PATH _up /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
+  string(REGEX REPLACE "/$" "" _up "${_up}")
+  set(QAXDBG_PC_PREFIX "\${pcfiledir}/${_up}")
+  configure_file(cmake/qaxdbg.pc.in ${PROJECT_BINARY_DIR}/qaxdbg.pc @ONLY)
+else()
+  set(QAXDBG_PC_PREFIX "@CMAKE_INSTALL_PREFIX@")
+  configure_file(cmake/qaxdbg.pc.in ${PROJECT_BINARY_DIR}/qaxdbg.pc.in @ONLY)
+  install(CODE "configure_file(${PROJECT_BINARY_DIR}/qaxdbg.pc.in ${PROJECT_BINARY_DIR}/qaxdbg.pc @ONLY)")
+endif()
 install(FILES ${PROJECT_BINARY_DIR}/qaxdbg.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

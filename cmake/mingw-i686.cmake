@@ -30,12 +30,34 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# The C runtime: msvcrt.dll (mingw-w64's default) or the Universal CRT
+# (QAXDBG_MINGW_CRT=ucrt: ucrtbase.dll through the api-ms-win-crt-* sets, the
+# runtime of programs built with a current Microsoft compiler). For the UCRT,
+# the compiler's own specs with -lucrt in place of -lmsvcrt, and the headers
+# in their UCRT mode.
+set(QAXDBG_MINGW_CRT msvcrt CACHE STRING "C runtime of the Windows build: msvcrt or ucrt")
+if(QAXDBG_MINGW_CRT STREQUAL "ucrt")
+  execute_process(COMMAND ${CMAKE_C_COMPILER} -dumpspecs OUTPUT_VARIABLE _specs
+                  COMMAND_ERROR_IS_FATAL ANY)
+  string(REPLACE "-lmsvcrt" "-lucrt" _specs "${_specs}")
+  set(_specs_file ${CMAKE_BINARY_DIR}/ucrt.specs)
+  file(WRITE ${_specs_file} "${_specs}")
+  set(_crt_flags "-specs=${_specs_file} -D_UCRT -D__MSVCRT_VERSION__=0x0E00")
+  set(CMAKE_C_FLAGS_INIT "${_crt_flags}")
+  set(CMAKE_CXX_FLAGS_INIT "${_crt_flags}")
+  set(_crt_link "-specs=${_specs_file} ")
+elseif(QAXDBG_MINGW_CRT STREQUAL "msvcrt")
+  set(_crt_link "")
+else()
+  message(FATAL_ERROR "QAXDBG_MINGW_CRT must be msvcrt or ucrt, not ${QAXDBG_MINGW_CRT}")
+endif()
+
 # No runtime DLL of the compiler beside the binaries: libgcc, libstdc++ and,
 # where they need it, winpthread are linked in statically (-static picks the
 # static libraries; the system's import libraries are static archives too), so
 # that the DLL and the programs depend on system DLLs only.
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "${_crt_link}-static -static-libgcc -static-libstdc++")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "${_crt_link}-static -static-libgcc -static-libstdc++")
 
 # add_test() and test discovery run Windows programs through Wine.
 get_filename_component(_source_dir ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)

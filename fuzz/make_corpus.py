@@ -101,6 +101,13 @@ def scan_seeds():
                           dump[:second] + prompt + b"\r" + dump[second:] +
                           frame[:frame.index(b"dest STN")] +
                           b"2024/03/15 Fri 09:07:05 sent\n2024/03/15 (?9)\n09:07:05.042")
+    # A V_VTIME cut before a V_VTC, a prompt left standing where the reader
+    # quit, a record printed right after a time on its line.
+    def lines(name, first, last):
+        return b"".join(seeds[name].splitlines(keepends=True)[first:last])
+    seeds["cut_and_glued"] = (lines("print_v_vtime", 1, 5) + lines("print_v_vtc", 1, 3) +
+                              dump[:second] + prompt + lines("print_v_time", 1, 4) +
+                              b"2024/03/15 Fri 09:07:05" + lines("print_v_time", 1, 4))
     seeds["coauthinfo"] = (
         b"dwAuthnSvc           : 0x0000000A(10) RPC_C_AUTHN_WINNT\n"
         b"dwAuthzSvc           : 0x00000000(0) RPC_C_AUTHZ_NONE\n"

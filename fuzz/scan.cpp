@@ -2,7 +2,7 @@
 // reports prints back, through the library's own printers, to the very
 // lines it was read from (a partial block: to the lines before its break),
 // and the blocks and the lines passed over account for every line once, in
-// order.
+// order (a block may begin on a time's line, after the time).
 //
 // Input: the text itself.
 #include "com/coauthinfo.hpp"
@@ -101,6 +101,7 @@ std::string printed(const qax::LogBlock &block)
 
 struct Lines {
     std::uint64_t next = 1; // the line the next block or passed-over line must start at
+    std::uint64_t time = 0; // the line of a time block just before: a block may begin on it
 };
 
 } // namespace
@@ -119,7 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         &lines);
     qax::LogBlock block;
     while (scanner.next(block)) {
-        QAXFUZZ_CHECK(block.line == lines.next);
+        QAXFUZZ_CHECK(block.line == lines.next || block.line == lines.time);
+        lines.time = block.kind == qax::BlockKind::time ? block.line : 0;
         const std::string text = printed(block);
         // The lines read, one by one, against the printed lines.
         std::size_t at = 0;

@@ -2,6 +2,7 @@
 # Installs every package the build and the tests need, with apt-get.
 #   scripts/install-deps.sh            Linux build, tests, tool, benchmarks, fuzzers
 #   scripts/install-deps.sh --windows  also the i686 mingw-w64 cross compiler and Wine
+#   scripts/install-deps.sh --package  also what the Debian packages and the Windows archive need
 # Safe to run again: it installs only what is missing. Without root it names
 # the missing packages and stops.
 set -euo pipefail
@@ -14,16 +15,24 @@ packages=(
   clang libclang-rt-14-dev
 )
 windows=0
+package=0
 for arg in "$@"; do
   case "$arg" in
     --windows) windows=1 ;;
-    -h|--help) sed -n '2,7p' "$0"; exit 0 ;;
+    --package) package=1 ;;
+    -h|--help) sed -n '2,8p' "$0"; exit 0 ;;
     *) echo "install-deps: unknown option $arg" >&2; exit 2 ;;
   esac
 done
 if [ "$windows" = 1 ]; then
+  # llvm: llvm-dlltool makes QaxDbg.lib, the import library for Microsoft's linker.
   packages+=(g++-mingw-w64-i686 g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686
-             wine wine32:i386)
+             wine wine32:i386 llvm)
+fi
+if [ "$package" = 1 ]; then
+  # dpkg-buildpackage and lintian; man-db for man -w; lld (lld-link) links a
+  # consumer against QaxDbg.lib; zip and unzip for the Windows archive.
+  packages+=(debhelper dpkg-dev fakeroot lintian man-db lld zip unzip file)
 fi
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }

@@ -7,19 +7,36 @@ if(TARGET qaxdbg)
 
   add_executable(dump_reference ${CMAKE_CURRENT_SOURCE_DIR}/cli/dump_reference.c)
   target_link_libraries(dump_reference PRIVATE QaxDbg::QaxDbg qaxdbg_warnings)
+  add_executable(print_reference ${CMAKE_CURRENT_SOURCE_DIR}/cli/print_reference.cpp)
+  target_include_directories(print_reference PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(print_reference PRIVATE QaxDbg::QaxDbg qaxdbg_warnings)
 
-  foreach(group commands json dump jobs pager captions samples readme scan)
+  # qaxdbg.exe runs the same cases under Wine, and pages on Wine's console;
+  # the samples and the README's help text are checked on Linux.
+  set(groups commands json dump exports pager captions scan)
+  set(wine)
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    set(wine --wine ${CMAKE_CROSSCOMPILING_EMULATOR})
+  else()
+    # Threads decode records on Linux only.
+    list(APPEND groups jobs samples readme)
+  endif()
+  foreach(group IN LISTS groups)
     add_test(NAME cli.${group}
-      COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/cli/run.py
+      COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/cli/run.py ${wine}
               --qaxdbg $<TARGET_FILE:qaxdbg> --reference $<TARGET_FILE:dump_reference>
+              --print-reference $<TARGET_FILE:print_reference>
               --source ${PROJECT_SOURCE_DIR} ${group})
-    set_tests_properties(cli.${group} PROPERTIES TIMEOUT 300)
+    set_tests_properties(cli.${group} PROPERTIES TIMEOUT 600)
   endforeach()
 
-  add_test(NAME cli.install
-    COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
-            -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/cli-install
-            -DMAN_PAGE=${CMAKE_INSTALL_MANDIR}/man1/qaxdbg.1
-            -P ${CMAKE_CURRENT_SOURCE_DIR}/cli/install.cmake)
-  set_tests_properties(cli.install PROPERTIES TIMEOUT 300)
+  if(NOT WIN32)
+    add_test(NAME cli.install
+      COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
+              -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/cli-install
+              -DMAN_PAGE=${CMAKE_INSTALL_MANDIR}/man1/qaxdbg.1
+              -DLIBDIR=${CMAKE_INSTALL_LIBDIR} -DSKIP_RPATH=${CMAKE_SKIP_INSTALL_RPATH}
+              -P ${CMAKE_CURRENT_SOURCE_DIR}/cli/install.cmake)
+    set_tests_properties(cli.install PROPERTIES TIMEOUT 300)
+  endif()
 endif()

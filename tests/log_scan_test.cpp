@@ -233,6 +233,32 @@ TEST(LogScan, DumpsJoinInPiecesOfAtMost4096Bytes)
     }
 }
 
+// A block as a test expects it: its first line, type ("dump", "time" or the
+// record type), break and other types.
+struct Want {
+    std::uint64_t line;
+    std::string type;
+    bool partial;
+    std::uint64_t broke;
+    std::vector<std::string> also;
+};
+
+void expect_blocks(const Scan &got, const std::vector<Want> &want, const std::string &what)
+{
+    ASSERT_EQ(got.blocks.size(), want.size()) << what;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        const Found &b = got.blocks[i];
+        const std::string type = b.kind == qax::BlockKind::dump   ? "dump"
+                                 : b.kind == qax::BlockKind::time ? "time"
+                                                                  : b.type;
+        EXPECT_EQ(b.line, want[i].line) << what << " " << i;
+        EXPECT_EQ(type, want[i].type) << what << " " << i;
+        EXPECT_EQ(b.partial, want[i].partial) << what << " " << i;
+        EXPECT_EQ(b.broke, want[i].broke) << what << " " << i;
+        EXPECT_EQ(b.also, want[i].also) << what << " " << i;
+    }
+}
+
 std::string record_text(const char *type, std::vector<unsigned char> record)
 {
     return printed(type, record.data());
@@ -242,18 +268,6 @@ std::vector<unsigned char> le32(std::uint32_t v)
 {
     return {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
             static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
-}
-
-std::string crlf(const std::string &text)
-{
-    std::string out;
-    for (const char c : text) {
-        if (c == '\n') {
-            out += '\r';
-        }
-        out += c;
-    }
-    return out;
 }
 
 // A log as a program writes it: its own lines between the library's blocks.
@@ -281,7 +295,7 @@ TEST(LogScan, ALogWithForeignLinesPromptsAndCutBlocks)
     log += frame_text;                                           // 2-16
     log += frame_text;                                           // 17-31
     log += "-- between --\n";                                    // 32
-    log += crlf(paged);                                          // 33-35
+    log += qaxtest::with_crlf(paged);                            // 33-35
     log += cut;                                                  // 36-39
     log += "2024/03/15 Fri 09:07:05 request sent\n";             // 40
     log += record_text("V_DEFRSC", le32(7));                     // 41
@@ -292,37 +306,21 @@ TEST(LogScan, ALogWithForeignLinesPromptsAndCutBlocks)
 
     const Scan got = scan(log);
     EXPECT_EQ(got.passed_over, (std::vector<std::uint64_t>{1, 32}));
-    struct Want {
-        std::uint64_t line;
-        std::string type;
-        bool partial;
-        std::uint64_t broke;
-        std::vector<std::string> also;
-    };
-    const std::vector<Want> want = {
-        {2, "V_FRAME", false, 0, {}},
-        {17, "V_FRAME", false, 0, {}},
-        {33, "dump", false, 0, {}},
-        {36, "V_FRAME", true, 40, {}},
-        {40, "time", false, 0, {}},
-        {41, "V_DEFRSC", false, 0, {}},
-        {42, "V_DEFSC", false, 0, {"V_DEFRSC"}},
-        {44, "V_VTC", false, 0, {"V_VTCREG"}},
-        {46, "V_VTCREG", false, 0, {}},
-        {48, "time", false, 0, {}},
-    };
-    ASSERT_EQ(got.blocks.size(), want.size());
-    for (std::size_t i = 0; i < want.size(); ++i) {
-        const Found &b = got.blocks[i];
-        const std::string type = b.kind == qax::BlockKind::dump   ? "dump"
-                                 : b.kind == qax::BlockKind::time ? "time"
-                                                                  : b.type;
-        EXPECT_EQ(b.line, want[i].line) << i;
-        EXPECT_EQ(type, want[i].type) << i;
-        EXPECT_EQ(b.partial, want[i].partial) << i;
-        EXPECT_EQ(b.broke, want[i].broke) << i;
-        EXPECT_EQ(b.also, want[i].also) << i;
-    }
+    expect_blocks(got,
+                  {
+                      {2, "V_FRAME", false, 0, {}},
+                      {17, "V_FRAME", false, 0, {}},
+                      {33, "dump", false, 0, {}},
+                      {36, "V_FRAME", true, 40, {}},
+                      {40, "time", false, 0, {}},
+                      {41, "V_DEFRSC", false, 0, {}},
+                      {42, "V_DEFSC", false, 0, {"V_DEFRSC"}},
+                      {44, "V_VTC", false, 0, {"V_VTCREG"}},
+                      {46, "V_VTCREG", false, 0, {}},
+                      {48, "time", false, 0, {}},
+                  },
+                  "a program's log");
+    ASSERT_EQ(got.blocks.size(), 10U);
     EXPECT_EQ(got.blocks[0].bytes, frame_bytes);
     EXPECT_EQ(got.blocks[1].bytes, frame_bytes);
     EXPECT_EQ(got.blocks[2].bytes, dump);
@@ -331,6 +329,25 @@ TEST(LogScan, ALogWithForeignLinesPromptsAndCutBlocks)
     EXPECT_EQ(got.blocks[4].time.wSecond, 5);
     EXPECT_EQ(got.blocks[9].layout, qax::TimeLayout::time_of_day);
     EXPECT_EQ(got.blocks[9].time.wMilliseconds, 42);
+}
+
+// A paged dump's prompt starts the next line: with the "\r" a key other
+// than q writes, or standing alone where the reader quit at it and the
+// program wrote on.
+TEST(LogScan, APromptIsDroppedFromTheLineItStarts)
+{
+    const std::string prompt = qax::kDumpPrompt;
+    std::string dump = dump_text(std::vector<unsigned char>(32, 0x41), 0);
+    dump.insert(dump.find('\n') + 1, prompt + "\r");
+    for (const std::string &after : {prompt + "\r", prompt}) {
+        std::string log = dump;
+        log += after;
+        log += record_text("V_TIME", {5, 0, 0, 0, 1, 0, 2, 0});
+        const Scan got = scan(log);
+        expect_blocks(got, {{1, "dump", false, 0, {}}, {3, "V_TIME", false, 0, {}}},
+                      after.size() > prompt.size() ? "a key" : "q");
+        EXPECT_TRUE(got.passed_over.empty());
+    }
 }
 
 // Each of these breaks the block at the line given: the first line of the
@@ -382,6 +399,43 @@ TEST(LogScan, ABlockCutShortBreaksWhereItStops)
     EXPECT_FALSE(negative.blocks[0].partial);
     EXPECT_EQ(negative.blocks[0].bytes[4], 0x00);
     EXPECT_EQ(negative.blocks[0].bytes[5], 0x80);
+}
+
+// The first lines of text.
+std::string head(const std::string &text, std::size_t lines)
+{
+    std::size_t end = 0;
+    for (std::size_t k = 0; k < lines; ++k) {
+        end = text.find('\n', end) + 1;
+    }
+    return text.substr(0, end);
+}
+
+// A record cut short ends where a whole record begins among its lines and
+// goes on past the last of them; a whole record that ends where the cut one
+// breaks is no proof that the cut one ended sooner, and stays in it.
+TEST(LogScan, ACutRecordEndsWhereAWholeOneGoesOnPastIt)
+{
+    const std::string vtime = record_text("V_VTIME", std::vector<unsigned char>(16, 1));
+    const std::string vtc = record_text("V_VTC", {3, 0, 0, 0, 4, 0, 0, 0});
+    const std::string rdrsc = record_text("V_RDRSC", std::vector<unsigned char>(16, 1));
+    struct Case {
+        const char *what;
+        std::string log;
+        std::vector<Want> want;
+    };
+    const Case cases[] = {
+        {"V_VTIME cut after npoint, then a V_VTC",
+         head(vtime, 4) + vtc,
+         {{1, "V_VTIME", true, 5, {}}, {5, "V_VTC", false, 0, {"V_VTCREG"}}}},
+        {"V_VTIME cut after flag", head(vtime, 5) + "foreign\n", {{1, "V_VTIME", true, 6, {}}}},
+        {"V_RDRSC cut after bno (or after stn, then a V_DEFRSC)",
+         head(rdrsc, 2) + "foreign\n",
+         {{1, "V_RDRSC", true, 3, {}}}},
+    };
+    for (const Case &c : cases) {
+        expect_blocks(scan(c.log), c.want, c.what);
+    }
 }
 
 qax::ReadCaption caption_of(std::int32_t data_type)
@@ -437,6 +491,19 @@ TEST(LogScan, CalendarTimesAtTheStartOfALine)
     EXPECT_EQ(got.blocks[2].time.wMilliseconds, 42);
 }
 
+// A time has no line end: a record printed right after it starts on its line.
+TEST(LogScan, ARecordPrintedRightAfterATimeStartsOnItsLine)
+{
+    const SYSTEMTIME t{2024, 3, 5, 15, 9, 7, 5, 42};
+    const std::string time = qaxtest::capture([&](std::FILE *out) { PrintSystemTime(out, &t); });
+    const std::string frame = record_text("V_TIME", {5, 0, 0, 0, 1, 0, 2, 0});
+    const Scan got = scan(time + frame + time + " sent\nforeign\n");
+    expect_blocks(
+        got, {{1, "time", false, 0, {}}, {1, "V_TIME", false, 0, {}}, {4, "time", false, 0, {}}},
+        "times and a record");
+    EXPECT_EQ(got.passed_over, (std::vector<std::uint64_t>{5}));
+}
+
 } // namespace
 
 namespace {
@@ -458,11 +525,7 @@ TEST(LogScan, CoauthinfoBlocksComeBackWithTheirNumbersAndName)
     }
     // A block cut after its principal name.
     const std::string first = log.substr(log.find('\n') + 1);
-    std::size_t cut = 0;
-    for (int i = 0; i < 3; ++i) {
-        cut = first.find('\n', cut) + 1;
-    }
-    log += first.substr(0, cut);
+    log += head(first, 3);
     const Scan got = scan(log);
     EXPECT_EQ(got.passed_over, (std::vector<std::uint64_t>{1}));
     ASSERT_EQ(got.blocks.size(), 4U);

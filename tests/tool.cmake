@@ -1,7 +1,7 @@
 # qaxdbg_tool_tests: the qaxdbg tool's output paths as functions, dump blocks
 # against fDumpData and the JSON writer against the text of a nlohmann-json
 # document, with the exported functions linked in beside them.
-if(TARGET qaxdbg_tool_parts)
+if(TARGET qaxdbg_tool_parts AND NOT WIN32)
   add_executable(qaxdbg_tool_tests
     tool/dump_blocks_test.cpp
     tool/json_writer_test.cpp)

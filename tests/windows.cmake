@@ -22,7 +22,7 @@ file(GENERATE OUTPUT ${library_objects}
 add_test(NAME abi.windows_imports
   COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${QAXDBG_OBJDUMP} -DNM=${CMAKE_NM}
           -DLIBRARY=$<TARGET_FILE:QaxDbg> -DOBJECT_LIST=${library_objects}
-          -DPRIMITIVES=output.c.obj
+          -DPRIMITIVES=output.c.obj -DCRT=${QAXDBG_MINGW_CRT}
           -P ${CMAKE_CURRENT_SOURCE_DIR}/windows/check_pe_imports.cmake)
 
 # The loader test looks the exports up from the list generated from

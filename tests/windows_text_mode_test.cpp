@@ -12,18 +12,6 @@
 
 namespace {
 
-std::string with_crlf(const std::string &text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') {
-            out += '\r';
-        }
-        out += c;
-    }
-    return out;
-}
-
 TEST(WindowsTextMode, StoresEachLineEndAsCarriageReturnLineFeed)
 {
     V_FRAME frame{};
@@ -39,7 +27,7 @@ TEST(WindowsTextMode, StoresEachLineEndAsCarriageReturnLineFeed)
 
     const std::string stored = qaxtest::read_file(path, "rb");
     EXPECT_EQ(stored.substr(0, 34), "Request ID      : 0x0000002A(42)\r\n");
-    EXPECT_EQ(stored, with_crlf(written));
+    EXPECT_EQ(stored, qaxtest::with_crlf(written));
     EXPECT_EQ(qaxtest::read_file(path, "r"), written);
     std::remove(path.c_str());
 }

@@ -44,6 +44,12 @@ class LogScanner::Window {
         return k < size_ ? &ring_[(head_ + k) % ring_.size()] : nullptr;
     }
 
+    // Drops the first n characters of the front line.
+    void erase_front(std::size_t n)
+    {
+        ring_[head_].text.erase(0, n);
+    }
+
     void drop(std::size_t k)
     {
         k = std::min(k, size_);
@@ -120,11 +126,13 @@ class LogScanner::Window {
         if (text.size() > kScanMaxLine) {
             line.overlong = true;
         }
-        // A paged dump leaves its prompt and "\r" in front of the next line.
+        // A paged dump leaves its prompt in front of the next line: with the
+        // "\r" a key other than q writes, or alone where the reader quit at
+        // it and the program wrote on.
         const std::string_view prompt(kDumpPrompt);
-        while (text.size() > prompt.size() && text.compare(0, prompt.size(), prompt) == 0 &&
-               text[prompt.size()] == '\r') {
-            text.erase(0, prompt.size() + 1);
+        while (std::string_view(text).starts_with(prompt)) {
+            const bool key = text.size() > prompt.size() && text[prompt.size()] == '\r';
+            text.erase(0, prompt.size() + (key ? 1 : 0));
         }
     }
 
@@ -338,20 +346,22 @@ void store(unsigned char *at, std::uint32_t width, std::uint32_t widened)
     }
 }
 
-// Reads lines from a start line on, one at a time.
+// Reads lines from a start line on, one at a time, up to an end line.
 struct Cursor {
     LogScanner::Window &window;
     std::size_t at;       // the next line, from the window's front
     bool started = false; // the first line is of the layout (even if bad)
     std::size_t first;
+    std::size_t end; // the first line not to read
 
-    Cursor(LogScanner::Window &w, std::size_t start) : window(w), at(start), first(start)
+    Cursor(LogScanner::Window &w, std::size_t start, std::size_t stop)
+        : window(w), at(start), first(start), end(stop)
     {
     }
 
     const LogScanner::Line *line()
     {
-        const LogScanner::Line *l = window.at(at);
+        const LogScanner::Line *l = at < end ? window.at(at) : nullptr;
         return l != nullptr && !l->overlong ? l : nullptr;
     }
     std::uint32_t read() const
@@ -509,9 +519,11 @@ void read_tdr(Cursor &cursor, TypeMatch &match, unsigned char *record)
     match.complete = true;
 }
 
-void read_type(LogScanner::Window &window, TypeMatch &match, unsigned char *record, bool &started)
+// Reads match's type from window line start on, up to line end.
+void read_type(LogScanner::Window &window, std::size_t start, std::size_t end, TypeMatch &match,
+               unsigned char *record, bool &started)
 {
-    Cursor cursor(window, 0);
+    Cursor cursor(window, start, end);
     match.lines = 0;
     match.complete = false;
     match.rows = 0;
@@ -550,17 +562,19 @@ std::size_t longest_record()
     return longest + 3;
 }
 
+// No end line: as far as the text goes.
+constexpr std::size_t kToTheEnd = SIZE_MAX;
+
 // Reads a dump line: its address and 1 to 16 bytes; false when line is not
 // one that render_dump_line writes.
 std::size_t read_dump_line(std::string_view line, unsigned char (&bytes)[kDumpBytesPerLine],
                            std::uint32_t &address)
 {
-    constexpr std::size_t kAddressDigits = 8;
-    if (line.size() < kAddressDigits + 2 || line[kAddressDigits] != ' ') {
+    if (line.size() < kDumpAddressDigits + 2 || line[kDumpAddressDigits] != ' ') {
         return 0;
     }
     address = 0;
-    for (std::size_t i = 0; i < kAddressDigits; ++i) {
+    for (std::size_t i = 0; i < kDumpAddressDigits; ++i) {
         const int d = hex_digit(line[i]);
         if (d < 0) {
             return 0;
@@ -570,7 +584,7 @@ std::size_t read_dump_line(std::string_view line, unsigned char (&bytes)[kDumpBy
     // The hex area: groups of one or two digit pairs, one or two spaces
     // apart; the characters stand further off. Printing the bytes again
     // settles where the hex area ends.
-    std::size_t p = kAddressDigits;
+    std::size_t p = kDumpAddressDigits;
     std::size_t count = 0;
     while (count < kDumpBytesPerLine) {
         std::size_t spaces = 0;
@@ -620,9 +634,11 @@ const char *time_layout_name(TimeLayout layout)
     return "";
 }
 
+// The window holds a dump piece, or a record cut short and one that begins
+// among its lines.
 LogScanner::LogScanner(ByteSource &text)
     : window_(std::make_unique<Window>(
-          text, std::max(longest_record(), kScanDumpPiece / kDumpBytesPerLine) + 2))
+          text, std::max(2 * longest_record(), kScanDumpPiece / kDumpBytesPerLine) + 2))
 {
     const std::span<const RecordDescriptor *const> types = record_types();
     matches_.resize(types.size());
@@ -654,7 +670,16 @@ std::string_view LogScanner::line_text(std::uint64_t number) const
 
 bool LogScanner::next(LogBlock &block)
 {
-    window_->drop(consumed_);
+    // What follows a time on its line may begin a block (a record printed
+    // right after it); anything else there is the rest of the time's line,
+    // not a line passed over.
+    bool rest = time_length_ != 0;
+    if (rest) {
+        window_->erase_front(time_length_);
+        time_length_ = 0;
+    } else {
+        window_->drop(consumed_);
+    }
     consumed_ = 0;
     while (const Line *line = window_->at(0)) {
         block = LogBlock{};
@@ -665,9 +690,10 @@ bool LogScanner::next(LogBlock &block)
                 block.partial ? std::max<std::uint64_t>(block.broke - block.line, 1) : block.lines);
             return true;
         }
-        if (passed_over_ != nullptr) {
+        if (passed_over_ != nullptr && !rest) {
             passed_over_(passed_over_context_, window_->front_number(), line->text);
         }
+        rest = false;
         window_->drop(1);
     }
     return false;
@@ -783,6 +809,7 @@ bool LogScanner::scan_time(LogBlock &block)
         }
         block.kind = BlockKind::time;
         block.lines = 1;
+        time_length_ = static_cast<std::size_t>(n);
         block.layout = layout.layout;
         block.time = t;
         return true;
@@ -859,30 +886,73 @@ bool LogScanner::scan_coauthinfo(LogBlock &block)
     return true;
 }
 
-bool LogScanner::scan_records(LogBlock &block)
+void LogScanner::read_types(std::size_t start, std::size_t end)
 {
-    const TypeMatch *best = nullptr;
-    const auto better = [](const TypeMatch &a, const TypeMatch &b) {
-        return a.complete != b.complete ? a.complete : a.lines > b.lines;
-    };
     for (std::size_t i = 0; i < matches_.size(); ++i) {
         bool s = false;
-        read_type(*window_, matches_[i], images_[i].data(), s);
+        read_type(*window_, start, end, matches_[i], images_[i].data(), s);
         started_[i] = s ? 1 : 0;
-        if (s && (best == nullptr || better(matches_[i], *best))) {
-            best = &matches_[i];
+    }
+}
+
+const TypeMatch *LogScanner::best_match() const
+{
+    const TypeMatch *best = nullptr;
+    for (std::size_t i = 0; i < matches_.size(); ++i) {
+        const TypeMatch &m = matches_[i];
+        if (started_[i] != 0 &&
+            (best == nullptr ||
+             (m.complete != best->complete ? m.complete : m.lines > best->lines))) {
+            best = &m;
         }
     }
+    return best;
+}
+
+const TypeMatch *LogScanner::longest_cut(const TypeMatch &best) const
+{
+    const TypeMatch *cut = nullptr;
+    for (std::size_t i = 0; i < matches_.size(); ++i) {
+        const TypeMatch &m = matches_[i];
+        if (started_[i] != 0 && !m.complete && m.lines > best.lines &&
+            (cut == nullptr || m.lines > cut->lines)) {
+            cut = &m;
+        }
+    }
+    return cut;
+}
+
+bool LogScanner::scan_records(LogBlock &block)
+{
+    read_types(0, kToTheEnd);
+    const TypeMatch *best = best_match();
     if (best == nullptr) {
         return false;
     }
+    // A record cut short ends where a whole record begins among its lines
+    // and goes on past the last of them (a V_VTIME cut after npoint, then a
+    // V_VTC, whose flag line the V_VTIME reads as its own and breaks on the
+    // next): that record is no part of it.
+    const TypeMatch *cut = best->complete ? longest_cut(*best) : best;
+    const std::size_t from = best->complete ? best->lines : 1;
+    if (cut != nullptr && from < cut->lines) {
+        const std::size_t cut_lines = cut->lines;
+        std::size_t end = kToTheEnd;
+        for (std::size_t k = from; k < cut_lines && end == kToTheEnd; ++k) {
+            read_types(k, kToTheEnd);
+            for (std::size_t i = 0; i < matches_.size(); ++i) {
+                if (started_[i] != 0 && matches_[i].complete && k + matches_[i].lines > cut_lines) {
+                    end = k;
+                }
+            }
+        }
+        read_types(0, end);
+        best = best_match();
+    }
     also_.clear();
+    block.cut = best->complete ? longest_cut(*best) : nullptr;
     for (std::size_t i = 0; i < matches_.size(); ++i) {
         const TypeMatch &m = matches_[i];
-        if (best->complete && started_[i] != 0 && !m.complete && m.lines > best->lines &&
-            (block.cut == nullptr || m.lines > block.cut->lines)) {
-            block.cut = &m;
-        }
         if (&m != best && started_[i] != 0 &&
             (best->complete ? m.complete : !m.complete && m.lines == best->lines)) {
             also_.push_back(&m);

@@ -3,14 +3,15 @@
 // fixed memory.
 //
 // A log is read line by line (a line ends at "\n"; a "\r" before it is
-// dropped, and so is a dump's page prompt and its "\r" at the start of a
-// line, which the next line of a paged dump overwrites). At each line the
+// dropped, and so is a dump's page prompt at the start of a line, with the
+// "\r" after it that lets the next line overwrite it). At each line the
 // scanner looks for:
 //  - a dump line (the layout of render_dump_line); the lines that follow on,
 //    16 bytes each with the address 16 higher, join it, up to
 //    kScanDumpPiece bytes a block;
 //  - a calendar time at the start of the line in one of its three layouts
-//    (the rest of the line is not part of it);
+//    (the rest of the line is not part of it: a block may begin there, on
+//    the time's line number, as a record printed right after the time);
 //  - a record of every type of the catalog: the lines its printer writes,
 //    each read back through its row's format and checked by printing the
 //    value again, so that only a line the printer can write matches.
@@ -119,7 +120,9 @@ class LogScanner {
     }
 
     // The text of a line of the last block (without its line end, prompt or
-    // "\r"), for number from block.line to block.line + block.lines - 1.
+    // "\r"; of a block that begins after a time, the first line's text is
+    // what follows the time), for number from block.line to
+    // block.line + block.lines - 1.
     std::string_view line_text(std::uint64_t number) const;
 
     // True when the text source failed (rather than ended).
@@ -136,6 +139,12 @@ class LogScanner {
     bool scan_time(LogBlock &block);
     bool scan_coauthinfo(LogBlock &block);
     bool scan_records(LogBlock &block);
+    // Reads every record type from window line start on, up to line end.
+    void read_types(std::size_t start, std::size_t end);
+    // Of the types read: the one that wins, and the longest one cut short
+    // that read more lines than best (null when none did).
+    const TypeMatch *best_match() const;
+    const TypeMatch *longest_cut(const TypeMatch &best) const;
 
     std::unique_ptr<Window> window_;
     std::vector<TypeMatch> matches_;                 // one per record type, in catalog order
@@ -143,7 +152,8 @@ class LogScanner {
     std::vector<unsigned char> started_;             // the first line was of the type's layout
     std::vector<const TypeMatch *> also_;
     unsigned char dump_[kScanDumpPiece];
-    std::size_t consumed_ = 0; // lines of the last block, dropped at the next call
+    std::size_t consumed_ = 0;    // lines of the last block, dropped at the next call
+    std::size_t time_length_ = 0; // of a time block last: its length, the rest scanned next
     PassedOver passed_over_ = nullptr;
     void *passed_over_context_ = nullptr;
 };

@@ -6,12 +6,20 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 int main(int argc, char **argv)
 {
     if (argc < 5) {
         fputs("usage: dump_reference FILE SKIP LENGTH ADDRESS [page]\n", stderr);
         return 2;
     }
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY); /* the bytes fDumpData writes, as on Linux */
+#endif
     FILE *file = fopen(argv[1], "rb");
     if (file == NULL) {
         perror(argv[1]);

@@ -1,13 +1,20 @@
 # Installs the build into a scratch prefix and runs the installed qaxdbg:
 # it finds the installed libraries, and its man page is in place.
-#   cmake -DBUILD_DIR=... -DWORK_DIR=... -DMAN_PAGE=share/man/man1/qaxdbg.1 -P install.cmake
+#   cmake -DBUILD_DIR=... -DWORK_DIR=... -DMAN_PAGE=share/man/man1/qaxdbg.1
+#         -DLIBDIR=lib [-DSKIP_RPATH=ON] -P install.cmake
+# A build without install RPATH (the Debian packages') finds the libraries
+# through LD_LIBRARY_PATH, as any program of a non-system prefix does.
 file(REMOVE_RECURSE ${WORK_DIR})
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR} --strip
                 RESULT_VARIABLE status OUTPUT_QUIET)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${status}")
 endif()
-execute_process(COMMAND ${WORK_DIR}/bin/qaxdbg types
+set(env)
+if(SKIP_RPATH)
+  set(env ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${WORK_DIR}/${LIBDIR})
+endif()
+execute_process(COMMAND ${env} ${WORK_DIR}/bin/qaxdbg types
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT status EQUAL 0 OR NOT out MATCHES "^V_FRAME 32\n")
   message(FATAL_ERROR "installed qaxdbg types: exit ${status}\n${out}${err}")

@@ -3,6 +3,8 @@
 
     run.py --qaxdbg PATH --source DIR [--reference PATH] GROUP...
     run.py ... --update commands      rewrites the expected output files
+    run.py --wine tests/support/wine-run.sh --qaxdbg qaxdbg.exe ...
+                                      the same for the Windows build, under Wine
 
 Groups:
     commands  the table of commands: expected standard output (files in
@@ -11,6 +13,7 @@ Groups:
     json      every record type as JSON: each line parses and its values,
               packed back in their declared types, give the input bytes
     dump      qaxdbg dump equals one library dump call over the whole range
+    exports   qaxdbg print writes what the library's exported printers write
     jobs      print with several threads writes what one thread writes
     pager     paging on a terminal: the prompt, Enter and q (pseudo-terminal)
     captions  --encoding: envelope captions in UTF-8 or code page 932, on a
@@ -24,6 +27,7 @@ The tool runs in the examples directory, so messages name files plainly.
 """
 
 import argparse
+import concurrent.futures
 import json
 import os
 import random
@@ -58,13 +62,22 @@ def golden(name):
         return f.read()
 
 
-def run(argv, stdin=b"", cwd=None, stdout=subprocess.PIPE, pipe=False):
+def program(path):
+    """The command line that starts one of the programs under test."""
+    return ARGS.wine + [path]
+
+
+def run(argv, stdin=b"", cwd=None, stdout=subprocess.PIPE, pipe=False, registry=None):
     """Runs qaxdbg with argv; returns (exit code, stdout bytes, stderr text).
     Standard input: the bytes stdin in a file (with pipe, through a pipe), or
-    when stdin is a str, that path opened for reading (a directory too)."""
+    when stdin is a str, that path opened for reading (a directory too).
+    registry: under Wine, a .reg file imported into the run's prefix first."""
+    env = dict(os.environ, QAXDBG_WINE_IMPORT=registry) if registry else None
+
     def go(**feed):
-        return subprocess.run([ARGS.qaxdbg] + argv, stdout=stdout, stderr=subprocess.PIPE,
-                              cwd=cwd or examples(), timeout=120, **feed)
+        return subprocess.run(program(ARGS.qaxdbg) + argv, stdout=stdout,
+                              stderr=subprocess.PIPE, cwd=cwd or examples(), timeout=120,
+                              env=env, **feed)
     if pipe:
         done = go(input=stdin)
     elif isinstance(stdin, str):
@@ -78,7 +91,19 @@ def run(argv, stdin=b"", cwd=None, stdout=subprocess.PIPE, pipe=False):
             feed.write(stdin)
             feed.seek(0)
             done = go(stdin=feed)
-    return done.returncode, done.stdout or b"", done.stderr.decode("utf-8", "replace")
+    err = done.stderr.decode("utf-8", "replace")
+    if ARGS.wine:
+        # Standard output is binary on Windows; messages go to standard error
+        # in text mode, with Windows line ends.
+        err = err.replace("\r\n", "\n")
+    return done.returncode, done.stdout or b"", err
+
+
+def parallel(function, items):
+    """function(item) for each item, the results in order. The runs wait on
+    their programs (under Wine mostly on its start), so several go at once."""
+    with concurrent.futures.ThreadPoolExecutor(max_workers=8) as pool:
+        return list(pool.map(function, items))
 
 
 def sample(name):
@@ -364,6 +389,9 @@ def cases():
         case("scan --binary of COAUTHINFO", ["scan", "--type", "coauthinfo", "--binary"], None,
              "qaxdbg: --binary: a COAUTHINFO holds pointers of the program that printed it\n",
              2),
+        case("scan of an empty type name", ["scan", "--type", "", "-"], None,
+             "qaxdbg: unknown block type '' (dump, time, COAUTHINFO or a record type: "
+             "'qaxdbg types')\n", 2),
         case("scan of an empty log", ["scan"]),
     ]
     for sub in ["print", "dump", "time", "reg", "types", "scan"]:
@@ -372,9 +400,44 @@ def cases():
     return table
 
 
+# Cases that Windows cannot have, and why.
+NOT_ON_WINDOWS = {
+    # A directory cannot be standard input there (cmd refuses "< ."); Wine
+    # passes a directory's descriptor on as an empty stream.
+    "dump of a directory as standard input",
+}
+
+
+def wine_value_order(text):
+    """A key's listing with its values in Wine's order: Wine's registry keeps
+    values sorted by name, Windows and the Linux store in creation order."""
+    lines = text.splitlines(keepends=True)
+    keys = [line for line in lines if not line.startswith(b"\t")]
+    values = [line for line in lines if line.startswith(b"\t")]
+    return b"".join(keys + sorted(values, key=lambda line: line.split(b" = ")[0].lower()))
+
+
+def windows_cases(table):
+    """The cases for qaxdbg.exe: `reg` reads the live registry there, so its
+    cases name no file and run after sample.reg has been imported into the
+    Wine prefix; the cases of other .reg files are Linux's alone."""
+    for c in table:
+        argv = c["argv"]
+        if argv[:1] == ["reg"] and "--help" not in argv:
+            if argv[1] != "sample.reg":
+                continue
+            c = dict(c, argv=["reg"] + argv[2:], registry="sample.reg", reorder=wine_value_order)
+        if c["name"] not in NOT_ON_WINDOWS:
+            yield c
+
+
 def run_commands():
-    for c in cases():
-        code, out, err = run(c["argv"], c["stdin"], pipe=c["pipe"])
+    table = cases()
+    if ARGS.wine:
+        table = list(windows_cases(table))
+    results = parallel(lambda c: run(c["argv"], c["stdin"], pipe=c["pipe"],
+                                     registry=c.get("registry")), table)
+    for c, (code, out, err) in zip(table, results):
         what = "%s: qaxdbg %s" % (c["name"], " ".join(c["argv"]))
         want = c["out"]
         if isinstance(want, str):
@@ -384,6 +447,8 @@ def run_commands():
                     f.write(out)
             with open(path, "rb") as f:
                 want = f.read()
+        if isinstance(want, bytes) and "reorder" in c:
+            want = c["reorder"](want)
         if want is None:
             want = b""
         if isinstance(want, re.Pattern):
@@ -403,7 +468,7 @@ def run_write_errors():
     """Output that cannot be written: a long one fails mid-way, a short one
     when it is flushed at the end. On /dev/full (no space left), and on a
     pipe whose reader has gone, with SIGPIPE ignored as a shell may leave it."""
-    if not sys.platform.startswith("linux"):
+    if not sys.platform.startswith("linux") or ARGS.wine:
         return
     commands = [["print", "V_SINF", "V_SINF.bin"], ["print", "V_SINF", "--format", "json",
                                                    "V_SINF.bin"],
@@ -448,9 +513,9 @@ def flatten(value):
 
 def run_json():
     formats, sizes = layouts()
-    for t in TYPES:
+    outputs = parallel(lambda t: run(["print", t, t + ".bin", "--format", "json"]), TYPES)
+    for t, (code, out, err) in zip(TYPES, outputs):
         data = sample(t + ".bin")
-        code, out, err = run(["print", t, t + ".bin", "--format", "json"])
         if not check(code == 0 and err == "", "json %s: exit %d, %r" % (t, code, err)):
             continue
         lines = out.decode("utf-8").splitlines()
@@ -497,17 +562,20 @@ def run_json():
 # ---------------------------------------------------------------- scan
 
 def run_scan():
-    for t in TYPES:
-        code, text, _ = run(["print", t, t + ".bin"])
+    def runs(t):
+        _, text, _ = run(["print", t, t + ".bin"])
         # The "# TYPE N at 0x..." heads are lines of the tool's own: passed over.
         code, back, err = run(["scan", "-", "--type", t, "--binary"], text)
-        check(code == 0 and err == "", "scan %s --binary: exit %d, %r" % (t, code, err))
-        code, again, _ = run(["print", t, "-"], back)
-        check(again == text, "scan %s: print | scan --binary | print differs:\n%s"
-              % (t, again[:1500].decode("latin-1")))
+        _, again, _ = run(["print", t, "-"], back)
         # The JSON fields are print's.
         _, printed, _ = run(["print", t, t + ".bin", "--format", "json"])
         _, scanned, _ = run(["scan", "-", "--type", t], text)
+        return text, code, err, again, printed, scanned
+
+    for t, (text, code, err, again, printed, scanned) in zip(TYPES, parallel(runs, TYPES)):
+        check(code == 0 and err == "", "scan %s --binary: exit %d, %r" % (t, code, err))
+        check(again == text, "scan %s: print | scan --binary | print differs:\n%s"
+              % (t, again[:1500].decode("latin-1")))
         want = [json.loads(line) for line in printed.decode("utf-8").splitlines()]
         got = [json.loads(line) for line in scanned.decode("utf-8").splitlines()]
         check([o["fields"] for o in got] == [o["fields"] for o in want] and
@@ -546,7 +614,7 @@ def run_scan():
           "scan of a mixed log: the time %r" % got[3])
     check(code == 1 and err == "qaxdbg: (standard input):1: passed over: start\n",
           "scan of a mixed log: exit %d, standard error %r" % (code, err))
-    if os.path.exists("/dev/full"):
+    if os.path.exists("/dev/full") and not ARGS.wine:  # write errors: Linux's cases
         for argv in (["scan"], ["scan", "--type", "V_FRAME", "--binary"]):
             with tempfile.TemporaryFile() as feed, open("/dev/full", "wb") as full:
                 feed.write(frame * 2000)
@@ -559,12 +627,31 @@ def run_scan():
     code, _, err = run(["scan", "--type", "V_FRAME", "--binary"], log)
     check(code == 1 and err == "qaxdbg: (standard input):19: V_FRAME cut short: line 25 does "
           "not go on with it\n", "scan --binary of a cut frame: exit %d, %r" % (code, err))
+    # A line passed over is listed as it is, NUL bytes and all.
+    code, out, err = run(["scan", "--verbose"], b"a\0b\n\0\n")
+    check(code == 0 and out == b"" and err == "qaxdbg: (standard input):1: passed over: a\0b\n"
+          "qaxdbg: (standard input):2: passed over: \0\n",
+          "scan --verbose of lines with NUL bytes: exit %d, %r" % (code, err))
+    # A V_WRTSC cut after three lines: its first line is a whole V_DEFRSC,
+    # which wins; asked for by type, the V_WRTSC is there, cut short.
+    wrtsc = (b"bno             : 0x00000005(5)\noffset          : 0x0000002A(42)\n"
+             b"wsize           : 0x0000004F(79)\n")
+    for argv, want_out, want_err in [
+            (["--type", "V_WRTSC"], b'{"line":1,"type":"V_WRTSC","fields":{"bno":5,"offset":42,'
+             b'"wsize":79},"partial":true,"broke":4}\n', ""),
+            (["--type", "V_WRTSC", "--binary"], b"", "qaxdbg: (standard input):1: V_WRTSC cut "
+             "short: line 4 does not go on with it\n"),
+            (["--type", "V_DEFRSC", "--binary"], struct.pack("<i", 5), "qaxdbg: (standard "
+             "input):1: a V_WRTSC cut short at line 4 begins here too\n")]:
+        code, out, err = run(["scan"] + argv, wrtsc)
+        check(code == 1 and out == want_out and err == want_err,
+              "scan %s of a cut V_WRTSC: exit %d, %r, %r" % (" ".join(argv), code, out, err))
 
 
 # ---------------------------------------------------------------- dump
 
 def reference(path, skip, length, address):
-    done = subprocess.run([ARGS.reference, path, str(skip), str(length), str(address)],
+    done = subprocess.run(program(ARGS.reference) + [path, str(skip), str(length), str(address)],
                           stdout=subprocess.PIPE, check=True, timeout=120)
     return done.stdout
 
@@ -686,14 +773,35 @@ def run_jobs():
                       % (target, " ".join(argv[:2]), done.returncode, err))
 
 
+# ---------------------------------------------------------------- exports
+
+def run_exports():
+    _, sizes = layouts()
+
+    def compare(t):
+        code, out, err = run(["print", t, t + ".bin"])
+        text = b"".join(line for line in out.splitlines(keepends=True)
+                        if not line.startswith(b"# "))
+        done = subprocess.run(program(ARGS.print_reference) + [t, str(sizes[t]), t + ".bin"],
+                              stdout=subprocess.PIPE, cwd=examples(), timeout=120)
+        return code, out, err, text, done
+
+    for t, (code, out, err, text, done) in zip(TYPES, parallel(compare, TYPES)):
+        check(code == 0 and err == "" and done.returncode == 0 and text == done.stdout
+              and text != b"", "exports %s: qaxdbg print and fPrint_%s differ" % (t, t))
+
+
 # ---------------------------------------------------------------- pager
 
-def on_terminal(argv, keys, env=None):
+def on_terminal(argv, keys, env=None, prompts=None):
     """Runs argv on a pseudo-terminal, answering each prompt with the next
-    key; returns (exit code, everything written to the terminal)."""
+    key; returns (exit code, everything written to the terminal).
+    prompts(output): how many prompts the output shows (default: the
+    prompt's bytes)."""
     import pty
     import select
     prompt = b"<[enter]:continue [q]:quit> : "
+    prompts = prompts or (lambda written: written.count(prompt))
     pid, fd = pty.fork()
     if pid == 0:
         # Keys arrive as the prompt's key read expects them, with no echo,
@@ -721,7 +829,7 @@ def on_terminal(argv, keys, env=None):
         if not chunk:
             break
         out += chunk
-        while out.count(prompt) > answered and keys:
+        while prompts(out) > answered and keys:
             os.write(fd, keys.pop(0))
             answered += 1
     _, status = os.waitpid(pid, 0)
@@ -733,7 +841,33 @@ def on_terminal(argv, keys, env=None):
 CLEARED = b"\r" + b" " * len(b"<[enter]:continue [q]:quit> : ") + b"\r"
 
 
+def wine_screen(out):
+    """What Wine's console shows of out, without its cursor controls and CRs."""
+    return re.sub(rb"\x1b\[[0-9;?]*[A-Za-z]", b"", out).replace(b"\r", b"")
+
+
+def run_wine_pager():
+    """qaxdbg.exe on a console, Wine's on a pseudo-terminal: it pages with the
+    library's prompt and reads the keys with _getch. Wine draws the console
+    with cursor controls, so what is checked is what it shows: the prompts,
+    and the dump lines by their addresses."""
+    def prompts(out):
+        return wine_screen(out).count(b"quit>")
+
+    for keys, lines in [([b"q"], 17), ([b"\r", b"x", b"q"], 49), ([b"\r"] * 6, 111), ([], 111)]:
+        argv = ["dump", "V_SINF.bin"] + (["--no-pager"] if not keys else [])
+        code, out = on_terminal(program(ARGS.qaxdbg) + argv, keys, prompts=prompts)
+        addresses = re.findall(rb"([0-9A-F]{8}) {2}", wine_screen(out))
+        check(code == 0 and prompts(out) == len(keys)
+              and addresses == [b"%08X" % (16 * i) for i in range(lines)],
+              "pager under Wine, qaxdbg %s with keys %r: exit %d, %d prompts, %d lines"
+              % (" ".join(argv), keys, code, prompts(out), len(addresses)))
+
+
 def run_pager():
+    if ARGS.wine:
+        run_wine_pager()
+        return
     if not sys.platform.startswith("linux"):
         print("pager: needs a pseudo-terminal (Linux only); skipped")
         return
@@ -780,7 +914,7 @@ def run_captions():
         code, out, err = run(["print", "V_READ", "V_READ.bin", "--encoding=" + encoding])
         check(code == 0 and err == "" and out == want,
               "captions: --encoding=%s on a pipe: exit %d, %r" % (encoding, code, err))
-    if not sys.platform.startswith("linux"):
+    if not sys.platform.startswith("linux") or ARGS.wine:  # the terminal's locale: Linux's
         return
     argv = [ARGS.qaxdbg, "print", "V_READ", "V_READ.bin"]
     for locale, encoding, want in (("C.UTF-8", [], utf8), ("C", [], cp932),
@@ -811,7 +945,8 @@ def run_readme():
           + indented.decode())
 
 
-GROUPS = {"commands": run_commands, "json": run_json, "dump": run_dump, "jobs": run_jobs,
+GROUPS = {"commands": run_commands, "json": run_json, "dump": run_dump, "exports": run_exports,
+          "jobs": run_jobs,
           "pager": run_pager, "captions": run_captions, "samples": run_samples,
           "readme": run_readme, "scan": run_scan}
 
@@ -822,13 +957,17 @@ def main():
     parser.add_argument("--qaxdbg", required=True)
     parser.add_argument("--source", required=True, help="the source tree")
     parser.add_argument("--reference", help="the dump_reference program")
+    parser.add_argument("--print-reference", help="the print_reference program")
+    parser.add_argument("--wine", nargs=1, default=[],
+                        help="runs the programs, Windows ones, through this (wine-run.sh)")
     parser.add_argument("--update", action="store_true")
     parser.add_argument("groups", nargs="+", choices=sorted(GROUPS))
     ARGS = parser.parse_args()
     ARGS.qaxdbg = os.path.abspath(ARGS.qaxdbg)
     ARGS.source = os.path.abspath(ARGS.source)
-    if ARGS.reference:
-        ARGS.reference = os.path.abspath(ARGS.reference)
+    for name in ["reference", "print_reference"]:
+        if getattr(ARGS, name):
+            setattr(ARGS, name, os.path.abspath(getattr(ARGS, name)))
     for group in ARGS.groups:
         GROUPS[group]()
     if FAILURES:

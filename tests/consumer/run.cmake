@@ -14,7 +14,8 @@ run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/build -G ${GENERATOR}
     -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_BUILD_TYPE=Release)
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
 foreach(program consumer_cmake consumer_pkgconfig)
-  run(${WORK_DIR}/build/${program})
+  # The programs find the libraries of the prefix as the README tells.
+  run(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${prefix}/${LIBDIR} ${WORK_DIR}/build/${program})
   if(NOT last_output MATCHES "Request ID      : 0x0000002A\\(42\\)\n")
     message(FATAL_ERROR "${program} printed:\n${last_output}")
   endif()

@@ -25,6 +25,19 @@ inline std::string bytes(const char *text, std::size_t size)
     return std::string(text, size);
 }
 
+// text with each "\n" as "\r\n", as a text-mode stream on Windows stores it.
+inline std::string with_crlf(const std::string &text)
+{
+    std::string out;
+    for (const char c : text) {
+        if (c == '\n') {
+            out += '\r';
+        }
+        out += c;
+    }
+    return out;
+}
+
 } // namespace qaxtest
 
 #endif // QAXDBG_TEST_CAPTURE_HPP

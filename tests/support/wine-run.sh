@@ -12,6 +12,10 @@
 # and each run's prefix is a copy of it: the program files (DLLs, drivers,
 # code-page tables, nearly all of its size) hard-linked, every other file (the
 # registry hives, .ini files, which Wine rewrites in place) copied.
+#
+# QAXDBG_WINE_IMPORT=FILE.reg imports FILE.reg into the run's prefix with
+# `regedit /s` before the program starts (a path relative to the current
+# directory, or absolute).
 set -euo pipefail
 
 if [ $# -lt 1 ]; then
@@ -81,6 +85,15 @@ if cp -al "$template/." "$prefix/" 2>/dev/null; then
   (cd "$template" && xargs -0 -r cp -p --parents --remove-destination -t "$prefix" <.copied)
 else
   cp -a "$template/." "$prefix/"
+fi
+
+if [ -n "${QAXDBG_WINE_IMPORT:-}" ]; then
+  import=$QAXDBG_WINE_IMPORT
+  case "$import" in /*) import="Z:${import//\//\\}" ;; esac
+  if ! WINEPREFIX=$prefix "$wine" regedit /s "$import"; then
+    echo "wine-run: regedit /s $QAXDBG_WINE_IMPORT failed" >&2
+    exit 2
+  fi
 fi
 
 status=0

@@ -7,33 +7,46 @@
 #   and the DLL's objects, one a line) only the output primitives (PRIMITIVES, the object name) call a
 #   printf-family or other stdio output function, and they call no function
 #   of mingw-w64's own printf family.
+# With -DCRT=ucrt (the Universal CRT build) the C runtime is the UCRT's
+# api-ms-win-crt-* sets instead, the formatted output its
+# __stdio_common_vfprintf and __stdio_common_vsprintf from the stdio set.
 #   cmake -DOBJDUMP=... -DNM=... -DLIBRARY=QaxDbg.dll -DOBJECT_LIST=objects.txt
-#         -DPRIMITIVES=output.c.obj
+#         -DPRIMITIVES=output.c.obj [-DCRT=msvcrt|ucrt]
 #         -P check_pe_imports.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/pe_tables.cmake)
 pe_dump(${LIBRARY} dump)
 
-set(allowed kernel32.dll advapi32.dll msvcrt.dll)
+if(CRT STREQUAL "ucrt")
+  set(crt_dll_pattern "^api-ms-win-crt-[a-z]+-l1-1-0\\.dll$")
+  set(output_dll api-ms-win-crt-stdio-l1-1-0.dll)
+  set(output_functions __stdio_common_vfprintf __stdio_common_vsprintf)
+else()
+  set(crt_dll_pattern "^msvcrt\\.dll$")
+  set(output_dll msvcrt.dll)
+  set(output_functions vfprintf _vsnprintf)
+endif()
+set(allowed kernel32.dll advapi32.dll)
 string(REGEX MATCHALL "\n\tDLL Name: [^\n]+" dll_lines "${dump}")
 set(dlls)
 foreach(line IN LISTS dll_lines)
   string(REGEX REPLACE "^\n\tDLL Name: " "" dll "${line}")
   list(APPEND dlls ${dll})
   string(TOLOWER "${dll}" lower)
-  if(NOT lower IN_LIST allowed)
-    message(FATAL_ERROR "${LIBRARY} imports ${dll}; only KERNEL32, ADVAPI32 and msvcrt are allowed")
+  if(NOT lower IN_LIST allowed AND NOT lower MATCHES "${crt_dll_pattern}")
+    message(FATAL_ERROR "${LIBRARY} imports ${dll}; only KERNEL32, ADVAPI32 and ${output_dll}'s C runtime are allowed")
   endif()
 endforeach()
 if(NOT dlls)
   message(FATAL_ERROR "no import table found in ${LIBRARY}")
 endif()
 
-# The msvcrt.dll block: its member names, one per line, up to the blank line.
-string(REGEX MATCH "\n\tDLL Name: msvcrt\\.dll\n[^\n]*\n(\t[^\n]+\n)*" msvcrt_block "${dump}")
-foreach(function vfprintf _vsnprintf)
-  if(NOT msvcrt_block MATCHES "[ \t]${function}\n")
-    message(FATAL_ERROR "${LIBRARY} does not take ${function} from msvcrt.dll")
+# The output DLL's block: its member names, one per line, up to the blank line.
+string(REPLACE "." "\\." output_dll_pattern "${output_dll}")
+string(REGEX MATCH "\n\tDLL Name: ${output_dll_pattern}\n[^\n]*\n(\t[^\n]+\n)*" crt_block "${dump}")
+foreach(function IN LISTS output_functions)
+  if(NOT crt_block MATCHES "[ \t]${function}\n")
+    message(FATAL_ERROR "${LIBRARY} does not take ${function} from ${output_dll}")
   endif()
 endforeach()
 
@@ -61,4 +74,4 @@ foreach(line IN LISTS undefined)
 endforeach()
 
 list(JOIN dlls ", " imported)
-message(STATUS "${LIBRARY} imports ${imported}; its output goes through msvcrt's vfprintf")
+message(STATUS "${LIBRARY} imports ${imported}; its output goes through ${output_dll}")

@@ -1,46 +1,14 @@
 #include "captions.hpp"
 
 #include "common.hpp"
+#include "host.hpp"
 
 #include <cerrno>
-#include <clocale>
 #include <cstddef>
 #include <cstring>
 #include <vector>
 
-#ifdef _WIN32
-#include <io.h>
-#include <windows.h>
-#else
-#include <langinfo.h>
-#include <unistd.h>
-#endif
-
 namespace qaxdbg {
-namespace {
-
-// Whether standard output is a terminal that shows UTF-8.
-bool terminal_shows_utf8()
-{
-#ifdef _WIN32
-    return _isatty(_fileno(stdout)) != 0 && GetConsoleOutputCP() == CP_UTF8;
-#else
-    if (isatty(STDOUT_FILENO) == 0) {
-        return false;
-    }
-    // The user's locale, asked for and put back: the tool itself runs in the
-    // "C" locale, so the library's output does not depend on the user's.
-    const std::string before = std::setlocale(LC_CTYPE, nullptr);
-    bool utf8 = false;
-    if (std::setlocale(LC_CTYPE, "") != nullptr) {
-        utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-    }
-    std::setlocale(LC_CTYPE, before.c_str());
-    return utf8;
-#endif
-}
-
-} // namespace
 
 bool utf8_captions(std::string_view encoding)
 {

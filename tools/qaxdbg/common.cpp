@@ -1,5 +1,7 @@
 #include "common.hpp"
 
+#include "host.hpp"
+
 #include <cerrno>
 #include <charconv>
 #include <cstdarg>
@@ -8,15 +10,33 @@
 
 namespace qaxdbg {
 
-void message(const char *format, ...)
+namespace {
+
+void vmessage(std::string_view tail, const char *format, va_list args)
 {
     std::fflush(stdout); // what was written before the message stands before it
     std::fputs("qaxdbg: ", stderr);
+    std::vfprintf(stderr, format, args);
+    std::fwrite(tail.data(), 1, tail.size(), stderr);
+    std::fputc('\n', stderr);
+}
+
+} // namespace
+
+void message(const char *format, ...)
+{
     va_list args;
     va_start(args, format);
-    std::vfprintf(stderr, format, args);
+    vmessage({}, format, args);
     va_end(args);
-    std::fputc('\n', stderr);
+}
+
+void message_with(std::string_view tail, const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    vmessage(tail, format, args);
+    va_end(args);
 }
 
 std::optional<std::uint64_t> parse_number(std::string_view text, std::uint64_t max)
@@ -110,7 +130,7 @@ Input::Input(const std::string &path)
         name_ = path;
         file_ = std::fopen(path.c_str(), "rb");
         if (file_ == nullptr) {
-            message("%s: %s", path.c_str(), std::strerror(errno));
+            message("%s: %s", path.c_str(), std::strerror(open_error(path, errno)));
             return;
         }
         owned_ = true;

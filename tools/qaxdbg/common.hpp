@@ -20,6 +20,9 @@ enum Exit : int {
 
 // "qaxdbg: " and the formatted text and a line end, to standard error.
 void message(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// The same with tail after the text, its bytes as they are (NUL bytes too).
+void message_with(std::string_view tail, const char *format, ...)
+    __attribute__((format(printf, 2, 3)));
 
 // How numbers on the command line are written, for help texts and messages.
 inline constexpr const char *kNumberForms =

@@ -6,8 +6,8 @@
 #include "commands.hpp"
 #include "common.hpp"
 #include "dump_blocks.hpp"
+#include "host.hpp"
 #include "input/reader.hpp"
-#include "output.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -56,10 +56,10 @@ int run_dump(const DumpOptions &options)
     const std::uint32_t base = options.address.empty()
                                    ? static_cast<std::uint32_t>(*skip)
                                    : static_cast<std::uint32_t>(*parse_number(options.address));
-    const bool paging = !options.no_pager && output_is_terminal();
+    const bool paging = !options.no_pager && standard_output_is_terminal();
     // Output that is no terminal never pages: whole blocks of lines.
     std::optional<DumpBlocks> blocks;
-    if (!output_is_terminal()) {
+    if (!paging && !standard_output_is_terminal()) {
         blocks.emplace(kChunk);
     }
 

@@ -2,6 +2,7 @@
 // with the QaxDbg library.
 #include "commands.hpp"
 #include "common.hpp"
+#include "host.hpp"
 #include "output.hpp"
 
 #include <algorithm>
@@ -11,11 +12,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 #ifndef QAXDBG_VERSION
 #define QAXDBG_VERSION "0"
@@ -73,6 +69,9 @@ int run(int argc, char **argv)
 {
     CLI::App app("Decode record files, dump bytes, print times and registry keys with QaxDbg.",
                  "qaxdbg");
+    // CLI11 reads /x as an option on Windows; here it is a path there too, and
+    // the options are spelled as on Linux.
+    app.allow_windows_style_options(false);
     app.set_version_flag("--version", "qaxdbg " QAXDBG_VERSION);
     app.require_subcommand(1);
     // What no option or operand takes is reported here, by its own name and
@@ -135,11 +134,7 @@ int run(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-#ifdef _WIN32
-    // Records and dumps are bytes: no line-end translation either way.
-    _setmode(_fileno(stdin), _O_BINARY);
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
+    qaxdbg::prepare_standard_streams();
     qaxdbg::buffer_output();
     try {
         return run(argc, argv);

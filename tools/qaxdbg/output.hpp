@@ -10,9 +10,6 @@ namespace qaxdbg {
 // write(2) per 64 KiB rather than per 4 KiB.
 inline constexpr std::size_t kOutputBufferSize = std::size_t{64} * 1024;
 
-// True when standard output is a terminal (looked up once).
-bool output_is_terminal();
-
 // Gives standard output its large buffer unless it is a terminal, where
 // lines and page prompts keep appearing as they are written. Call before
 // anything is written.

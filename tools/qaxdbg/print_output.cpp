@@ -9,11 +9,14 @@
 #include <deque>
 #include <mutex>
 #include <new>
+#include <thread>
+#include <vector>
+
+#ifndef _WIN32
 #include <sched.h>
 #include <stdio_ext.h>
 #include <sys/stat.h>
-#include <thread>
-#include <vector>
+#endif
 
 namespace qaxdbg {
 
@@ -44,8 +47,11 @@ std::size_t default_chunk_records(std::uint32_t record_size)
     return std::max<std::size_t>(1, kChunkBytes / record_size);
 }
 
-unsigned default_jobs(std::FILE *input, std::uint64_t skip)
+unsigned default_jobs([[maybe_unused]] std::FILE *input, [[maybe_unused]] std::uint64_t skip)
 {
+#ifdef _WIN32
+    return 1; // the threads are the Linux tool's
+#else
     struct stat status {};
     if (fstat(fileno(input), &status) != 0 || !S_ISREG(status.st_mode)) {
         return 1;
@@ -61,6 +67,7 @@ unsigned default_jobs(std::FILE *input, std::uint64_t skip)
         return static_cast<unsigned>(std::max(1, CPU_COUNT(&cpus)));
     }
     return std::max(1u, std::thread::hardware_concurrency());
+#endif
 }
 
 bool decodes_in_memory(const qax::RecordDescriptor &type, bool json, bool utf8_captions)
@@ -103,6 +110,7 @@ class DirectSink final : public RecordSink {
     std::span<unsigned char> record_;
 };
 
+#ifndef _WIN32
 // A stream whose bytes are appended to a string, through a large buffer.
 class MemoryStream {
   public:
@@ -344,12 +352,20 @@ class ParallelSink final : public RecordSink {
     std::vector<std::thread> workers_; // last: they start once the rest is ready
 };
 
+#endif // _WIN32
+
 } // namespace
 
 std::unique_ptr<RecordSink> make_record_sink(const qax::RecordDescriptor &type, bool json,
                                              bool utf8_captions, unsigned jobs,
                                              std::size_t chunk_records, std::FILE *input)
 {
+#ifdef _WIN32
+    static_cast<void>(jobs);
+    static_cast<void>(chunk_records);
+    static_cast<void>(input);
+    return std::make_unique<DirectSink>(type, json, utf8_captions);
+#else
     if (jobs <= 1 || !decodes_in_memory(type, json, utf8_captions)) {
         return std::make_unique<DirectSink>(type, json, utf8_captions);
     }
@@ -358,6 +374,7 @@ std::unique_ptr<RecordSink> make_record_sink(const qax::RecordDescriptor &type, 
     __fsetlocking(input, FSETLOCKING_BYCALLER);
     __fsetlocking(stdout, FSETLOCKING_BYCALLER);
     return std::make_unique<ParallelSink>(type, json, utf8_captions, jobs, chunk_records);
+#endif
 }
 
 } // namespace qaxdbg

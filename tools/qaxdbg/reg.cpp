@@ -1,15 +1,16 @@
-// qaxdbg reg: imports a .reg file into the registry store of the process,
-// then lists a key's subkeys and values: each value as the library's
-// PrintValue line, or as a JSON line of the tool's own.
+// qaxdbg reg: lists a key's subkeys and values: each value as the library's
+// PrintValue line, or as a JSON line of the tool's own. On Linux the keys
+// come from a .reg file imported into the registry store of the process
+// first, on Windows from the live registry, opened for reading only.
 //
 // The tool numbers the entries itself with the Win32 calls (ForEachValue
 // ends its walk quietly at a value that its buffers cannot hold), so that
 // every value is listed and the one that PrintValue cannot show is named in
 // a message.
 #include "QaxDbg.h"
-#include "QaxPlatform.h"
 #include "commands.hpp"
 #include "common.hpp"
+#include "host.hpp"
 #include "record_json.hpp"
 #include "registry/registry.hpp"
 #include "registry/root_keys.hpp"
@@ -69,6 +70,7 @@ std::string root_list()
     return list;
 }
 
+#ifndef _WIN32
 // Imports the .reg file ("-": standard input); false after a message.
 bool import_file(const std::string &file)
 {
@@ -92,6 +94,7 @@ bool import_file(const std::string &file)
     }
     return false;
 }
+#endif
 
 // The registry's type names, by type number.
 constexpr std::array<const char *, 12> kTypeNames = {
@@ -350,9 +353,11 @@ int run_reg(const RegOptions &options)
                 root_list().c_str());
         return kBadUsage;
     }
+#ifndef _WIN32
     if (!import_file(options.file)) {
         return kBadData;
     }
+#endif
     HKEY key = nullptr;
     if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
         message("%s: no such key", options.key.c_str());
@@ -397,10 +402,14 @@ int run_reg(const RegOptions &options)
 Command add_reg(CLI::App &app)
 {
     auto options = std::make_shared<RegOptions>();
-    CLI::App *reg = app.add_subcommand("reg", "List a registry key of a .reg file");
-    reg->add_option("FILE", options->file, "The .reg file to import first; '-': standard input")
-        ->required()
-        ->type_name("");
+    CLI::App *reg = app.add_subcommand("reg", kRegistryFromFile
+                                                  ? "List a registry key of a .reg file"
+                                                  : "List a key of the live registry (read only)");
+    if (kRegistryFromFile) {
+        reg->add_option("FILE", options->file, "The .reg file to import first; '-': standard input")
+            ->required()
+            ->type_name("");
+    }
     reg->add_option("KEY", options->key,
                     "ROOT\\path, ROOT one of HKCR, HKCU, HKLM, HKU or their long names")
         ->required()
@@ -414,21 +423,25 @@ Command add_reg(CLI::App &app)
                     "Output: text (the library's value lines) or json (one object per value)")
         ->type_name("FORMAT")
         ->check(CLI::IsMember({"text", "json"}));
-    reg->footer("Prints one '[name]' line per subkey, then the values as the library prints\n"
-                "them: a tab, the name, ' = ' and the data. A value whose data is longer\n"
-                "than the library's " +
-                std::to_string(qax::registry::data_bytes) +
-                " bytes is named in a message (exit status 1).\n"
-                "JSON: {\"key\":PATH,\"name\":NAME,\"type\":\"REG_SZ\",\"data\":...}, numbers for\n"
-                "REG_DWORD and REG_QWORD, an array for REG_MULTI_SZ, strings for REG_SZ and\n"
-                "REG_EXPAND_SZ, lowercase hex for other data; a key or name that is not\n"
-                "UTF-8, and data that its type cannot say whole, as \"key_hex\",\n"
-                "\"name_hex\" or \"data_hex\".\n"
-                "\n"
-                "Examples:\n"
-                "  qaxdbg reg examples/sample.reg 'HKCU\\Software\\QaxDbg\\Sample'\n"
-                "  qaxdbg reg -r --format json examples/sample.reg 'HKCU\\Software\\QaxDbg'\n"
-                "  qaxdbg reg - 'HKCU\\Software\\QaxDbg\\Sample' @ < examples/sample.reg");
+    reg->footer(
+        "Prints one '[name]' line per subkey, then the values as the library prints\n"
+        "them: a tab, the name, ' = ' and the data. A value whose data is longer\n"
+        "than the library's " +
+        std::to_string(qax::registry::data_bytes) +
+        " bytes is named in a message (exit status 1).\n"
+        "JSON: {\"key\":PATH,\"name\":NAME,\"type\":\"REG_SZ\",\"data\":...}, numbers for\n"
+        "REG_DWORD and REG_QWORD, an array for REG_MULTI_SZ, strings for REG_SZ and\n"
+        "REG_EXPAND_SZ, lowercase hex for other data; a key or name that is not\n"
+        "UTF-8, and data that its type cannot say whole, as \"key_hex\",\n"
+        "\"name_hex\" or \"data_hex\".\n"
+        "\n"
+        "Examples:\n" +
+        (kRegistryFromFile
+             ? "  qaxdbg reg examples/sample.reg 'HKCU\\Software\\QaxDbg\\Sample'\n"
+               "  qaxdbg reg -r --format json examples/sample.reg 'HKCU\\Software\\QaxDbg'\n"
+               "  qaxdbg reg - 'HKCU\\Software\\QaxDbg\\Sample' @ < examples/sample.reg"
+             : "  qaxdbg reg 'HKCU\\Software\\QaxDbg\\Sample'\n"
+               "  qaxdbg reg -r --format json 'HKCU\\Software\\QaxDbg'"));
     return {reg, [options] { return run_reg(*options); }};
 }
 

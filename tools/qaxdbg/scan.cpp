@@ -9,6 +9,7 @@
 #include <cinttypes>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace qaxdbg {
@@ -16,7 +17,7 @@ namespace {
 
 struct ScanOptions {
     std::string file = "-";
-    std::string type;
+    std::optional<std::string> type; // none: every block
     bool binary = false;
     bool verbose = false;
 };
@@ -243,26 +244,45 @@ void write_binary(const qax::LogBlock &block, const Selection &selection)
     }
 }
 
+// The block as --type sees it: where the selected type is the longer match
+// cut short beside a complete block of another type (a V_WRTSC cut after its
+// third line, whose first line is a whole V_DEFRSC), that type's own block,
+// cut short; else the block itself.
+qax::LogBlock as_selected(const Selection &selection, const qax::LogBlock &block)
+{
+    if (selection.all || block.cut == nullptr || block.cut->type != selection.record) {
+        return block;
+    }
+    qax::LogBlock cut = block;
+    cut.match = block.cut;
+    cut.also = {};
+    cut.cut = nullptr;
+    cut.lines = block.cut->lines;
+    cut.partial = true;
+    cut.broke = block.line + block.cut->lines;
+    return cut;
+}
+
 void report_passed_over(void *context, std::uint64_t line, std::string_view text)
 {
-    message("%s:%" PRIu64 ": passed over: %.*s", static_cast<const Input *>(context)->name(), line,
-            static_cast<int>(text.size()), text.data());
+    message_with(text, "%s:%" PRIu64 ": passed over: ", static_cast<const Input *>(context)->name(),
+                 line);
 }
 
 int run_scan(const ScanOptions &options)
 {
     Selection selection;
-    if (!options.type.empty()) {
+    if (options.type) {
         selection.all = false;
-        selection.dump = same_name(options.type, kDumpType);
-        selection.time = same_name(options.type, kTimeType);
-        selection.coauthinfo = same_name(options.type, kCoauthinfoType);
-        selection.record = qax::find_record_type(options.type);
+        selection.dump = same_name(*options.type, kDumpType);
+        selection.time = same_name(*options.type, kTimeType);
+        selection.coauthinfo = same_name(*options.type, kCoauthinfoType);
+        selection.record = qax::find_record_type(*options.type);
         if (!selection.dump && !selection.time && !selection.coauthinfo &&
             selection.record == nullptr) {
             message("unknown block type '%s' (dump, time, COAUTHINFO or a record type: 'qaxdbg "
                     "types')",
-                    options.type.c_str());
+                    options.type->c_str());
             return kBadUsage;
         }
         if (selection.coauthinfo && options.binary) {
@@ -283,8 +303,9 @@ int run_scan(const ScanOptions &options)
         scanner.on_passed_over(&report_passed_over, &input);
     }
     bool cut = false;
-    qax::LogBlock block;
-    while (scanner.next(block)) {
+    qax::LogBlock scanned;
+    while (scanner.next(scanned)) {
+        const qax::LogBlock block = as_selected(selection, scanned);
         if (!wanted(selection, block)) {
             continue;
         }
@@ -300,7 +321,7 @@ int run_scan(const ScanOptions &options)
             std::fputc('\n', stdout);
         } else if (block.partial) {
             message("%s:%" PRIu64 ": %s cut short: line %" PRIu64 " does not go on with it",
-                    input.name(), block.line, options.type.c_str(), block.broke);
+                    input.name(), block.line, options.type->c_str(), block.broke);
         } else {
             write_binary(block, selection);
         }

@@ -1,9 +1,9 @@
 // qaxdbg time: the current local time, or a given one, through the
 // library's calendar printers, with a line end.
 #include "QaxDbg.h"
-#include "QaxPlatform.h"
 #include "commands.hpp"
 #include "common.hpp"
+#include "host.hpp"
 #include "iso_time.hpp"
 
 #include <memory>

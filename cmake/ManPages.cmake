@@ -1,0 +1,36 @@
+# The API's manual pages (man/*.3, one per family) and a link for every
+# function a page names in its NAME section, so that `man fDumpData` finds
+# it. Every export of src/exports.txt must be named by exactly one page.
+if(WIN32)
+  return()
+endif()
+
+file(GLOB _pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/man/*.3)
+set(_links_dir ${PROJECT_BINARY_DIR}/man3)
+file(REMOVE_RECURSE ${_links_dir})
+file(MAKE_DIRECTORY ${_links_dir})
+set(_named)
+foreach(page IN LISTS _pages)
+  get_filename_component(page_name ${page} NAME)
+  file(READ ${page} text)
+  # The names: from ".SH NAME" up to " \- ".
+  if(NOT text MATCHES "\n\\.SH NAME\n([^\n]*(\n[^.][^\n]*)*) \\\\- ")
+    message(FATAL_ERROR "${page}: no NAME section")
+  endif()
+  string(REGEX REPLACE "[ \n,]+" ";" names "${CMAKE_MATCH_1}")
+  foreach(name IN LISTS names)
+    if(name IN_LIST _named)
+      message(FATAL_ERROR "${page}: ${name} is named by another page too")
+    endif()
+    list(APPEND _named ${name})
+    file(CREATE_LINK ${page_name} ${_links_dir}/${name}.3 SYMBOLIC)
+  endforeach()
+endforeach()
+foreach(name IN LISTS QAXDBG_EXPORT_NAMES)
+  if(NOT name IN_LIST _named)
+    message(FATAL_ERROR "no page of man/ names the export ${name}")
+  endif()
+endforeach()
+
+install(FILES ${_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man3)
+install(DIRECTORY ${_links_dir}/ DESTINATION ${CMAKE_INSTALL_MANDIR}/man3)

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Builds the Debian packages libqaxdbg1, libqaxdbg-dev and qaxdbg from debian/
+# and checks them with lintian: no error and no warning but those that
+# debian/*.lintian-overrides name, each with its reason.
+#   scripts/package-deb.sh              the packages land in build/deb/
+#   DEB_BUILD_OPTIONS=nocheck scripts/package-deb.sh   without the test suite
+# The build runs on a copy of the tree's files (those git knows, committed or
+# not), so that the source tree stays clean and dpkg-buildpackage, which puts
+# its results beside the source directory, writes only into build/deb/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh --package
+
+out=build/deb
+rm -rf "$out"
+mkdir -p "$out/src"
+git ls-files -z --cached --others --exclude-standard |
+  tar --null -T - -cf - | tar -xf - -C "$out/src"
+
+# At most four jobs, as every build here.
+export DEB_BUILD_OPTIONS="parallel=${QAXDBG_JOBS:-4}${DEB_BUILD_OPTIONS:+ $DEB_BUILD_OPTIONS}"
+(cd "$out/src" && dpkg-buildpackage -us -uc -b)
+
+# No packaged ELF file may carry an RPATH or RUNPATH.
+unpacked=$out/unpacked
+for deb in "$out"/*.deb; do
+  dpkg-deb -x "$deb" "$unpacked"
+done
+while IFS= read -r -d '' file; do
+  if file -b "$file" | grep -q '^ELF' && readelf -d "$file" 2>/dev/null | grep -Eq '\((RPATH|RUNPATH)\)'; then
+    echo "package-deb: ${file#"$unpacked"} has an RPATH or RUNPATH" >&2
+    exit 1
+  fi
+done < <(find "$unpacked" -type f -print0)
+rm -rf "$unpacked"
+
+changes=$(ls "$out"/*.changes)
+echo "lintian $changes"
+lintian --fail-on error,warning --info --display-info --no-tag-display-limit "$changes"
+ls "$out"/*.deb
