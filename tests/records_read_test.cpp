@@ -222,6 +222,19 @@ TEST_P(Envelope, DescribesCaptionAndCarriedRecord)
     }
 }
 
+// A given caption line takes the table's place as it stands (its "%" are
+// text), and nothing else changes.
+TEST_P(Envelope, PrintsAGivenCaptionLine)
+{
+    const EnvelopeCase &c = GetParam();
+    std::string expected = c.expected;
+    expected.replace(expected.find('\n') + 1, c.caption_size, "  (%s %d given)\n");
+    EXPECT_EQ(qaxtest::capture([&](FILE *out) {
+                  qax::print_read_captioned(out, &c.record, "  (%s %d given)\n");
+              }),
+              expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Read, Envelope, ::testing::ValuesIn(kCases),
                          [](const auto &info) { return std::string(info.param.name); });
 

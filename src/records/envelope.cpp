@@ -75,23 +75,24 @@ const Carriage *find_carriage(std::int32_t data_type)
     return nullptr;
 }
 
-// The head's field lines, with the caption after the data type's.
+// The head's field lines, with the caption line after the data type's.
 class HeadWriter : public LineWriter {
   public:
-    HeadWriter(std::FILE *stream, std::string_view caption) : LineWriter(stream), caption_(caption)
+    HeadWriter(std::FILE *stream, const char *caption_line)
+        : LineWriter(stream), caption_line_(caption_line)
     {
     }
     void value(const FieldRow &row, std::int64_t value, std::uint32_t widened)
     {
         LineWriter::value(row, value, widened);
         if (&row == &kDataTypeRow) {
-            // The caption holds no conversions; it goes out as its bytes stand.
-            qax_fprintf(stream(), "%s", caption_.data());
+            // The line is text, not a format: it goes out as its bytes stand.
+            qax_fprintf(stream(), "%s", caption_line_);
         }
     }
 
   private:
-    std::string_view caption_;
+    const char *caption_line_;
 };
 
 } // namespace
@@ -114,17 +115,26 @@ Envelope envelope_of(const void *record)
     return envelope;
 }
 
-void print_read(std::FILE *stream, const void *record)
+void print_read_captioned(std::FILE *stream, const void *record, const char *caption_line)
 {
-    if (stream == nullptr || record == nullptr) {
+    if (stream == nullptr || record == nullptr || caption_line == nullptr) {
         return;
     }
     const Envelope envelope = envelope_of(record);
-    HeadWriter head(stream, envelope.caption.line);
+    HeadWriter head(stream, caption_line);
     walk_fields(v_read_descriptor, record, head);
     if (envelope.carried != nullptr) {
         print_as(*envelope.carried, stream, envelope.carried_record);
     }
+}
+
+void print_read(std::FILE *stream, const void *record)
+{
+    if (record == nullptr) {
+        return;
+    }
+    // The table's lines are string literals, so their ends are NULs.
+    print_read_captioned(stream, record, envelope_of(record).caption.line.data());
 }
 
 } // namespace qax

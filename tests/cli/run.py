@@ -736,12 +736,26 @@ def run_jobs():
         got = run(["print", "V_SINF", "--hex", "-j", "3", "--chunk-records", "2"], dumped)
         check(got == want and want[0] == 1, "jobs: hex text, exit %d (one thread %d)"
               % (got[0], want[0]))
-        # Captions in UTF-8: envelopes stay on one thread, the rest go on.
-        for t in ["V_READ", "V_FRAME"]:
-            base = ["print", t, os.path.join(work, t + "-cut.bin"), "--encoding", "utf-8"]
+        # Captions in UTF-8, on envelopes of every known data type and unknown
+        # ones; the other types print as without.
+        typed = os.path.join(work, "V_READ-typed.bin")
+        with open(typed, "wb") as f:
+            for i in range(60):
+                data_type = [1, 2, 3, 4, 7, 5, 0x80000000][i % 7]
+                f.write(struct.pack("<I", data_type) + rng.randbytes(sizes["V_READ"] - 4))
+        for path in [typed, os.path.join(work, "V_READ-cut.bin"),
+                     os.path.join(work, "V_FRAME-cut.bin")]:
+            t = os.path.basename(path).split("-")[0]
+            base = ["print", t, path, "--encoding", "utf-8"]
             want = run(base + ["-j", "1"])
-            got = run(base + ["-j", "4", "--chunk-records", "3"])
-            check(got == want and want[0] == 1, "jobs: %s with UTF-8 captions" % t)
+            if path == typed:
+                captions = ["応答フレーム", "バス,STN状態変化情報", "リードデータタイプ不明"]
+                check(all(c.encode("utf-8") in want[1] for c in captions),
+                      "jobs: the envelopes' captions in UTF-8")
+            for chunk in ["1", "3", "16"]:
+                got = run(base + ["-j", "4", "--chunk-records", chunk])
+                check(got == want and want[0] == int(path != typed),
+                      "jobs: %s with UTF-8 captions, --chunk-records %s" % (path, chunk))
         # A large regular file takes the machine's cores by default.
         large = os.path.join(work, "large.bin")
         with open(large, "wb") as f:

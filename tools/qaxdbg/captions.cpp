@@ -1,12 +1,8 @@
 #include "captions.hpp"
 
-#include "common.hpp"
 #include "host.hpp"
 
-#include <cerrno>
 #include <cstddef>
-#include <cstring>
-#include <vector>
 
 namespace qaxdbg {
 
@@ -25,39 +21,15 @@ std::string caption_line_utf8(const qax::ReadCaption &caption)
            std::string(caption.line.substr(close));
 }
 
-RecordText::~RecordText()
+void print_text(std::FILE *stream, const qax::RecordDescriptor &type, const unsigned char *record,
+                bool utf8)
 {
-    if (scratch_ != nullptr) {
-        std::fclose(scratch_);
-    }
-}
-
-void RecordText::print(std::FILE *stream, const qax::RecordDescriptor &type,
-                       const unsigned char *record)
-{
-    if (!utf8_ || type.print != &qax::print_read) {
+    if (!utf8 || type.print != &qax::print_read) {
         qax::print_as(type, stream, record);
         return;
     }
-    // The envelope's text goes to a scratch file first; its caption line,
-    // whose bytes are known exactly, is then the one thing replaced.
-    if (scratch_ == nullptr && (scratch_ = std::tmpfile()) == nullptr) {
-        message("cannot make a scratch file for the caption: %s", std::strerror(errno));
-        qax::print_as(type, stream, record);
-        return;
-    }
-    std::rewind(scratch_);
-    qax::print_as(type, scratch_, record);
-    const long length = std::ftell(scratch_);
-    std::vector<char> text(length > 0 ? static_cast<std::size_t>(length) : 0);
-    std::rewind(scratch_);
-    const std::size_t got = std::fread(text.data(), 1, text.size(), scratch_);
-    std::string out(text.data(), got);
-    const qax::ReadCaption caption = qax::envelope_of(record).caption;
-    if (const std::size_t at = out.find(caption.line); at != std::string::npos) {
-        out.replace(at, caption.line.size(), caption_line_utf8(caption));
-    }
-    std::fwrite(out.data(), 1, out.size(), stream);
+    const std::string line = caption_line_utf8(qax::envelope_of(record).caption);
+    qax::print_read_captioned(stream, record, line.c_str());
 }
 
 } // namespace qaxdbg

@@ -27,21 +27,8 @@ std::string caption_line_utf8(const qax::ReadCaption &caption);
 
 // Prints record as print_as does to stream; with utf8, the caption line of
 // an envelope in UTF-8.
-class RecordText {
-  public:
-    explicit RecordText(bool utf8) : utf8_(utf8)
-    {
-    }
-    ~RecordText();
-    RecordText(const RecordText &) = delete;
-    RecordText &operator=(const RecordText &) = delete;
-
-    void print(std::FILE *stream, const qax::RecordDescriptor &type, const unsigned char *record);
-
-  private:
-    bool utf8_;
-    std::FILE *scratch_ = nullptr; // the envelope's text before its caption is changed
-};
+void print_text(std::FILE *stream, const qax::RecordDescriptor &type, const unsigned char *record,
+                bool utf8);
 
 } // namespace qaxdbg
 

@@ -21,7 +21,8 @@
 namespace qaxdbg {
 
 RecordWriter::RecordWriter(const qax::RecordDescriptor &type, bool json, bool utf8_captions)
-    : type_(type), json_(json ? std::make_unique<RecordJson>(type) : nullptr), text_(utf8_captions)
+    : type_(type), json_(json ? std::make_unique<RecordJson>(type) : nullptr),
+      utf8_captions_(utf8_captions)
 {
 }
 
@@ -30,7 +31,7 @@ void RecordWriter::write(std::FILE *stream, std::uint64_t index, std::uint64_t o
 {
     if (json_ == nullptr) {
         std::fprintf(stream, "# %s %" PRIu64 " at 0x%08" PRIX64 "\n", type_.name, index, offset);
-        text_.print(stream, type_, record);
+        print_text(stream, type_, record, utf8_captions_);
         return;
     }
     line_.clear();
@@ -70,10 +71,9 @@ unsigned default_jobs([[maybe_unused]] std::FILE *input, [[maybe_unused]] std::u
 #endif
 }
 
-bool decodes_in_memory(const qax::RecordDescriptor &type, bool json, bool utf8_captions)
+bool decodes_in_memory(const qax::RecordDescriptor &type, bool json)
 {
-    return json ||
-           (type.print != &qax::print_tdr && !(utf8_captions && type.print == &qax::print_read));
+    return json || type.print != &qax::print_tdr;
 }
 
 namespace {
@@ -299,8 +299,6 @@ class ParallelSink final : public RecordSink {
     void work()
     {
         MemoryStream stream;
-        // Envelopes with UTF-8 captions stay on the main thread (see
-        // decodes_in_memory): the other types print as they do without.
         RecordWriter writer(type_, json_, utf8_captions_);
         for (;;) {
             std::uint64_t number = 0;
@@ -366,7 +364,7 @@ std::unique_ptr<RecordSink> make_record_sink(const qax::RecordDescriptor &type, 
     static_cast<void>(input);
     return std::make_unique<DirectSink>(type, json, utf8_captions);
 #else
-    if (jobs <= 1 || !decodes_in_memory(type, json, utf8_captions)) {
+    if (jobs <= 1 || !decodes_in_memory(type, json)) {
         return std::make_unique<DirectSink>(type, json, utf8_captions);
     }
     // The input and standard output stay with this thread: without their

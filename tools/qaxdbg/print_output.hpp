@@ -40,7 +40,7 @@ class RecordWriter {
   private:
     const qax::RecordDescriptor &type_;
     std::unique_ptr<RecordJson> json_; // null for text
-    RecordText text_;
+    bool utf8_captions_;
     std::string line_;
 };
 
@@ -73,10 +73,8 @@ inline constexpr std::uint64_t kParallelFrom = std::uint64_t{1} << 20;
 unsigned default_jobs(std::FILE *input, std::uint64_t skip);
 
 // Whether records of type in that format can be decoded off the main thread:
-// not the TDR grid's text, whose printer writes to standard output itself,
-// nor envelopes in text with UTF-8 captions, which go through a scratch file
-// that may fail with a message.
-bool decodes_in_memory(const qax::RecordDescriptor &type, bool json, bool utf8_captions);
+// not the TDR grid's text, whose printer writes to standard output itself.
+bool decodes_in_memory(const qax::RecordDescriptor &type, bool json);
 
 // A sink writing to standard output with jobs threads (1: this one, and
 // nothing in between) in chunks of chunk_records records. With several
