@@ -118,8 +118,7 @@ TEST(ToolJson, IllFormedUtf8IsReplacedAsTheDocumentReplacesIt)
     const std::string texts[] = {"plain",
                                  "\xe3\x81\x82 \xf0\x9f\x98\x80 \xc3\xa9 \xf4\x8f\xbf\xbf",
                                  "\x80",
-                                 "a\xbf\xbf"
-                                 "b",
+                                 "a\xbf\xbf.",
                                  "\xc0\xaf \xc1\xbf \xe0\x80\xaf \xf0\x80\x80\xaf",
                                  "\xed\xa0\x80 \xed\x9f\xbf",
                                  "\xf4\x90\x80\x80 \xf5\x80 \xff\xfe",
