@@ -11,6 +11,7 @@
 #include "support/capture.hpp"
 #include "support/exported_printers.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
@@ -259,8 +260,15 @@ void expect_blocks(const Scan &got, const std::vector<Want> &want, const std::st
     }
 }
 
+// The text of a record whose first bytes are given; the rest are zero.
 std::string record_text(const char *type, std::vector<unsigned char> record)
 {
+    const qax::RecordDescriptor *descriptor = qax::find_record_type(type);
+    if (descriptor == nullptr) {
+        ADD_FAILURE() << "no record type " << type;
+        return {};
+    }
+    record.resize(std::max<std::size_t>(record.size(), descriptor->size));
     return printed(type, record.data());
 }
 

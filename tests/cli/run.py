@@ -464,6 +464,15 @@ def run_commands():
     run_write_errors()
 
 
+def failing_sink(target):
+    """A stream that refuses writes: /dev/full, or a pipe whose reader is closed."""
+    if target == "/dev/full":
+        return open("/dev/full", "wb")
+    reader, writer = os.pipe()
+    os.close(reader)
+    return os.fdopen(writer, "wb")
+
+
 def run_write_errors():
     """Output that cannot be written: a long one fails mid-way, a short one
     when it is flushed at the end. On /dev/full (no space left), and on a
@@ -480,13 +489,7 @@ def run_write_errors():
         check(False, "write errors: /dev/full is not the character device it should be")
     for target, reason in targets:
         for argv in commands:
-            if target == "/dev/full":
-                sink = open("/dev/full", "wb")
-            else:
-                reader, writer = os.pipe()
-                os.close(reader)
-                sink = os.fdopen(writer, "wb")
-            with sink:
+            with failing_sink(target) as sink:
                 done = subprocess.run([ARGS.qaxdbg] + argv, stdout=sink, stderr=subprocess.PIPE,
                                       cwd=examples(), timeout=120, restore_signals=False)
             err = done.stderr.decode()
@@ -757,13 +760,7 @@ def run_jobs():
             for argv in [["print", "V_FRAME", large], ["print", "V_SINF", large, "-j", "3",
                                                        "--chunk-records", "1", "--format",
                                                        "json"]]:
-                if target == "/dev/full":
-                    sink = open("/dev/full", "wb")
-                else:
-                    reader, writer = os.pipe()
-                    os.close(reader)
-                    sink = os.fdopen(writer, "wb")
-                with sink:
+                with failing_sink(target) as sink:
                     done = subprocess.run([ARGS.qaxdbg] + argv, stdout=sink,
                                           stderr=subprocess.PIPE, cwd=examples(), timeout=120,
                                           restore_signals=False)

@@ -17,7 +17,9 @@ void vmessage(std::string_view tail, const char *format, va_list args)
     std::fflush(stdout); // what was written before the message stands before it
     std::fputs("qaxdbg: ", stderr);
     std::vfprintf(stderr, format, args);
-    std::fwrite(tail.data(), 1, tail.size(), stderr);
+    if (!tail.empty()) {
+        std::fwrite(tail.data(), 1, tail.size(), stderr);
+    }
     std::fputc('\n', stderr);
 }
 
