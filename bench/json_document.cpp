@@ -6,10 +6,10 @@
 //
 // compare_dumps.sh times it beside qaxdbg print --format json: the same
 // bytes (tests/tool compares the two), the earlier way. The document builder
-// is the tool's own (record_json.hpp), which qaxdbg scan still uses.
+// is the tests' reference (tests/support/record_json.hpp).
 #include "input/reader.hpp"
-#include "record_json.hpp"
 #include "records/catalog.hpp"
+#include "support/record_json.hpp"
 
 #include <cstdio>
 #include <exception>

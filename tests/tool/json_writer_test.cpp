@@ -3,8 +3,8 @@
 // with every character that needs an escape.
 #include "QaxDbg.h"
 #include "json_writer.hpp"
-#include "record_json.hpp"
 #include "records/envelope.hpp"
+#include "support/record_json.hpp"
 
 #include <cstddef>
 #include <cstring>
@@ -107,6 +107,38 @@ TEST(ToolJson, StringsEscapeAsTheDocumentDoes)
         std::string out;
         qaxdbg::append_json_string(out, text);
         EXPECT_EQ(out, qaxdbg::Json(text).dump()) << text;
+    }
+}
+
+// Ill-formed UTF-8 of every kind: stray continuations, leads that begin
+// nothing, overlong forms, surrogates, code points past U+10FFFF, sequences
+// broken by another byte or by the end, each beside well-formed text.
+TEST(ToolJson, IllFormedUtf8IsReplacedAsTheDocumentReplacesIt)
+{
+    const std::string texts[] = {"plain",
+                                 "\xe3\x81\x82 \xf0\x9f\x98\x80 \xc3\xa9 \xf4\x8f\xbf\xbf",
+                                 "\x80",
+                                 "a\xbf\xbf.",
+                                 "\xc0\xaf \xc1\xbf \xe0\x80\xaf \xf0\x80\x80\xaf",
+                                 "\xed\xa0\x80 \xed\x9f\xbf",
+                                 "\xf4\x90\x80\x80 \xf5\x80 \xff\xfe",
+                                 "\xe3\x81\"\xc3\n\xf0\x9f\x98\\",
+                                 "\xe3\x81",
+                                 "\xf0\x9f\x98",
+                                 "\xc3"};
+    for (const std::string &text : texts) {
+        bool well_formed = true;
+        try {
+            (void)qaxdbg::Json(text).dump();
+        } catch (const qaxdbg::Json::type_error &) {
+            well_formed = false;
+        }
+        EXPECT_EQ(qaxdbg::is_utf8(text), well_formed) << text;
+        std::string out;
+        qaxdbg::append_json_string_replacing(out, text);
+        EXPECT_EQ(out,
+                  qaxdbg::Json(text).dump(-1, ' ', false, qaxdbg::Json::error_handler_t::replace))
+            << text;
     }
 }
 

@@ -65,6 +65,50 @@ void append_json_string(std::string &out, std::string_view text)
 
 namespace {
 
+// The UTF-8 sequence at the start of text (not empty): its size if good;
+// else the size of its ill-formed part, the longest that begins a
+// well-formed sequence, or one byte.
+struct Utf8Sequence {
+    std::size_t size;
+    bool good;
+};
+
+Utf8Sequence utf8_sequence(std::string_view text)
+{
+    const auto lead = static_cast<unsigned char>(text[0]);
+    if (lead < 0x80) {
+        return {1, true};
+    }
+    // The continuation bytes, the first of them within [low, high].
+    std::size_t follow = 3;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        follow = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        follow = 2;
+        low = lead == 0xE0 ? 0xA0 : low;   // no overlong forms
+        high = lead == 0xED ? 0x9F : high; // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        low = lead == 0xF0 ? 0x90 : low;
+        high = lead == 0xF4 ? 0x8F : high; // nothing past U+10FFFF
+    } else {
+        return {1, false};
+    }
+    for (std::size_t k = 1; k <= follow; ++k) {
+        if (k == text.size()) {
+            return {k, false};
+        }
+        const auto next = static_cast<unsigned char>(text[k]);
+        if (next < low || next > high) {
+            return {k, false};
+        }
+        low = 0x80;
+        high = 0xBF;
+    }
+    return {follow + 1, true};
+}
+
 // The longest decimal of a 64-bit integer: "-9223372036854775808".
 constexpr std::size_t kMaxDigits = 20;
 
@@ -99,6 +143,38 @@ template <typename T> void append_decimal(std::string &out, T value)
 }
 
 } // namespace
+
+bool is_utf8(std::string_view text)
+{
+    while (!text.empty()) {
+        const Utf8Sequence sequence = utf8_sequence(text);
+        if (!sequence.good) {
+            return false;
+        }
+        text.remove_prefix(sequence.size);
+    }
+    return true;
+}
+
+void append_json_string_replacing(std::string &out, std::string_view text)
+{
+    if (is_utf8(text)) {
+        append_json_string(out, text);
+        return;
+    }
+    static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+    std::string good;
+    while (!text.empty()) {
+        const Utf8Sequence sequence = utf8_sequence(text);
+        if (sequence.good) {
+            good.append(text.substr(0, sequence.size));
+        } else {
+            good.append(kReplacement);
+        }
+        text.remove_prefix(sequence.size);
+    }
+    append_json_string(out, good);
+}
 
 void append_json_number(std::string &out, std::int64_t value)
 {
@@ -248,9 +324,7 @@ struct RecordJson::Keys {
 RecordJson::RecordJson(const qax::RecordDescriptor &record_type)
     : type_(record_type), keys_(std::make_unique<Keys>(record_type))
 {
-    head_ = "{\"type\":";
-    append_json_string(head_, record_type.name);
-    head_ += ",\"index\":";
+    append_json_string(type_json_, record_type.name);
     if (&record_type == &qax::v_read_descriptor) {
         for (const qax::RecordDescriptor *other : qax::record_types()) {
             carried_.emplace_back(other, std::make_unique<Keys>(*other));
@@ -273,15 +347,37 @@ void RecordJson::append_fields(std::string &out, const unsigned char *record) co
 void RecordJson::append(std::string &out, std::uint64_t index, std::uint64_t offset,
                         const unsigned char *record) const
 {
+    static constexpr std::string_view kType = "{\"type\":";
+    static constexpr std::string_view kIndex = ",\"index\":";
     static constexpr std::string_view kOffset = ",\"offset\":";
-    static constexpr std::string_view kFields = ",\"fields\":";
-    const std::size_t bound = head_.size() + kMaxDigits + kOffset.size() + kMaxDigits +
-                              kFields.size() + keys_->max_size() + 1;
+    const std::size_t bound =
+        kType.size() + type_json_.size() + kIndex.size() + kMaxDigits + kOffset.size() + kMaxDigits;
     append_bounded(out, bound, [&](char *at) {
-        at = write_text(at, head_);
+        at = write_text(at, kType);
+        at = write_text(at, type_json_);
+        at = write_text(at, kIndex);
         at = write_decimal(at, index);
         at = write_text(at, kOffset);
-        at = write_decimal(at, offset);
+        return write_decimal(at, offset);
+    });
+    append_rest(out, record);
+    out += '}';
+}
+
+void RecordJson::append_open(std::string &out, std::uint64_t line,
+                             const unsigned char *record) const
+{
+    out += "{\"line\":";
+    append_json_number(out, line);
+    out += ",\"type\":";
+    out += type_json_;
+    append_rest(out, record);
+}
+
+void RecordJson::append_rest(std::string &out, const unsigned char *record) const
+{
+    static constexpr std::string_view kFields = ",\"fields\":";
+    append_bounded(out, kFields.size() + keys_->max_size(), [&](char *at) {
         at = write_text(at, kFields);
         return keys_->write(at, type_, record);
     });
@@ -308,7 +404,6 @@ void RecordJson::append(std::string &out, std::uint64_t index, std::uint64_t off
             }
         }
     }
-    out += '}';
 }
 
 } // namespace qaxdbg

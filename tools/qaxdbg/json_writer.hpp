@@ -23,6 +23,14 @@ namespace qaxdbg {
 // it stands.
 void append_json_string(std::string &out, std::string_view text);
 
+// text as append_json_string does, each ill-formed UTF-8 sequence in it
+// (its longest part that begins a well-formed one, or one byte) written as
+// U+FFFD.
+void append_json_string_replacing(std::string &out, std::string_view text);
+
+// Whether text is well-formed UTF-8.
+bool is_utf8(std::string_view text);
+
 // A number in decimal.
 void append_json_number(std::string &out, std::int64_t value);
 void append_json_number(std::string &out, std::uint64_t value);
@@ -48,11 +56,19 @@ class RecordJson {
     void append(std::string &out, std::uint64_t index, std::uint64_t offset,
                 const unsigned char *record) const;
 
+    // The same with "line" in place of "index" and "offset", left open for
+    // more members: {"line":1,"type":"V_FRAME","fields":{...} (and an
+    // envelope's "caption" and "record").
+    void append_open(std::string &out, std::uint64_t line, const unsigned char *record) const;
+
     struct Keys; // the escaped keys of one record type and of the records it holds
 
   private:
+    // ,"fields":{...} and an envelope's "caption" and "record".
+    void append_rest(std::string &out, const unsigned char *record) const;
+
     const qax::RecordDescriptor &type_;
-    std::string head_; // {"type":"NAME","index":
+    std::string type_json_; // "NAME"
     std::unique_ptr<Keys> keys_;
     // Of an envelope: every record type it may carry, with its keys.
     std::vector<std::pair<const qax::RecordDescriptor *, std::unique_ptr<Keys>>> carried_;

@@ -11,7 +11,7 @@
 #include "commands.hpp"
 #include "common.hpp"
 #include "host.hpp"
-#include "record_json.hpp"
+#include "json_writer.hpp"
 #include "registry/registry.hpp"
 #include "registry/root_keys.hpp"
 
@@ -112,16 +112,6 @@ constexpr std::array<const char *, 12> kTypeNames = {
     "REG_QWORD",
 };
 
-bool is_utf8(std::string_view text)
-{
-    try {
-        (void)Json(std::string(text)).dump();
-        return true;
-    } catch (const Json::type_error &) {
-        return false;
-    }
-}
-
 // A REG_SZ as a string says all of its bytes: UTF-8 text without a zero,
 // then its one terminating zero.
 bool is_text(std::string_view data)
@@ -151,14 +141,20 @@ std::string hex_of(const unsigned char *bytes, std::size_t size)
     return hex;
 }
 
-// text as "field", or as "field_hex" when it is not UTF-8.
-void put_text(Json &object, const char *field, std::string_view text)
+// ,"field":text, or ,"field_hex":HEX when text is not UTF-8 (no comma
+// before the first member).
+void put_text(std::string &line, std::string_view field, std::string_view text)
 {
+    line += line.size() == 1 ? "" : ",";
     if (is_utf8(text)) {
-        object[field] = std::string(text);
+        append_json_string(line, field);
+        line += ':';
+        append_json_string(line, text);
     } else {
-        object[std::string(field) + "_hex"] =
-            hex_of(reinterpret_cast<const unsigned char *>(text.data()), text.size());
+        append_json_string(line, std::string(field) + "_hex");
+        line += ':';
+        append_json_string(
+            line, hex_of(reinterpret_cast<const unsigned char *>(text.data()), text.size()));
     }
 }
 
@@ -172,38 +168,47 @@ std::uint64_t little_endian(const unsigned char *bytes, std::size_t size)
 }
 
 // {"key":PATH,"name":NAME,"type":"REG_SZ","data":...}
-Json value_json(const std::string &path, const std::string &name, DWORD type,
-                const std::vector<unsigned char> &data)
+std::string value_json(const std::string &path, const std::string &name, DWORD type,
+                       const std::vector<unsigned char> &data)
 {
-    Json line = Json::object();
+    std::string line = "{";
     put_text(line, "key", path);
     put_text(line, "name", name);
+    line += ",\"type\":";
     if (type < kTypeNames.size()) {
-        line["type"] = kTypeNames[type];
+        append_json_string(line, kTypeNames[type]);
     } else {
-        line["type"] = type;
+        append_json_number(line, std::uint64_t{type});
     }
     const std::string_view bytes(reinterpret_cast<const char *>(data.data()), data.size());
     const bool is_string = type == REG_SZ || type == REG_EXPAND_SZ;
     const bool is_number = type == REG_DWORD || type == REG_QWORD;
     // The typed form is given only when it says every byte; else data_hex.
     if (is_number && data.size() == (type == REG_DWORD ? 4u : 8u)) {
-        line["data"] = little_endian(data.data(), data.size());
+        line += ",\"data\":";
+        append_json_number(line, little_endian(data.data(), data.size()));
     } else if (is_string && is_text(bytes)) {
-        line["data"] = std::string(bytes.substr(0, bytes.size() - 1));
+        line += ",\"data\":";
+        append_json_string(line, bytes.substr(0, bytes.size() - 1));
     } else if (type == REG_MULTI_SZ && is_string_list(bytes)) {
-        Json strings = Json::array();
+        line += ",\"data\":";
+        char separator = '[';
         for (std::string_view rest = bytes; rest.size() > 1;) {
             const std::size_t zero = rest.find('\0');
-            strings.push_back(std::string(rest.substr(0, zero)));
+            line += separator;
+            separator = ',';
+            append_json_string(line, rest.substr(0, zero));
             rest.remove_prefix(zero + 1);
         }
-        line["data"] = strings;
+        line += separator == '[' ? "[]" : "]";
     } else if (is_string || is_number || type == REG_MULTI_SZ) {
-        line["data_hex"] = hex_of(data.data(), data.size());
+        line += ",\"data_hex\":";
+        append_json_string(line, hex_of(data.data(), data.size()));
     } else {
-        line["data"] = hex_of(data.data(), data.size());
+        line += ",\"data\":";
+        append_json_string(line, hex_of(data.data(), data.size()));
     }
+    line += '}';
     return line;
 }
 
@@ -332,9 +337,8 @@ class Lister {
     }
 
   private:
-    static void write_line(const Json &line)
+    static void write_line(const std::string &text)
     {
-        const std::string text = line.dump();
         std::fwrite(text.data(), 1, text.size(), stdout);
         std::fputc('\n', stdout);
     }
@@ -381,7 +385,7 @@ int run_reg(const RegOptions &options)
             message("%s: no value named '%s'", options.key.c_str(), options.value.c_str());
             code = kBadData;
         } else if (options.format == "json") {
-            const std::string line = value_json(options.key, name, type, data).dump();
+            const std::string line = value_json(options.key, name, type, data);
             std::printf("%s\n", line.c_str());
         } else {
             lister.print_value(key, options.key, name, size);

@@ -4,10 +4,11 @@
 #include "commands.hpp"
 #include "common.hpp"
 #include "input/log_scan.hpp"
-#include "record_json.hpp"
+#include "json_writer.hpp"
 
 #include <cinttypes>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -82,44 +83,30 @@ qax::RecordDescriptor rows_read(const qax::RecordDescriptor &type, std::uint32_t
     return {type.name, type.size, type.rows.first(rows), nullptr};
 }
 
-// {"line":..,"type":..,"fields":..} of print --format json, with what a
-// partial match read and the other types that match.
-Json record_line(const qax::LogBlock &block, const qax::TypeMatch &match)
+// Appends ,"key": to out.
+void append_key(std::string &out, std::string_view key)
 {
-    Json out = Json::object();
-    out["line"] = block.line;
-    const qax::RecordDescriptor &type = *match.type;
-    const unsigned char *bytes = match.bytes.data();
-    if (match.complete) {
-        Json whole = record_json(type, 0, 0, bytes);
-        for (auto &[key, value] : whole.items()) {
-            if (key != "index" && key != "offset") {
-                out[key] = std::move(value);
-            }
-        }
-    } else {
-        out["type"] = type.name;
-        out["fields"] = fields_json(rows_read(type, match.rows), bytes);
-        // An envelope cut short inside the record it carries.
-        if (&type == &qax::v_read_descriptor && match.rows == type.rows.size()) {
-            const qax::Envelope envelope = qax::envelope_of(bytes);
-            out["caption"] = std::string(envelope.caption.utf8);
-            if (envelope.carried != nullptr) {
-                out["record"] =
-                    Json{{"type", envelope.carried->name},
-                         {"fields", fields_json(rows_read(*envelope.carried, match.carried_rows),
-                                                envelope.carried_record)}};
-            }
-        }
-    }
-    if (!block.also.empty()) {
-        Json also = Json::array();
-        for (const qax::TypeMatch *other : block.also) {
-            also.push_back(other->type->name);
-        }
-        out["also"] = std::move(also);
-    }
-    return out;
+    out += ',';
+    append_json_string(out, key);
+    out += ':';
+}
+
+// {"line":..,"type":.. of a block, left open for more members.
+void append_head(std::string &out, const qax::LogBlock &block, std::string_view type)
+{
+    out += "{\"line\":";
+    append_json_number(out, block.line);
+    append_key(out, "type");
+    append_json_string(out, type);
+}
+
+// The fields of the rows of record that a partial match read in full.
+void append_fields_read(std::string &out, const qax::RecordDescriptor &type, std::uint32_t rows,
+                        const void *record)
+{
+    append_key(out, "fields");
+    RecordJson(rows_read(type, rows))
+        .append_fields(out, static_cast<const unsigned char *>(record));
 }
 
 std::string hex(std::span<const unsigned char> bytes)
@@ -134,96 +121,175 @@ std::string hex(std::span<const unsigned char> bytes)
     return text;
 }
 
-Json time_line(const qax::LogBlock &block)
+void append_time(std::string &out, const qax::LogBlock &block)
 {
     const SYSTEMTIME &t = block.time;
-    Json fields = Json::object();
+    append_head(out, block, kTimeType);
+    append_key(out, "layout");
+    append_json_string(out, qax::time_layout_name(block.layout));
+    append_key(out, "fields");
+    char separator = '{';
+    const auto member = [&](std::string_view name, WORD value) {
+        out += separator;
+        separator = ',';
+        append_json_string(out, name);
+        out += ':';
+        append_json_number(out, std::uint64_t{value});
+    };
     if (block.layout != qax::TimeLayout::time_of_day) {
-        fields["wYear"] = t.wYear;
-        fields["wMonth"] = t.wMonth;
-        fields["wDayOfWeek"] = t.wDayOfWeek;
-        fields["wDay"] = t.wDay;
+        member("wYear", t.wYear);
+        member("wMonth", t.wMonth);
+        member("wDayOfWeek", t.wDayOfWeek);
+        member("wDay", t.wDay);
     }
     if (block.layout != qax::TimeLayout::date) {
-        fields["wHour"] = t.wHour;
-        fields["wMinute"] = t.wMinute;
-        fields["wSecond"] = t.wSecond;
+        member("wHour", t.wHour);
+        member("wMinute", t.wMinute);
+        member("wSecond", t.wSecond);
     }
     if (block.layout == qax::TimeLayout::time_of_day) {
-        fields["wMilliseconds"] = t.wMilliseconds;
+        member("wMilliseconds", t.wMilliseconds);
     }
-    return Json{{"line", block.line},
-                {"type", kTimeType},
-                {"layout", qax::time_layout_name(block.layout)},
-                {"fields", std::move(fields)}};
+    out += separator == '{' ? "{}" : "}";
 }
 
 // The members by the names their labels give, the pointers as numbers, and
 // the principal name's text (null for NULL).
-Json coauthinfo_line(const qax::LogBlock &block)
+void append_coauthinfo(std::string &out, const qax::LogBlock &block)
 {
-    Json fields = Json::object();
+    append_head(out, block, kCoauthinfoType);
+    append_key(out, "fields");
+    out += '{';
     for (std::size_t k = 0; k < block.lines; ++k) {
         const std::string_view label = qax::coauthinfo_label(k);
-        const std::string name(label.substr(0, label.find(' ')));
+        if (k != 0) {
+            out += ',';
+        }
+        append_json_string(out, label.substr(0, label.find(' ')));
+        out += ':';
         const COAUTHINFO &c = block.coauthinfo;
         switch (k) {
         case qax::kCoauthinfoPrincipalLine:
-            fields[name] = reinterpret_cast<std::uintptr_t>(c.pwszServerPrincName);
+            append_json_number(
+                out, std::uint64_t{reinterpret_cast<std::uintptr_t>(c.pwszServerPrincName)});
             break;
         case 5:
-            fields[name] = reinterpret_cast<std::uintptr_t>(c.pAuthIdentityData);
+            append_json_number(
+                out, std::uint64_t{reinterpret_cast<std::uintptr_t>(c.pAuthIdentityData)});
             break;
         default: {
             // The DWORD members, in the order of the lines.
             const DWORD values[] = {c.dwAuthnSvc,    c.dwAuthzSvc,           0,
                                     c.dwAuthnLevel,  c.dwImpersonationLevel, 0,
                                     c.dwCapabilities};
-            fields[name] = values[k];
+            append_json_number(out, std::uint64_t{values[k]});
             break;
         }
         }
     }
-    Json out{{"line", block.line}, {"type", kCoauthinfoType}, {"fields", std::move(fields)}};
+    out += '}';
     if (block.lines > qax::kCoauthinfoPrincipalLine) {
-        out["principal_name"] = block.has_name ? Json(std::string(block.principal_name)) : Json();
+        append_key(out, "principal_name");
+        if (block.has_name) {
+            // In the printing program's encoding: bytes that are not UTF-8
+            // become U+FFFD.
+            append_json_string_replacing(out, block.principal_name);
+        } else {
+            out += "null";
+        }
     }
-    return out;
 }
 
-Json block_json(const qax::LogBlock &block, const Selection &selection)
-{
-    Json out;
-    switch (block.kind) {
-    case qax::BlockKind::dump: {
-        char address[9];
-        std::snprintf(address, sizeof address, "%08" PRIX32, block.address);
-        out = Json{{"line", block.line},
-                   {"type", kDumpType},
-                   {"address", address},
-                   {"bytes", hex(block.bytes)}};
-        break;
+// One JSON line per block, with the JSON of each record type made once.
+class BlockJson {
+  public:
+    explicit BlockJson(const Selection &selection) : selection_(selection)
+    {
     }
-    case qax::BlockKind::time:
-        out = time_line(block);
-        break;
-    case qax::BlockKind::coauthinfo:
-        out = coauthinfo_line(block);
-        break;
-    case qax::BlockKind::record:
-        out = record_line(block, *selected(selection, block));
-        break;
+
+    // The block's line, without its line end, into out (emptied first).
+    void write(std::string &out, const qax::LogBlock &block)
+    {
+        out.clear();
+        switch (block.kind) {
+        case qax::BlockKind::dump: {
+            char address[9];
+            std::snprintf(address, sizeof address, "%08" PRIX32, block.address);
+            append_head(out, block, kDumpType);
+            append_key(out, "address");
+            append_json_string(out, address);
+            append_key(out, "bytes");
+            append_json_string(out, hex(block.bytes));
+            break;
+        }
+        case qax::BlockKind::time:
+            append_time(out, block);
+            break;
+        case qax::BlockKind::coauthinfo:
+            append_coauthinfo(out, block);
+            break;
+        case qax::BlockKind::record:
+            append_record(out, block, *selected(selection_, block));
+            break;
+        }
+        if (block.partial) {
+            out += ",\"partial\":true";
+            append_key(out, "broke");
+            append_json_number(out, block.broke);
+        }
+        if (block.cut != nullptr) {
+            append_key(out, "cut");
+            out += "{\"type\":";
+            append_json_string(out, block.cut->type->name);
+            append_key(out, "broke");
+            append_json_number(out, block.line + block.cut->lines);
+            out += '}';
+        }
+        out += '}';
     }
-    if (block.partial) {
-        out["partial"] = true;
-        out["broke"] = block.broke;
+
+  private:
+    // {"line":..,"type":..,"fields":.. of print --format json, with what a
+    // partial match read and the other types that match.
+    void append_record(std::string &out, const qax::LogBlock &block, const qax::TypeMatch &match)
+    {
+        const qax::RecordDescriptor &type = *match.type;
+        const unsigned char *bytes = match.bytes.data();
+        if (match.complete) {
+            records_.try_emplace(&type, type).first->second.append_open(out, block.line, bytes);
+        } else {
+            append_head(out, block, type.name);
+            append_fields_read(out, type, match.rows, bytes);
+            // An envelope cut short inside the record it carries.
+            if (&type == &qax::v_read_descriptor && match.rows == type.rows.size()) {
+                const qax::Envelope envelope = qax::envelope_of(bytes);
+                append_key(out, "caption");
+                append_json_string_replacing(out, envelope.caption.utf8);
+                if (envelope.carried != nullptr) {
+                    append_key(out, "record");
+                    out += "{\"type\":";
+                    append_json_string(out, envelope.carried->name);
+                    append_fields_read(out, *envelope.carried, match.carried_rows,
+                                       envelope.carried_record);
+                    out += '}';
+                }
+            }
+        }
+        if (!block.also.empty()) {
+            append_key(out, "also");
+            char separator = '[';
+            for (const qax::TypeMatch *other : block.also) {
+                out += separator;
+                separator = ',';
+                append_json_string(out, other->type->name);
+            }
+            out += ']';
+        }
     }
-    if (block.cut != nullptr) {
-        out["cut"] =
-            Json{{"type", block.cut->type->name}, {"broke", block.line + block.cut->lines}};
-    }
-    return out;
-}
+
+    const Selection &selection_;
+    std::map<const qax::RecordDescriptor *, RecordJson> records_;
+};
 
 void write_binary(const qax::LogBlock &block, const Selection &selection)
 {
@@ -303,6 +369,8 @@ int run_scan(const ScanOptions &options)
         scanner.on_passed_over(&report_passed_over, &input);
     }
     bool cut = false;
+    BlockJson json(selection);
+    std::string line;
     qax::LogBlock scanned;
     while (scanner.next(scanned)) {
         const qax::LogBlock block = as_selected(selection, scanned);
@@ -313,10 +381,7 @@ int run_scan(const ScanOptions &options)
             cut = true;
         }
         if (!options.binary) {
-            // A principal name is in the printing program's encoding: bytes
-            // that are not UTF-8 become U+FFFD.
-            const std::string line =
-                block_json(block, selection).dump(-1, ' ', false, Json::error_handler_t::replace);
+            json.write(line, block);
             std::fwrite(line.data(), 1, line.size(), stdout);
             std::fputc('\n', stdout);
         } else if (block.partial) {

@@ -1,4 +1,4 @@
-#include "record_json.hpp"
+#include "support/record_json.hpp"
 
 #include "output/walk.hpp"
 #include "records/envelope.hpp"

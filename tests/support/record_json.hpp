@@ -1,6 +1,8 @@
-// Records as JSON, derived from the same field tables as the text printers.
-#ifndef QAXDBG_TOOL_RECORD_JSON_HPP
-#define QAXDBG_TOOL_RECORD_JSON_HPP
+// Records as nlohmann-json documents, derived from the same field tables as
+// the text printers: the reference that the tool's direct JSON writer is
+// compared with.
+#ifndef QAXDBG_TESTS_SUPPORT_RECORD_JSON_HPP
+#define QAXDBG_TESTS_SUPPORT_RECORD_JSON_HPP
 
 #include "records/catalog.hpp"
 
@@ -24,4 +26,4 @@ Json record_json(const qax::RecordDescriptor &record_type, std::uint64_t index,
 
 } // namespace qaxdbg
 
-#endif // QAXDBG_TOOL_RECORD_JSON_HPP
+#endif // QAXDBG_TESTS_SUPPORT_RECORD_JSON_HPP
