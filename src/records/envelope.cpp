@@ -130,7 +130,8 @@ void print_read_captioned(std::FILE *stream, const void *record, const char *cap
 
 void print_read(std::FILE *stream, const void *record)
 {
-    if (record == nullptr) {
+    // A null stream reads nothing of the record.
+    if (stream == nullptr || record == nullptr) {
         return;
     }
     // The table's lines are string literals, so their ends are NULs.
