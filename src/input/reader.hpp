@@ -115,11 +115,6 @@ class RecordReader {
     {
         return found_;
     }
-    // The input offset after the last byte read (the skip included).
-    std::uint64_t consumed() const
-    {
-        return next_offset_;
-    }
 
   private:
     ByteSource &source_;
