@@ -15,7 +15,7 @@
 // bytes, written as they stand.
 #include "coauthinfo.hpp"
 
-#include "../output/output.h"
+#include "output/output.h"
 #include "principal_name.hpp"
 
 #include <cstring>

@@ -5,7 +5,7 @@
 #ifndef QAXDBG_CATALOG_HPP
 #define QAXDBG_CATALOG_HPP
 
-#include "../output/fields.hpp"
+#include "output/fields.hpp"
 
 #include <cstdint>
 #include <cstdio>

@@ -3,7 +3,7 @@
 #ifndef QAXDBG_ENVELOPE_HPP
 #define QAXDBG_ENVELOPE_HPP
 
-#include "../output/fields.hpp"
+#include "output/fields.hpp"
 
 #include <cstdint>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // from 0 to 65535 under "%d", padded with zeros but never cut.
 #include "system_time.hpp"
 
-#include "../output/output.h"
+#include "output/output.h"
 #ifndef _WIN32
 #include "QaxPlatform.h" // the Win32 GetLocalTime on Linux
 #endif
