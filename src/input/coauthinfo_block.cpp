@@ -2,6 +2,7 @@
 
 #include "com/coauthinfo.hpp"
 #include "com/principal_name.hpp"
+#include "common/hex_digits.hpp"
 #include "input/format_scan.hpp"
 
 #include <cstdint>
@@ -32,8 +33,9 @@ std::optional<std::size_t> read_coauthinfo_block(LineWindow &window, CoauthinfoB
         }
         std::uint64_t value = 0;
         std::size_t digits = 0;
-        for (; p < text.size() && scanned_hex_digit(text[p]) >= 0 && digits <= 16; ++p, ++digits) {
-            value = value << 4 | static_cast<std::uint64_t>(scanned_hex_digit(text[p]));
+        for (; p < text.size() && hex::upper_digit_value(text[p]) >= 0 && digits <= 16;
+             ++p, ++digits) {
+            value = value << 4 | static_cast<std::uint64_t>(hex::upper_digit_value(text[p]));
         }
         if (digits == 0 || digits > 16 || value > UINTPTR_MAX) {
             break;

@@ -1,5 +1,6 @@
 #include "input/dump_block.hpp"
 
+#include "common/hex_digits.hpp"
 #include "dump/dump.hpp"
 #include "input/format_scan.hpp"
 
@@ -20,7 +21,7 @@ std::size_t read_dump_line(std::string_view line, unsigned char (&bytes)[kDumpBy
     }
     address = 0;
     for (std::size_t i = 0; i < kDumpAddressDigits; ++i) {
-        const int d = scanned_hex_digit(line[i]);
+        const int d = hex::upper_digit_value(line[i]);
         if (d < 0) {
             return 0;
         }
@@ -42,9 +43,9 @@ std::size_t read_dump_line(std::string_view line, unsigned char (&bytes)[kDumpBy
         }
         std::size_t pairs = 0;
         while (pairs < 2 && count < kDumpBytesPerLine && p + 1 < line.size() &&
-               scanned_hex_digit(line[p]) >= 0 && scanned_hex_digit(line[p + 1]) >= 0) {
-            bytes[count++] = static_cast<unsigned char>(scanned_hex_digit(line[p]) << 4 |
-                                                        scanned_hex_digit(line[p + 1]));
+               hex::upper_digit_value(line[p]) >= 0 && hex::upper_digit_value(line[p + 1]) >= 0) {
+            bytes[count++] = static_cast<unsigned char>(hex::upper_digit_value(line[p]) << 4 |
+                                                        hex::upper_digit_value(line[p + 1]));
             p += 2;
             ++pairs;
         }

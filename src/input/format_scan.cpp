@@ -1,5 +1,7 @@
 #include "input/format_scan.hpp"
 
+#include "common/hex_digits.hpp"
+
 #include <cstring>
 
 namespace qax {
@@ -17,17 +19,6 @@ std::size_t hex_argument(RowKind kind)
 }
 
 } // namespace
-
-int scanned_hex_digit(char c)
-{
-    if (is_digit(c)) {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 Scanned scan_format(const char *format, std::string_view line, std::int64_t *values,
                     std::size_t max)
@@ -93,8 +84,8 @@ Scanned scan_format(const char *format, std::string_view line, std::int64_t *val
         std::size_t digits = 0;
         const int base = conv == 'X' ? 16 : 10;
         for (; p < line.size(); ++p, ++digits) {
-            const int d =
-                base == 16 ? scanned_hex_digit(line[p]) : (is_digit(line[p]) ? line[p] - '0' : -1);
+            const int d = base == 16 ? hex::upper_digit_value(line[p])
+                                     : (is_digit(line[p]) ? line[p] - '0' : -1);
             if (d < 0) {
                 break;
             }

@@ -25,9 +25,6 @@ struct Scanned {
     std::string_view text; // what a %s conversion took
 };
 
-// The value of a digit as %X writes it (upper case); -1 for anything else.
-int scanned_hex_digit(char c);
-
 // Takes line apart along format: its literal characters must stand in the
 // line as they are; each conversion (%X, %d, %u with a zero flag and a
 // width, and one %s: a weekday) reads a number into values, at most max of
