@@ -8,9 +8,9 @@
 # The build runs on a copy of the tree's files (those git knows, committed or
 # not) in DIR/src, so that the source tree stays clean and dpkg-buildpackage,
 # which puts its results beside the source directory, writes only into DIR.
-# DIR/source names what was built: "commit HASH" for a clean tree, for
-# scripts/test-reproducible.sh, which can then take these packages as its
-# first build.
+# DIR/source names what was built ("commit HASH" for a clean tree, and
+# SOURCE_DATE_EPOCH), for scripts/test-reproducible.sh, which can then take
+# these packages as its first build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,11 +21,14 @@ rm -rf "$out"
 mkdir -p "$out/src"
 git ls-files -z --cached --others --exclude-standard |
   tar --null -T - -cf - | tar -xf - -C "$out/src"
-if [ -z "$(git status --porcelain)" ]; then
-  echo "commit $(git rev-parse HEAD)" >"$out/source"
-else
-  echo "uncommitted changes" >"$out/source"
-fi
+{
+  if [ -z "$(git status --porcelain)" ]; then
+    echo "commit $(git rev-parse HEAD)"
+  else
+    echo "uncommitted changes"
+  fi
+  echo "SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-}"
+} >"$out/source"
 
 # At most four jobs, as every build here.
 export DEB_BUILD_OPTIONS="parallel=${QAXDBG_JOBS:-4}${DEB_BUILD_OPTIONS:+ $DEB_BUILD_OPTIONS}"

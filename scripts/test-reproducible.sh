@@ -6,35 +6,34 @@
 #  - the Windows archives QaxDbg-VERSION-win32.zip (package-windows) and
 #    QaxDbg-VERSION-win64.zip (package-windows64, once the presets have it).
 # The first build is the one CI made before this step where it is of the
-# same sources: build/deb when its source stamp names this commit (the tests
-# do not change what is packaged), the preset's Windows tree, brought up to
-# date and packaged again (CPack only, when it is). Without one, the first
-# build is made here too, without tests. The second builds land in
-# build/repro/.
+# same sources and time: build/deb when its source stamp names this commit
+# and SOURCE_DATE_EPOCH (the tests do not change what is packaged), the
+# preset's Windows tree brought up to date and packaged again (CPack only,
+# when it is). Without one, the first build is made here too, without tests.
+# The second builds land in build/repro/.
 #   scripts/test-reproducible.sh             Debian and Windows
 #   scripts/test-reproducible.sh deb|windows only those
-# SOURCE_DATE_EPOCH: the last commit's time for the Windows builds, where it
-# stamps the archive's entries and the stripped files; dpkg-buildpackage
-# takes its own from debian/changelog.
+# SOURCE_DATE_EPOCH, the last commit's time, is the time of everything dated:
+# the PE and export-table time stamps (ld, strip), the archive's entries, the
+# packages' files (dpkg-buildpackage takes debian/changelog's when it is not
+# set). .ci/run exports it for all its steps, so the trees it built before
+# this one have it; run without it, this script sets it and builds its own
+# first Windows trees.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=${QAXDBG_JOBS:-4}
 what=("$@")
 [ ${#what[@]} -gt 0 ] || what=(deb windows)
-# Artifacts whose differences are reported but do not fail this step yet.
-tolerated=(win32 win64)
 
-export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
+reuse=1
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  reuse=0
+  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+  export SOURCE_DATE_EPOCH
+fi
 repro=build/repro
 failed=0
-tolerated_diff=()
-
-is_tolerated() {
-  local name
-  for name in "${tolerated[@]}"; do [ "$name" = "$1" ] && return 0; done
-  return 1
-}
 
 # The files of the tree (those git knows, committed or not) copied to $1.
 copy_sources() {
@@ -44,10 +43,10 @@ copy_sources() {
     tar --null -T - -cf - | tar -xf - -C "$1"
 }
 
-# same NAME FIRST SECOND: compares two files; on a difference says which
-# members of the two archives differ.
+# same FIRST SECOND: compares two files; on a difference says which members
+# of the two archives differ.
 same() {
-  local name=$1 first=$2 second=$3
+  local first=$1 second=$2
   if cmp -s "$first" "$second"; then
     echo "reproducible: $(basename "$first") ($(stat -c %s "$first") bytes)"
     return 0
@@ -61,17 +60,14 @@ same() {
   esac
   diff -rq "$a" "$b" >&2 || true
   rm -rf "$a" "$b"
-  if is_tolerated "$name"; then
-    tolerated_diff+=("$(basename "$first")")
-  else
-    failed=1
-  fi
+  failed=1
 }
 
 deb() {
   local first=build/deb
   if [ -f "$first/source" ] && [ -z "$(git status --porcelain)" ] &&
-    [ "$(cat "$first/source")" = "commit $(git rev-parse HEAD)" ] &&
+    [ "$(cat "$first/source")" = "$(printf 'commit %s\nSOURCE_DATE_EPOCH=%s' \
+      "$(git rev-parse HEAD)" "$SOURCE_DATE_EPOCH")" ] &&
     compgen -G "$first/*.deb" >/dev/null; then
     echo "test-reproducible: first Debian build: $first (this commit)"
   else
@@ -85,7 +81,7 @@ deb() {
   local deb
   for deb in "$first"/*.deb; do
     if [ -f "$second/$(basename "$deb")" ]; then
-      same deb "$deb" "$second/$(basename "$deb")"
+      same "$deb" "$second/$(basename "$deb")"
     else
       echo "test-reproducible: $second has no $(basename "$deb")" >&2
       failed=1
@@ -102,7 +98,7 @@ windows_archive() {
   tree=build/$preset # the preset's binaryDir
   scripts/install-deps.sh --windows --package
   local first
-  if [ -f "$tree/CMakeCache.txt" ]; then
+  if [ "$reuse" = 1 ] && [ -f "$tree/CMakeCache.txt" ]; then
     first=$tree
     echo "test-reproducible: first $arch build: $first, brought up to date"
   else
@@ -116,7 +112,7 @@ windows_archive() {
   copy_sources "$second"
   (cd "$second" && cmake --preset "$preset" -DQAXDBG_BUILD_TESTS=OFF >/dev/null)
   cmake --build "$second/$tree" --parallel "$jobs" --target package >/dev/null
-  same "$arch" "$first/package/$zip" "$second/$tree/package/$zip"
+  same "$first/package/$zip" "$second/$tree/package/$zip"
 }
 
 has_preset() {
@@ -138,9 +134,6 @@ for part in "${what[@]}"; do
   esac
 done
 
-if [ ${#tolerated_diff[@]} -gt 0 ]; then
-  echo "test-reproducible: not yet reproducible, tolerated: ${tolerated_diff[*]}"
-fi
 if [ "$failed" != 0 ]; then
   echo "test-reproducible: an artifact differs between two builds" >&2
   exit 1
