@@ -3,27 +3,12 @@
 // the same, and wrong first where they first differ.
 #include "dump_line.hpp"
 
+#include "common/hex_digits.hpp"
+
 #include <algorithm>
 
 namespace qax {
 namespace {
-
-// The value of a hex digit in either case, or -1. The line is compared with
-// its rendering afterwards, so a lower-case digit is read here only to be
-// reported where it stands.
-int hex_value(int c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
 
 constexpr const char *kAddressDigit = "a hex digit of the address";
 constexpr const char *kAddressUpper = "an upper-case hex digit of the address";
@@ -69,10 +54,11 @@ DumpLineRead wrong(std::size_t column, const char *expected)
 DumpLineRead read_dump_line(std::string_view text) noexcept
 {
     const auto digit_at = [&](std::size_t at) {
-        return at < text.size() ? hex_value(static_cast<unsigned char>(text[at])) : -1;
+        return at < text.size() ? hex::digit_value(static_cast<unsigned char>(text[at])) : -1;
     };
-    // A digit that is not there reads as 0: the rendering then differs from
-    // the text first where the text is wrong.
+    // Digits are read in either case and one that is not there reads as 0:
+    // the rendering then differs from the text first where the text is wrong
+    // (a lower-case digit included).
     DumpLine line;
     for (std::size_t i = 0; i < kDumpAddressDigits; ++i) {
         line.address = line.address << 4 | static_cast<std::uint32_t>(std::max(digit_at(i), 0));
@@ -100,7 +86,8 @@ DumpLineRead read_dump_line(std::string_view text) noexcept
     if (at < common) {
         const int c = static_cast<unsigned char>(text[at]);
         const int want = static_cast<unsigned char>(rendered[at]);
-        if (at < kDumpCharacterColumn && hex_value(c) >= 0 && hex_value(c) == hex_value(want)) {
+        if (at < kDumpCharacterColumn && hex::digit_value(c) >= 0 &&
+            hex::digit_value(c) == hex::digit_value(want)) {
             return wrong(at, at < kDumpAddressDigits ? kAddressUpper : kUpper);
         }
         return wrong(at, column_expects(at));
@@ -125,7 +112,7 @@ bool starts_as_dump_line(std::string_view text) noexcept
     for (std::size_t at = 0; at <= kDumpHexColumn; ++at) {
         const int c = static_cast<unsigned char>(text[at]);
         const bool digit = at < kDumpAddressDigits || at == kDumpHexColumn;
-        if (digit ? hex_value(c) < 0 : c != ' ') {
+        if (digit ? hex::digit_value(c) < 0 : c != ' ') {
             return false;
         }
     }

@@ -2,6 +2,7 @@
 // input buffer.
 #include "hex_text.hpp"
 
+#include "common/hex_digits.hpp"
 #include "output/output.h"
 
 #include <algorithm>
@@ -11,20 +12,6 @@
 
 namespace qax {
 namespace {
-
-int hex_value(int c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
 
 bool is_blank(int c)
 {
@@ -213,7 +200,7 @@ void HexTextSource::emit(unsigned value, std::uint64_t column, int c)
 
 void HexTextSource::plain_char(int c, std::uint64_t column)
 {
-    const int digit = hex_value(c);
+    const int digit = hex::digit_value(c);
     switch (token_) {
     case Token::between:
         if (digit >= 0) {
@@ -340,8 +327,8 @@ void HexTextSource::fail_address(const char *text)
         ++at;
     }
     char expected[sizeof error_.expected];
-    qax_snprintf(expected, sizeof expected, "address %s, the previous line's plus %zu", want,
-                 kDumpBytesPerLine);
+    qax_snprintf(expected, sizeof expected, "address %s, the previous line's plus %u", want,
+                 static_cast<unsigned>(kDumpBytesPerLine));
     fail(line_column_ + at, static_cast<unsigned char>(text[at]), expected);
 }
 
