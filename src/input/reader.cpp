@@ -45,12 +45,14 @@ std::uint64_t FileSource::skip(std::uint64_t count)
     struct stat status {};
     const off_t at = error_ == 0 ? ftello(file_) : -1;
     if (at >= 0 && fstat(fileno(file_), &status) == 0 && S_ISREG(status.st_mode)) {
-        // At most to the end, as a read would go.
+        // A seek within the size the system reports; what lies past it (a
+        // file that grew, or one reported as empty while it holds data, as
+        // in /proc) is read as a read would find it.
         const auto size = static_cast<std::uint64_t>(status.st_size);
         const auto position = static_cast<std::uint64_t>(at);
         const std::uint64_t step = std::min(count, size > position ? size - position : 0);
-        if (fseeko(file_, static_cast<off_t>(position + step), SEEK_SET) == 0) {
-            return step;
+        if (step != 0 && fseeko(file_, static_cast<off_t>(position + step), SEEK_SET) == 0) {
+            return step == count ? step : step + ByteSource::skip(count - step);
         }
     }
     return ByteSource::skip(count);
