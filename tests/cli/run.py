@@ -152,6 +152,7 @@ HEXDUMP_TEXT = (b"00000000  05 00 2a 00 4f 00 00 00  74 00 99 00 be 00 00 00  |.
 def cases():
     frames = sample("V_FRAME.bin")
     err_dump = run(["dump", "V_ERR.bin"])[1]
+    err_log = run(["print", "V_ERR", "V_ERR.bin"])[1]
     table = [case("types", ["types"], "types.out")]
     for t in TYPES:
         table.append(case("print " + t, ["print", t, t + ".bin"], "print_%s.out" % t))
@@ -273,6 +274,26 @@ def cases():
              ["print", "V_ERR", "--hex"],
              run(["print", "V_ERR", "-"], stdin=sample("V_ERR.bin")[:16] + sample("V_ERR.bin"))[1],
              stdin=err_dump.splitlines(True)[0] + b"<[enter]:continue [q]:quit> : " + err_dump),
+        # Text in UTF-16 with its byte-order mark, as Windows PowerShell writes
+        # with ">", reads as text, in either byte order.
+        case("hex text in UTF-16LE", ["print", "V_ERR", "--hex"], "print_V_ERR.out",
+             stdin=b"\xff\xfe" + err_dump.replace(b"\n", b"\r\n").decode().encode("utf-16-le")),
+        case("hex text in UTF-16BE", ["print", "V_ERR", "--hex"], "print_V_ERR.out",
+             stdin=b"\xfe\xff" + err_dump.decode().encode("utf-16-be")),
+        case("hex text in UTF-16 with a lone surrogate", ["print", "V_ERR", "--hex"],
+             run(["print", "V_ERR", "-"], stdin=sample("V_ERR.bin")[:32])[1],
+             "qaxdbg: (standard input):3:9: expected a character, found the low surrogate "
+             "0xDC00 alone\n", 1,
+             stdin=b"\xff\xfe" + err_dump[:168].decode().encode("utf-16-le") + b"\x00\xdc"),
+        case("scan of a log in UTF-16LE", ["scan"], run(["scan"], stdin=err_log)[1],
+             stdin=b"\xff\xfe" + err_log.decode().encode("utf-16-le")),
+        case("scan of a log with a UTF-8 byte-order mark", ["scan"],
+             run(["scan"], stdin=err_log)[1], stdin=b"\xef\xbb\xbf" + err_log),
+        case("scan of a log in UTF-16 cut in a character", ["scan"],
+             run(["scan"], stdin=err_log)[1],
+             "qaxdbg: (standard input):%d:1: expected UTF-16 text of an even number of bytes, "
+             "found one byte more at its end\n" % (err_log.count(b"\n") + 1), 1,
+             stdin=b"\xfe\xff" + err_log.decode().encode("utf-16-be") + b"\x00"),
         case("hex text: bad line in a dump", ["print", "V_IOR", "--hex"], None,
              "qaxdbg: (standard input):1:21: expected a hex digit pair, found 'Z'\n", 1,
              stdin=b"00000000          01Z2\n"),
