@@ -40,6 +40,7 @@ import tempfile
 
 ARGS = None
 FAILURES = []
+SKIPPED = []
 
 
 def check(ok, what):
@@ -47,6 +48,19 @@ def check(ok, what):
         FAILURES.append(what)
         print("FAIL: " + what, file=sys.stderr)
     return ok
+
+
+def pseudo_terminal(what):
+    """Whether a pseudo-terminal can be opened; if not (a chroot without
+    /dev/pts), `what` is skipped, with the reason."""
+    try:
+        for fd in os.openpty():
+            os.close(fd)
+        return True
+    except OSError as error:
+        SKIPPED.append(what)
+        print("SKIP: %s: no pseudo-terminal can be opened here (%s)" % (what, error))
+        return False
 
 
 def examples():
@@ -959,6 +973,8 @@ def run_wine_pager():
 
 
 def run_pager():
+    if not pseudo_terminal("pager"):
+        return
     if ARGS.wine:
         run_wine_pager()
         return
@@ -1009,6 +1025,8 @@ def run_captions():
         check(code == 0 and err == "" and out == want,
               "captions: --encoding=%s on a pipe: exit %d, %r" % (encoding, code, err))
     if not sys.platform.startswith("linux") or ARGS.wine:  # the terminal's locale: Linux's
+        return
+    if not pseudo_terminal("captions on a terminal"):
         return
     argv = [ARGS.qaxdbg, "print", "V_READ", "V_READ.bin"]
     for locale, encoding, want in (("C.UTF-8", [], utf8), ("C", [], cp932),
@@ -1067,7 +1085,8 @@ def main():
     if FAILURES:
         print("%d check(s) failed" % len(FAILURES), file=sys.stderr)
         return 1
-    return 0
+    # 77: all that ran passed, and a part was skipped (ctest's SKIP_RETURN_CODE).
+    return 77 if SKIPPED else 0
 
 
 if __name__ == "__main__":
