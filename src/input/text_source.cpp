@@ -22,11 +22,11 @@ void TextSource::fill()
     std::memmove(in_, in_ + in_pos_, left);
     in_pos_ = 0;
     in_len_ = left;
-    while (in_len_ < sizeof in_ && !in_ended_) {
-        const std::size_t got = bytes_.read(in_ + in_len_, sizeof in_ - in_len_);
-        in_len_ += got;
-        in_ended_ = got == 0;
-    }
+    // A source gives fewer bytes than asked for only at its end.
+    const std::size_t ask = sizeof in_ - in_len_;
+    const std::size_t got = bytes_.read(in_ + in_len_, ask);
+    in_len_ += got;
+    in_ended_ = got < ask;
 }
 
 void TextSource::detect()
@@ -59,10 +59,10 @@ std::size_t TextSource::read(unsigned char *buffer, std::size_t size)
         std::memcpy(buffer, in_ + in_pos_, held);
         in_pos_ += held;
         filled = held;
-        while (filled < size && !in_ended_) {
+        if (filled < size && !in_ended_) {
             const std::size_t got = bytes_.read(buffer + filled, size - filled);
+            in_ended_ = got < size - filled;
             filled += got;
-            in_ended_ = got == 0;
         }
         return filled;
     }
