@@ -23,6 +23,7 @@ Groups:
               blocks, partial lines, passed-over lines and exit code it should
     samples   the committed sample files are what examples/generate.py makes
     readme    the README shows the --help text of the tool
+    windows   qaxdbg.exe on what Windows gives it: files over 2 GiB
 The tool runs in the examples directory, so messages name files plainly.
 """
 
@@ -937,6 +938,39 @@ def run_captions():
               "captions on a terminal, LC_ALL=%s %s: exit %d" % (locale, encoding, code))
 
 
+# ---------------------------------------------------------------- windows
+
+def run_windows():
+    """qaxdbg.exe on what Windows gives it: a file over 2 GiB (sparse)."""
+    with tempfile.TemporaryDirectory() as work:
+        run_large_file(work)
+
+
+def run_large_file(work):
+    """--skip from the end of a 3 GiB file: the tail, at its own offsets,
+    as the same bytes in a small file show them at those addresses."""
+    size = 3 << 30
+    tail = bytes(range(0x41, 0x61))
+    big = os.path.join(work, "big.bin")
+    with open(big, "wb") as f:
+        f.truncate(size)
+        f.seek(size - len(tail))
+        f.write(tail)
+    small = os.path.join(work, "tail.bin")
+    with open(small, "wb") as f:
+        f.write(tail)
+    _, dumped, _ = run(["dump", "--address", hex(size - 16), "-s", "16", small])
+    _, printed, _ = run(["print", "V_ERR", small])
+    printed = printed.replace(b"at 0x00000000", b"at 0x%08X" % (size - 32)).replace(
+        b"at 0x00000010", b"at 0x%08X" % (size - 16))
+    for argv, want in ((["dump", "-s", "-16", big], dumped),
+                       (["print", "V_ERR", "-s", "-32", big], printed)):
+        code, out, err = run(argv)
+        check(code == 0 and err == "" and out == want and want != b"",
+              "a 3 GiB file, qaxdbg %s: exit %d, %r, standard output %r"
+              % (" ".join(argv[:-1]), code, err, out[:300]))
+
+
 # ---------------------------------------------------------------- samples, readme
 
 def run_samples():
@@ -959,7 +993,7 @@ def run_readme():
 GROUPS = {"commands": run_commands, "json": run_json, "dump": run_dump, "exports": run_exports,
           "jobs": run_jobs,
           "pager": run_pager, "captions": run_captions, "samples": run_samples,
-          "readme": run_readme, "scan": run_scan}
+          "readme": run_readme, "scan": run_scan, "windows": run_windows}
 
 
 def main():
