@@ -23,7 +23,7 @@ Groups:
               blocks, partial lines, passed-over lines and exit code it should
     samples   the committed sample files are what examples/generate.py makes
     readme    the README shows the --help text of the tool
-    windows   qaxdbg.exe on what Windows gives it: files over 2 GiB
+    windows   qaxdbg.exe on what Windows gives it: files over 2 GiB, a closed pipe
 The tool runs in the examples directory, so messages name files plainly.
 """
 
@@ -941,9 +941,42 @@ def run_captions():
 # ---------------------------------------------------------------- windows
 
 def run_windows():
-    """qaxdbg.exe on what Windows gives it: a file over 2 GiB (sparse)."""
+    """qaxdbg.exe on what Windows gives it: a file over 2 GiB (sparse), a
+    pipe whose reader has gone."""
     with tempfile.TemporaryDirectory() as work:
         run_large_file(work)
+        run_closed_pipe(work)
+
+
+def run_closed_pipe(work):
+    """A reader that closes the pipe, before the first write or after the
+    first line (as `| head -1`): no message, exit 1."""
+    big = os.path.join(work, "random.bin")
+    with open(big, "wb") as f:
+        f.write(random.Random(5).randbytes(300_000))
+    commands = [["dump", big], ["print", "V_SINF", big], ["print", "V_SINF", "--format",
+                                                          "json", big],
+                ["types"], ["--help"]]
+
+    def closed_first(argv):
+        with failing_sink("a closed pipe") as sink:
+            done = subprocess.run(program(ARGS.qaxdbg) + argv, stdout=sink,
+                                  stderr=subprocess.PIPE, timeout=120, restore_signals=False)
+        return done.returncode, done.stderr
+
+    def closed_after_a_line(argv):
+        with subprocess.Popen(program(ARGS.qaxdbg) + argv, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, restore_signals=False) as child:
+            child.stdout.readline()
+            child.stdout.close()
+            err = child.stderr.read()
+            return child.wait(timeout=120), err
+
+    for how, function, argvs in (("before the first write", closed_first, commands),
+                                 ("after the first line", closed_after_a_line, commands[:3])):
+        for argv, (code, err) in zip(argvs, parallel(function, argvs)):
+            check(code == 1 and err == b"", "a pipe closed %s, qaxdbg %s: exit %d, %r"
+                  % (how, " ".join(map(os.path.basename, argv)), code, err))
 
 
 def run_large_file(work):
