@@ -135,7 +135,6 @@ struct MemberLine {
     const char *label;
     const char *name; // the member's name, as in the header
     std::size_t offset;
-    std::size_t size; // a DWORD's or a pointer's
     Shows shows;
     const NameTable *names; // named
 };
@@ -143,7 +142,7 @@ struct MemberLine {
 #define QAX_MEMBER(member, label, shows, names)                                                    \
     MemberLine                                                                                     \
     {                                                                                              \
-        label, #member, offsetof(COAUTHINFO, member), sizeof(COAUTHINFO::member), shows, names     \
+        label, #member, offsetof(COAUTHINFO, member), shows, names                                 \
     }
 
 constexpr MemberLine kMemberLines[kCoauthinfoLines] = {
@@ -162,11 +161,17 @@ constexpr MemberLine kMemberLines[kCoauthinfoLines] = {
 static_assert(kMemberLines[kCoauthinfoPrincipalLine].shows == Shows::principal,
               "kCoauthinfoPrincipalLine names the principal name's line");
 
+// Whether the member that line shows is a pointer (else a DWORD).
+constexpr bool is_pointer(const MemberLine &line)
+{
+    return line.shows == Shows::principal || line.shows == Shows::pointer;
+}
+
 // The DWORD member that line shows, or the pointer's bits.
 std::uintptr_t member_bits(const COAUTHINFO &record, const MemberLine &line)
 {
     const auto *at = reinterpret_cast<const unsigned char *>(&record) + line.offset;
-    if (line.size == sizeof(DWORD)) {
+    if (!is_pointer(line)) {
         DWORD value = 0;
         std::memcpy(&value, at, sizeof value);
         return value;
@@ -200,7 +205,7 @@ void set_coauthinfo_value(COAUTHINFO &record, std::size_t line, std::uintptr_t v
     }
     const MemberLine &member = kMemberLines[line];
     auto *at = reinterpret_cast<unsigned char *>(&record) + member.offset;
-    if (member.size == sizeof(DWORD)) {
+    if (!is_pointer(member)) {
         const auto dword = static_cast<DWORD>(value);
         std::memcpy(at, &dword, sizeof dword);
     } else {
@@ -223,7 +228,7 @@ int format_coauthinfo_line(char *buffer, std::size_t size, std::size_t line,
     case Shows::principal:
         return -1;
     case Shows::pointer: {
-        const PointerValue pointer = pointer_value(reinterpret_cast<const void *>(bits));
+        const PointerValue pointer = pointer_value(bits);
         return qax_snprintf(buffer, size, "%s" QAX_POINTER_FORMAT "\n", member.label, pointer.hex,
                             pointer.decimal);
     }

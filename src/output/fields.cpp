@@ -83,7 +83,9 @@ bool LineCursor::next(Line &line)
         Frame &frame = stack_[depth_ - 1];
         const RecordDescriptor &type = *frame.type;
         // A record without a layout of its own has one part: all its rows.
-        const LayoutPart whole{PartKind::rows, 0, static_cast<std::uint32_t>(type.rows.size())};
+        const LayoutPart whole{.first = 0,
+                               .last = static_cast<std::uint32_t>(type.rows.size()),
+                               .kind = PartKind::rows};
         const std::size_t parts = type.layout.empty() ? 1 : type.layout.size();
         if (frame.part == parts) {
             --depth_;

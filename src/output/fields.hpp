@@ -66,12 +66,12 @@ struct Carried {
 enum class PartKind : std::uint8_t { rows, own, carried };
 
 struct LayoutPart {
-    PartKind kind;
-    std::uint32_t first = 0; // rows
+    void (*line)(const void *record, std::uint32_t l, Line &out) = nullptr; // own
+    Carried (*carried)(const void *record) = nullptr;                       // carried
+    std::uint32_t first = 0;                                                // rows
     std::uint32_t last = 0;
     std::uint32_t lines = 0; // own
-    void (*line)(const void *record, std::uint32_t l, Line &out) = nullptr;
-    Carried (*carried)(const void *record) = nullptr;
+    PartKind kind = PartKind::rows;
     bool to_stdout = false; // own: the lines go to standard output, the stream only tested
 };
 

@@ -7,7 +7,7 @@
 namespace qax {
 namespace {
 
-#define QAX_CATALOG_ENTRY(Type, descriptor) &descriptor,
+#define QAX_CATALOG_ENTRY(Type, descriptor) &(descriptor),
 constexpr std::array kTypes{QAX_RECORD_TYPES(QAX_CATALOG_ENTRY)};
 #undef QAX_CATALOG_ENTRY
 

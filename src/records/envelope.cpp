@@ -106,10 +106,10 @@ Carried carried_of(const void *record)
 
 // Data type, caption, reserved, then the carried record.
 constexpr LayoutPart kReadLayout[] = {
-    {.kind = PartKind::rows, .first = 0, .last = 1},
-    {.kind = PartKind::own, .lines = 1, .line = &caption_line},
-    {.kind = PartKind::rows, .first = 1, .last = 2},
-    {.kind = PartKind::carried, .carried = &carried_of},
+    {.first = 0, .last = 1, .kind = PartKind::rows},
+    {.line = &caption_line, .lines = 1, .kind = PartKind::own},
+    {.first = 1, .last = 2, .kind = PartKind::rows},
+    {.carried = &carried_of, .kind = PartKind::carried},
 };
 
 } // namespace

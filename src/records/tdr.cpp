@@ -5,6 +5,8 @@
 #include "catalog.hpp"
 #include "output/lines.hpp"
 
+#include <cstddef>
+
 namespace qax {
 namespace {
 
@@ -24,8 +26,8 @@ void grid_line(const void *record, std::uint32_t l, Line &out)
 {
     out.format = kGridLine;
     out.count = 3 * kTdrColumns;
-    for (std::uint32_t column = 0; column < kTdrColumns; ++column) {
-        const std::uint32_t index = l + column * kTdrLines;
+    for (std::size_t column = 0; column < kTdrColumns; ++column) {
+        const auto index = static_cast<std::uint32_t>(l + column * kTdrLines);
         out.args[3 * column] = count_arg(index + 1);
         out.args[3 * column + 1] = member_arg(ArgKind::member, kTdrRows[0], record, index);
         out.args[3 * column + 2] = out.args[3 * column + 1];
@@ -33,7 +35,7 @@ void grid_line(const void *record, std::uint32_t l, Line &out)
 }
 
 constexpr LayoutPart kTdrLayout[] = {
-    {.kind = PartKind::own, .lines = kTdrLines, .line = &grid_line, .to_stdout = true},
+    {.line = &grid_line, .lines = kTdrLines, .kind = PartKind::own, .to_stdout = true},
 };
 
 } // namespace
