@@ -5,6 +5,8 @@
 #include "lines.hpp"
 #include "output.h"
 
+#include <cstring>
+
 namespace qax {
 namespace {
 
@@ -60,6 +62,53 @@ LineArg member_arg(ArgKind kind, const FieldRow &row, const void *record, std::u
         return {kind, width, false, offset, value & 0xFFu};
     default:
         return {ArgKind::member, width, row.is_signed, offset, value};
+    }
+}
+
+void store_arg(const LineArg &arg, void *record, std::uint32_t value)
+{
+    if (arg.kind != ArgKind::member) {
+        return;
+    }
+    // The value in the member's own width, as the record holds it.
+    auto *at = static_cast<unsigned char *>(record) + arg.offset;
+    const auto store = [at](auto member) { std::memcpy(at, &member, sizeof member); };
+    switch (arg.width) {
+    case 1:
+        store(static_cast<std::uint8_t>(value));
+        break;
+    case 2:
+        store(static_cast<std::uint16_t>(value));
+        break;
+    default:
+        store(value);
+        break;
+    }
+}
+
+void read_args(Line &line, const void *record)
+{
+    const auto *bytes = static_cast<const unsigned char *>(record);
+    for (std::uint32_t a = 0; a < line.count; ++a) {
+        LineArg &arg = line.args[a];
+        if (arg.kind == ArgKind::count) {
+            continue;
+        }
+        // The member as a row of its width and signedness reads it.
+        const FieldRow member{nullptr, nullptr,       arg.offset,     arg.width,
+                              1,       arg.is_signed, RowKind::value, nullptr};
+        const std::uint32_t value = widened(member, bytes);
+        switch (arg.kind) {
+        case ArgKind::high:
+            arg.value = (value >> 8) & 0xFFu;
+            break;
+        case ArgKind::low:
+            arg.value = value & 0xFFu;
+            break;
+        default:
+            arg.value = value;
+            break;
+        }
     }
 }
 

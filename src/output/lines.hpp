@@ -101,6 +101,15 @@ inline LineArg count_arg(std::uint32_t value)
     return {ArgKind::count, 0, false, 0, value};
 }
 
+// For readers: stores value into the slot of arg (a member argument; the
+// others name no bytes of their own) in record.
+void store_arg(const LineArg &arg, void *record, std::uint32_t value);
+
+// For readers: every argument of line but the counts read again from
+// record (as stored by store_arg), so that format_line shows what the
+// printer would write for those bytes.
+void read_args(Line &line, const void *record);
+
 // line as it is written, with its line end, into buffer, zero-terminated.
 // The characters written, or -1 when they do not fit.
 int format_line(char *buffer, std::size_t size, const Line &line);
