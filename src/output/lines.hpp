@@ -80,10 +80,12 @@ class LineCursor {
     struct Frame {
         const RecordDescriptor *type;
         const unsigned char *record;
-        std::uint32_t base; // offset of record in the cursor's record
-        std::uint32_t part; // the layout part (0 for a record without one)
-        std::uint32_t row;  // the row within the part
-        std::uint32_t element;
+        std::uint32_t base;  // offset of record in the cursor's record
+        std::uint32_t part;  // the next layout part to enter
+        const FieldRow *row; // in a rows part: the row, and the part's end
+        const FieldRow *rows_end;
+        const LayoutPart *own; // in an own part: the part
+        std::uint32_t element; // the element of the row, or the own part's line
     };
     bool push(const RecordDescriptor &type, const unsigned char *record, std::uint32_t base);
 
