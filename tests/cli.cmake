@@ -27,7 +27,8 @@ if(TARGET qaxdbg)
               --qaxdbg $<TARGET_FILE:qaxdbg> --reference $<TARGET_FILE:dump_reference>
               --print-reference $<TARGET_FILE:print_reference>
               --source ${PROJECT_SOURCE_DIR} ${group})
-    set_tests_properties(cli.${group} PROPERTIES TIMEOUT 600)
+    # 77: a part that needs a pseudo-terminal was skipped, none can be opened.
+    set_tests_properties(cli.${group} PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77)
   endforeach()
 
   if(NOT WIN32)
