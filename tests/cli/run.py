@@ -23,6 +23,7 @@ Groups:
               blocks, partial lines, passed-over lines and exit code it should
     samples   the committed sample files are what examples/generate.py makes
     readme    the README shows the --help text of the tool
+    windows   qaxdbg.exe on what Windows gives it: files over 2 GiB, a closed pipe
 The tool runs in the examples directory, so messages name files plainly.
 """
 
@@ -166,6 +167,7 @@ HEXDUMP_TEXT = (b"00000000  05 00 2a 00 4f 00 00 00  74 00 99 00 be 00 00 00  |.
 def cases():
     frames = sample("V_FRAME.bin")
     err_dump = run(["dump", "V_ERR.bin"])[1]
+    err_log = run(["print", "V_ERR", "V_ERR.bin"])[1]
     table = [case("types", ["types"], "types.out")]
     for t in TYPES:
         table.append(case("print " + t, ["print", t, t + ".bin"], "print_%s.out" % t))
@@ -287,6 +289,26 @@ def cases():
              ["print", "V_ERR", "--hex"],
              run(["print", "V_ERR", "-"], stdin=sample("V_ERR.bin")[:16] + sample("V_ERR.bin"))[1],
              stdin=err_dump.splitlines(True)[0] + b"<[enter]:continue [q]:quit> : " + err_dump),
+        # Text in UTF-16 with its byte-order mark, as Windows PowerShell writes
+        # with ">", reads as text, in either byte order.
+        case("hex text in UTF-16LE", ["print", "V_ERR", "--hex"], "print_V_ERR.out",
+             stdin=b"\xff\xfe" + err_dump.replace(b"\n", b"\r\n").decode().encode("utf-16-le")),
+        case("hex text in UTF-16BE", ["print", "V_ERR", "--hex"], "print_V_ERR.out",
+             stdin=b"\xfe\xff" + err_dump.decode().encode("utf-16-be")),
+        case("hex text in UTF-16 with a lone surrogate", ["print", "V_ERR", "--hex"],
+             run(["print", "V_ERR", "-"], stdin=sample("V_ERR.bin")[:32])[1],
+             "qaxdbg: (standard input):3:9: expected a character, found the low surrogate "
+             "0xDC00 alone\n", 1,
+             stdin=b"\xff\xfe" + err_dump[:168].decode().encode("utf-16-le") + b"\x00\xdc"),
+        case("scan of a log in UTF-16LE", ["scan"], run(["scan"], stdin=err_log)[1],
+             stdin=b"\xff\xfe" + err_log.decode().encode("utf-16-le")),
+        case("scan of a log with a UTF-8 byte-order mark", ["scan"],
+             run(["scan"], stdin=err_log)[1], stdin=b"\xef\xbb\xbf" + err_log),
+        case("scan of a log in UTF-16 cut in a character", ["scan"],
+             run(["scan"], stdin=err_log)[1],
+             "qaxdbg: (standard input):%d:1: expected UTF-16 text of an even number of bytes, "
+             "found one byte more at its end\n" % (err_log.count(b"\n") + 1), 1,
+             stdin=b"\xfe\xff" + err_log.decode().encode("utf-16-be") + b"\x00"),
         case("hex text: bad line in a dump", ["print", "V_IOR", "--hex"], None,
              "qaxdbg: (standard input):1:21: expected a hex digit pair, found 'Z'\n", 1,
              stdin=b"00000000          01Z2\n"),
@@ -1017,6 +1039,72 @@ def run_captions():
               "captions on a terminal, LC_ALL=%s %s: exit %d" % (locale, encoding, code))
 
 
+# ---------------------------------------------------------------- windows
+
+def run_windows():
+    """qaxdbg.exe on what Windows gives it: a file over 2 GiB (sparse), a
+    pipe whose reader has gone."""
+    with tempfile.TemporaryDirectory() as work:
+        run_large_file(work)
+        run_closed_pipe(work)
+
+
+def run_closed_pipe(work):
+    """A reader that closes the pipe, before the first write or after the
+    first line (as `| head -1`): no message, exit 1."""
+    big = os.path.join(work, "random.bin")
+    with open(big, "wb") as f:
+        f.write(random.Random(5).randbytes(300_000))
+    commands = [["dump", big], ["print", "V_SINF", big], ["print", "V_SINF", "--format",
+                                                          "json", big],
+                ["types"], ["--help"]]
+
+    def closed_first(argv):
+        with failing_sink("a closed pipe") as sink:
+            done = subprocess.run(program(ARGS.qaxdbg) + argv, stdout=sink,
+                                  stderr=subprocess.PIPE, timeout=120, restore_signals=False)
+        return done.returncode, done.stderr
+
+    def closed_after_a_line(argv):
+        with subprocess.Popen(program(ARGS.qaxdbg) + argv, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, restore_signals=False) as child:
+            child.stdout.readline()
+            child.stdout.close()
+            err = child.stderr.read()
+            return child.wait(timeout=120), err
+
+    for how, function, argvs in (("before the first write", closed_first, commands),
+                                 ("after the first line", closed_after_a_line, commands[:3])):
+        for argv, (code, err) in zip(argvs, parallel(function, argvs)):
+            check(code == 1 and err == b"", "a pipe closed %s, qaxdbg %s: exit %d, %r"
+                  % (how, " ".join(map(os.path.basename, argv)), code, err))
+
+
+def run_large_file(work):
+    """--skip from the end of a 3 GiB file: the tail, at its own offsets,
+    as the same bytes in a small file show them at those addresses."""
+    size = 3 << 30
+    tail = bytes(range(0x41, 0x61))
+    big = os.path.join(work, "big.bin")
+    with open(big, "wb") as f:
+        f.truncate(size)
+        f.seek(size - len(tail))
+        f.write(tail)
+    small = os.path.join(work, "tail.bin")
+    with open(small, "wb") as f:
+        f.write(tail)
+    _, dumped, _ = run(["dump", "--address", hex(size - 16), "-s", "16", small])
+    _, printed, _ = run(["print", "V_ERR", small])
+    printed = printed.replace(b"at 0x00000000", b"at 0x%08X" % (size - 32)).replace(
+        b"at 0x00000010", b"at 0x%08X" % (size - 16))
+    for argv, want in ((["dump", "-s", "-16", big], dumped),
+                       (["print", "V_ERR", "-s", "-32", big], printed)):
+        code, out, err = run(argv)
+        check(code == 0 and err == "" and out == want and want != b"",
+              "a 3 GiB file, qaxdbg %s: exit %d, %r, standard output %r"
+              % (" ".join(argv[:-1]), code, err, out[:300]))
+
+
 # ---------------------------------------------------------------- samples, readme
 
 def run_samples():
@@ -1039,7 +1127,7 @@ def run_readme():
 GROUPS = {"commands": run_commands, "json": run_json, "dump": run_dump, "exports": run_exports,
           "jobs": run_jobs,
           "pager": run_pager, "captions": run_captions, "samples": run_samples,
-          "readme": run_readme, "scan": run_scan}
+          "readme": run_readme, "scan": run_scan, "windows": run_windows}
 
 
 def main():

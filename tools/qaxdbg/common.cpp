@@ -211,7 +211,16 @@ Input::~Input()
 }
 
 namespace {
-int write_errno = 0; // the errno of the first failed write seen
+int write_errno = 0;      // the errno of the first failed write seen
+bool reader_gone = false; // that write failed because the pipe's reader left
+
+void note_write_error()
+{
+    if (write_errno == 0) {
+        write_errno = errno != 0 ? errno : EIO;
+        reader_gone = output_reader_gone();
+    }
+}
 } // namespace
 
 bool output_failed()
@@ -219,9 +228,7 @@ bool output_failed()
     if (std::ferror(stdout) == 0) {
         return false;
     }
-    if (write_errno == 0) {
-        write_errno = errno != 0 ? errno : EIO;
-    }
+    note_write_error();
     return true;
 }
 
@@ -229,10 +236,11 @@ int finish_output(int code)
 {
     errno = 0;
     if (std::fflush(stdout) != 0 || output_failed()) {
-        if (write_errno == 0) {
-            write_errno = errno != 0 ? errno : EIO;
+        note_write_error();
+        // A reader that has gone needs no message: it asked for no more.
+        if (!reader_gone) {
+            message("write error: %s", std::strerror(write_errno));
         }
-        message("write error: %s", std::strerror(write_errno));
         return code == kSuccess ? kBadData : code;
     }
     return code;
