@@ -31,8 +31,8 @@ void normalise(LogLine &line)
 
 } // namespace
 
-LineWindow::LineWindow(ByteSource &source, std::size_t capacity)
-    : source_(source), ring_(capacity), buffer_(std::size_t{1} << 16)
+LineWindow::LineWindow(ByteSource &source, std::size_t capacity, std::uint64_t first_line)
+    : source_(source), ring_(capacity), front_number_(first_line), buffer_(std::size_t{1} << 16)
 {
 }
 

@@ -28,8 +28,9 @@ struct LogLine {
 
 class LineWindow {
   public:
-    // Keeps up to capacity lines from the front on.
-    LineWindow(ByteSource &source, std::size_t capacity);
+    // Keeps up to capacity lines from the front on; the source's first line
+    // is number first_line (a scan may start inside a log).
+    LineWindow(ByteSource &source, std::size_t capacity, std::uint64_t first_line = 1);
 
     // The line k places after the front, read if need be; null past the end
     // of the text or past the window's capacity.

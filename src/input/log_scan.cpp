@@ -10,9 +10,14 @@ namespace qax {
 
 // The window holds a dump piece, or a record cut short and one that begins
 // among its lines.
-LogScanner::LogScanner(ByteSource &text)
-    : window_(text, std::max(2 * longest_record_lines(), kScanDumpPiece / kDumpBytesPerLine) + 2)
+LogScanner::LogScanner(ByteSource &text, std::uint64_t first_line)
+    : window_(text, window_lines(), first_line)
 {
+}
+
+std::size_t LogScanner::window_lines()
+{
+    return std::max(2 * longest_record_lines(), kScanDumpPiece / kDumpBytesPerLine) + 2;
 }
 
 std::string_view LogScanner::line_text(std::uint64_t number) const

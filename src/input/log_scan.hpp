@@ -48,7 +48,14 @@ struct LogBlock {
 
 class LogScanner {
   public:
-    explicit LogScanner(ByteSource &text);
+    // Scans text, whose first line is number first_line: 1 for a whole log,
+    // else the number in the log of the line a part of it starts with.
+    explicit LogScanner(ByteSource &text, std::uint64_t first_line = 1);
+
+    // The most lines from its first on that finding one block reads: what
+    // the scanner returns, and the lines it passes over, from a line on
+    // depend on that line and the window_lines() - 1 after it alone.
+    static std::size_t window_lines();
     LogScanner(const LogScanner &) = delete;
     LogScanner &operator=(const LogScanner &) = delete;
 

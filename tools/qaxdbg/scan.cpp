@@ -8,8 +8,11 @@
 #include "input/log_scan.hpp"
 #include "input/text_source.hpp"
 #include "json_writer.hpp"
+#include "print_output.hpp"
+#include "scan_jobs.hpp"
 
 #include <cinttypes>
+#include <cstdarg>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -25,6 +28,8 @@ struct ScanOptions {
     std::optional<std::string> type; // none: every block
     bool binary = false;
     bool verbose = false;
+    std::string jobs = "0";        // 0: the default of default_jobs
+    std::string chunk_bytes = "0"; // 0: kScanChunkBytes
 };
 
 // The type names of blocks that are no records.
@@ -271,14 +276,17 @@ class BlockJson {
     std::map<const qax::RecordDescriptor *, RecordJson> records_;
 };
 
-void write_binary(const qax::LogBlock &block, const Selection &selection)
+void write_binary(const qax::LogBlock &block, const Selection &selection, ScanSteps &steps)
 {
+    const auto bytes = [&](const void *data, std::size_t size) {
+        steps.out(std::string_view(static_cast<const char *>(data), size));
+    };
     if (const auto *dump = std::get_if<qax::DumpBlock>(&block.content)) {
-        std::fwrite(dump->bytes.data(), 1, dump->bytes.size(), stdout);
+        bytes(dump->bytes.data(), dump->bytes.size());
     } else if (const auto *time = std::get_if<qax::TimeBlock>(&block.content)) {
-        std::fwrite(&time->time, sizeof time->time, 1, stdout);
+        bytes(&time->time, sizeof time->time);
     } else if (const qax::TypeMatch *match = selected(selection, block)) {
-        std::fwrite(match->bytes.data(), 1, match->bytes.size(), stdout);
+        bytes(match->bytes.data(), match->bytes.size());
     }
     // A COAUTHINFO is refused before the scan: its pointers mean nothing here.
 }
@@ -300,11 +308,71 @@ qax::LogBlock as_selected(const Selection &selection, const qax::LogBlock &block
     return own;
 }
 
-void report_passed_over(void *context, std::uint64_t line, std::string_view text)
+// A message's text (after "qaxdbg: ") for steps.
+void note(ScanSteps &steps, const char *format, ...) __attribute__((format(printf, 2, 3)));
+void note(ScanSteps &steps, const char *format, ...)
 {
-    message_with(text, "%s:%" PRIu64 ": passed over: ", static_cast<const Input *>(context)->name(),
-                 line);
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    steps.note(std::string_view(text, std::min(sizeof text - 1, static_cast<std::size_t>(std::max(n, 0)))));
 }
+
+// What scan writes for each block and line passed over.
+class Renderer final : public ScanRenderer {
+  public:
+    Renderer(const ScanOptions &options, const Selection &selection, const char *name)
+        : options_(options), selection_(selection), name_(name), json_(selection)
+    {
+    }
+
+    ScanStep block(const qax::LogBlock &scanned, ScanSteps &steps) override
+    {
+        ScanStep step;
+        const qax::LogBlock block = as_selected(selection_, scanned);
+        if (!wanted(selection_, block)) {
+            return step;
+        }
+        step.block = true;
+        step.bad = block.partial() || cut_of(block) != nullptr;
+        if (!options_.binary) {
+            json_.write(line_, block);
+            line_ += '\n';
+            steps.out(line_);
+        } else if (block.partial()) {
+            note(steps, "%s:%" PRIu64 ": %s cut short: line %" PRIu64 " does not go on with it",
+                 name_, block.line, options_.type->c_str(), block.broke);
+        } else {
+            write_binary(block, selection_, steps);
+        }
+        if (const qax::TypeMatch *longer = cut_of(block); options_.binary && longer != nullptr) {
+            note(steps, "%s:%" PRIu64 ": a %s cut short at line %" PRIu64 " begins here too", name_,
+                 block.line, longer->type->name, block.line + longer->lines);
+        }
+        return step;
+    }
+
+    void passed_over(std::uint64_t line, std::string_view text, ScanSteps &steps) override
+    {
+        if (options_.verbose) {
+            char number[32];
+            std::snprintf(number, sizeof number, ":%" PRIu64 ": passed over: ", line);
+            line_.assign(name_);
+            line_ += number;
+            line_ += text;
+            steps.note(line_);
+        }
+    }
+
+  private:
+    const ScanOptions &options_;
+    const Selection &selection_;
+    const char *name_;
+    BlockJson json_;
+    std::string line_;
+};
 
 int run_scan(const ScanOptions &options)
 {
@@ -334,42 +402,28 @@ int run_scan(const ScanOptions &options)
     if (input.file() == nullptr) {
         return kBadData;
     }
+    const ScanRendererFactory renderers = [&] {
+        return std::make_unique<Renderer>(options, selection, input.name());
+    };
+    unsigned jobs = static_cast<unsigned>(*parse_number(options.jobs));
+    if (jobs == 0) {
+        jobs = default_jobs(input.file(), 0);
+    }
+    if (jobs > 1 && scans_on_threads(input)) {
+        const std::uint64_t chunk_bytes = *parse_number(options.chunk_bytes);
+        return scan_on_threads(input, jobs, chunk_bytes != 0 ? chunk_bytes : kScanChunkBytes,
+                               renderers);
+    }
     qax::FileSource file(input.file());
     // A log may be UTF-16 (as Windows PowerShell writes with ">").
     qax::TextSource text(file);
     qax::LogScanner scanner(text);
-    if (options.verbose) {
-        scanner.on_passed_over(&report_passed_over, &input);
-    }
+    const std::unique_ptr<ScanRenderer> renderer = renderers();
+    ScanSteps steps;
     bool cut = false;
-    BlockJson json(selection);
-    std::string line;
-    qax::LogBlock scanned;
-    while (scanner.next(scanned)) {
-        const qax::LogBlock block = as_selected(selection, scanned);
-        if (!wanted(selection, block)) {
-            continue;
-        }
-        if (block.partial() || cut_of(block) != nullptr) {
-            cut = true;
-        }
-        if (!options.binary) {
-            json.write(line, block);
-            std::fwrite(line.data(), 1, line.size(), stdout);
-            std::fputc('\n', stdout);
-        } else if (block.partial()) {
-            message("%s:%" PRIu64 ": %s cut short: line %" PRIu64 " does not go on with it",
-                    input.name(), block.line, options.type->c_str(), block.broke);
-        } else {
-            write_binary(block, selection);
-        }
-        if (const qax::TypeMatch *longer = cut_of(block); options.binary && longer != nullptr) {
-            message("%s:%" PRIu64 ": a %s cut short at line %" PRIu64 " begins here too",
-                    input.name(), block.line, longer->type->name, block.line + longer->lines);
-        }
-        if (output_failed()) {
-            return kBadData;
-        }
+    if (!scan_steps(scanner, *renderer, steps,
+                    [&](ScanSteps &step) { return write_steps(step, cut); })) {
+        return kBadData; // the output failed
     }
     if (scanner.failed()) {
         if (const qax::TextError *error = text.error()) {
@@ -400,6 +454,15 @@ Command add_scan(CLI::App &app)
                    "With --type: write the blocks' bytes back to back, as binary records");
     scan->add_flag("--verbose", options->verbose,
                    "List the lines passed over, with their numbers, on standard error");
+    scan->add_option("-j,--jobs", options->jobs,
+                     "Threads that scan the log (default: the cores for a regular file of "
+                     "1 MiB or more, else 1)")
+        ->type_name("N")
+        ->check(number_check(kMaxJobs));
+    // Log bytes per chunk of the threads, for tests of the seams.
+    scan->add_option("--chunk-bytes", options->chunk_bytes)
+        ->group("")
+        ->check(number_check(kMaxScanChunkBytes));
     scan->footer("One JSON line per block: line, type, fields (as 'print --format json'),\n"
                  "also (other types that match), partial and broke (a block cut short;\n"
                  "the exit status is then 1), cut (a longer match of another type that\n"

@@ -1,0 +1,627 @@
+#include "scan_jobs.hpp"
+
+#include "input/reader.hpp"
+#include "input/text_source.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace qaxdbg {
+
+void ScanSteps::out(std::string_view bytes)
+{
+    text_ += bytes;
+    pieces_.push_back({text_.size(), false});
+}
+
+void ScanSteps::note(std::string_view text)
+{
+    text_ += text;
+    pieces_.push_back({text_.size(), true});
+}
+
+void ScanSteps::end_step(ScanStep step)
+{
+    step.end = pieces_.size();
+    steps_.push_back(step);
+}
+
+void ScanSteps::clear()
+{
+    text_.clear();
+    pieces_.clear();
+    steps_.clear();
+}
+
+std::size_t ScanSteps::find(std::uint64_t line) const
+{
+    const auto at = std::lower_bound(steps_.begin(), steps_.end(), line,
+                                     [](const ScanStep &s, std::uint64_t l) { return s.line < l; });
+    return static_cast<std::size_t>(at - steps_.begin());
+}
+
+void ScanSteps::write(std::size_t i) const
+{
+    std::size_t piece = i == 0 ? 0 : steps_[i - 1].end;
+    std::size_t from = piece == 0 ? 0 : pieces_[piece - 1].end;
+    for (; piece < steps_[i].end; ++piece) {
+        const std::string_view text(text_.data() + from, pieces_[piece].end - from);
+        if (pieces_[piece].message) {
+            message_with(text, "%s", "");
+        } else {
+            std::fwrite(text.data(), 1, text.size(), stdout);
+        }
+        from = pieces_[piece].end;
+    }
+}
+
+namespace {
+
+struct StepContext {
+    ScanRenderer &renderer;
+    ScanSteps &steps;
+    const std::function<bool(ScanSteps &)> &on_step;
+    bool stopped = false;
+};
+
+void step_passed_over(void *context, std::uint64_t line, std::string_view text)
+{
+    auto &c = *static_cast<StepContext *>(context);
+    if (c.stopped) {
+        return;
+    }
+    c.renderer.passed_over(line, text, c.steps);
+    ScanStep step;
+    step.line = line;
+    c.steps.end_step(step);
+    c.stopped = !c.on_step(c.steps);
+}
+
+} // namespace
+
+bool scan_steps(qax::LogScanner &scanner, ScanRenderer &renderer, ScanSteps &steps,
+                const std::function<bool(ScanSteps &)> &on_step)
+{
+    StepContext context{renderer, steps, on_step};
+    scanner.on_passed_over(&step_passed_over, &context);
+    // A block on the line of a time before it begins on the rest of it.
+    bool after_time = false;
+    std::uint64_t time_line = 0;
+    qax::LogBlock block;
+    while (scanner.next(block) && !context.stopped) {
+        ScanStep step = renderer.block(block, steps);
+        step.line = block.line;
+        step.line_start = !(after_time && block.line == time_line);
+        after_time = std::holds_alternative<qax::TimeBlock>(block.content);
+        time_line = block.line;
+        steps.end_step(step);
+        if (!on_step(steps)) {
+            return false;
+        }
+    }
+    return !context.stopped;
+}
+
+bool write_steps(ScanSteps &steps, bool &bad)
+{
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        steps.write(i);
+        bad = bad || steps[i].bad;
+        if (steps[i].block && output_failed()) {
+            steps.clear();
+            return false;
+        }
+    }
+    steps.clear();
+    return true;
+}
+
+#ifdef _WIN32
+
+bool scans_on_threads(const Input &)
+{
+    return false; // the threads are the Linux tool's
+}
+
+int scan_on_threads(const Input &, unsigned, std::uint64_t, const ScanRendererFactory &)
+{
+    return kBadUsage;
+}
+
+#else
+
+namespace {
+
+constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
+
+// The bytes of a file from pos to end (kNone: its end), read with pread, so
+// that threads read one file each at its own place.
+class PreadSource final : public qax::ByteSource {
+  public:
+    PreadSource(int fd, std::uint64_t pos, std::uint64_t end) : fd_(fd), pos_(pos), end_(end)
+    {
+    }
+    std::size_t read(unsigned char *buffer, std::size_t size) override
+    {
+        std::size_t n = 0;
+        while (n < size && pos_ < end_) {
+            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(size - n, end_ - pos_));
+            const ssize_t got = pread(fd_, buffer + n, want, static_cast<off_t>(pos_));
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got < 0) {
+                error_ = errno;
+                break;
+            }
+            if (got == 0) {
+                break;
+            }
+            n += static_cast<std::size_t>(got);
+            pos_ += static_cast<std::uint64_t>(got);
+        }
+        return n;
+    }
+    bool failed() const override
+    {
+        return error_ != 0;
+    }
+    int error() const
+    {
+        return error_;
+    }
+
+  private:
+    int fd_;
+    std::uint64_t pos_;
+    std::uint64_t end_;
+    int error_ = 0;
+};
+
+// The line ends of a file from a place on, one after another.
+class LineEnds {
+  public:
+    LineEnds(int fd, std::uint64_t pos) : source_(fd, pos, kNone), pos_(pos), buffer_(1 << 16)
+    {
+    }
+    // The place of the next "\n"; none at the end (or a failed read).
+    std::optional<std::uint64_t> next()
+    {
+        for (;;) {
+            if (at_ < len_) {
+                const auto *start = buffer_.data() + at_;
+                const auto *end = static_cast<const unsigned char *>(std::memchr(start, '\n', len_ - at_));
+                if (end != nullptr) {
+                    at_ = static_cast<std::size_t>(end - buffer_.data()) + 1;
+                    return pos_ + at_ - 1;
+                }
+            }
+            pos_ += len_;
+            at_ = 0;
+            len_ = source_.read(buffer_.data(), buffer_.size());
+            if (len_ == 0) {
+                return std::nullopt;
+            }
+        }
+    }
+    int error() const
+    {
+        return source_.error();
+    }
+
+  private:
+    PreadSource source_;
+    std::uint64_t pos_; // of buffer_[0]
+    std::vector<unsigned char> buffer_;
+    std::size_t at_ = 0;
+    std::size_t len_ = 0;
+};
+
+// A chunk: the lines that begin in its bytes, and its thread's scan of them
+// and of the lines past them up to valid_end.
+struct Chunk {
+    // Where it stands, worked out by its thread.
+    bool counted = false;
+    bool empty = false;          // no line begins in it
+    std::uint64_t start = 0;     // its first line's place
+    std::uint64_t owned = 0;     // the lines that begin in it
+    std::uint64_t valid = kNone; // its steps hold at lines from its first up to this many on
+    std::uint64_t cut = kNone;   // its scan reads the file up to here
+    // The number of its first line, once the chunks before it are counted.
+    bool based = false;
+    std::uint64_t base = 0;
+    // Its scan.
+    bool done = false;
+    ScanSteps steps;
+    std::size_t kept = 0; // the steps before valid
+    int error = 0;        // of a failed read
+
+    std::uint64_t next_base() const
+    {
+        return base + owned;
+    }
+    // The step of its scan that begins at the start of line, if there is one.
+    std::optional<std::size_t> at_line_start(std::uint64_t line) const
+    {
+        const std::size_t p = steps.find(line);
+        if (p < kept && steps[p].line == line && steps[p].line_start) {
+            return p;
+        }
+        return std::nullopt;
+    }
+};
+
+class ThreadedScan {
+  public:
+    ThreadedScan(const Input &input, std::uint64_t origin, std::uint64_t size, unsigned jobs,
+                 std::uint64_t chunk_bytes, const ScanRendererFactory &renderers)
+        : input_(input), fd_(fileno(input.file())), origin_(origin), chunk_bytes_(chunk_bytes),
+          chunk_count_(std::max<std::uint64_t>(1, (size - origin + chunk_bytes - 1) / chunk_bytes)),
+          renderers_(renderers),
+          ring_(static_cast<std::size_t>(std::min<std::uint64_t>(chunk_count_, 2 * std::uint64_t{jobs})))
+    {
+        for (unsigned i = 0; i < jobs; ++i) {
+            workers_.emplace_back([this] { work(); });
+        }
+    }
+    ~ThreadedScan()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        for (std::thread &worker : workers_) {
+            worker.join();
+        }
+    }
+    ThreadedScan(const ThreadedScan &) = delete;
+    ThreadedScan &operator=(const ThreadedScan &) = delete;
+
+    int run();
+
+  private:
+    Chunk &slot(std::uint64_t k)
+    {
+        return ring_[static_cast<std::size_t>(k % ring_.size())];
+    }
+    void work();
+    void lay_out(std::uint64_t k, Chunk &chunk) const;
+    void scan(std::uint64_t k, Chunk &chunk);
+
+    void dispatch();
+    Chunk &wait_done(std::uint64_t k);
+    void release(std::uint64_t k);
+    // Writes step i of chunk; false once the output failed.
+    bool write(const ScanSteps &steps, std::size_t i);
+    int read_error(int error) const;
+    // Scans on from chunk k's start on this thread, past the written steps
+    // of its scan, until a step meets one of a later chunk's; then k and i
+    // are that chunk and step. The exit status when the scan ends first.
+    std::optional<int> rescan(std::uint64_t &k, std::size_t &i);
+
+    const Input &input_;
+    const int fd_;
+    const std::uint64_t origin_;
+    const std::uint64_t chunk_bytes_;
+    const std::uint64_t chunk_count_;
+    const ScanRendererFactory &renderers_;
+    bool bad_ = false;
+
+    std::mutex mutex_;
+    std::condition_variable changed_; // a chunk handed out, counted, based or done, or stop
+    std::vector<Chunk> ring_;         // chunk k is ring_[k % size]
+    std::uint64_t released_ = 0;      // chunks written and given back
+    std::uint64_t dispatched_ = 0;    // chunks handed to the threads
+    std::uint64_t taken_ = 0;         // chunks a thread took
+    std::uint64_t frontier_ = 0;      // the first chunk whose first line's number is unknown
+    std::uint64_t frontier_base_ = 1; // that number
+    bool stop_ = false;
+    std::vector<std::thread> workers_; // last: they start once the rest is ready
+};
+
+// Where chunk k's lines begin and how many there are; how far past them its
+// scan holds: up to kSeamLines lines into the next chunk, and no further
+// than its end, and its source ends the scanner's window past that, so that
+// every step before that line is the one the whole file gives from the
+// chunk's first line on.
+void ThreadedScan::lay_out(std::uint64_t k, Chunk &chunk) const
+{
+    const std::uint64_t begin = origin_ + k * chunk_bytes_;
+    const std::uint64_t next_begin = begin + chunk_bytes_;
+    const std::uint64_t after_next = next_begin + chunk_bytes_;
+    LineEnds ends(fd_, k == 0 ? begin : begin - 1);
+    chunk.start = begin;
+    if (k != 0) {
+        const std::optional<std::uint64_t> first = ends.next();
+        if (!first || *first + 1 >= next_begin) {
+            chunk.empty = true;
+            chunk.error = ends.error();
+            return;
+        }
+        chunk.start = *first + 1;
+    }
+    const std::uint64_t window = qax::LogScanner::window_lines();
+    chunk.owned = 1;
+    std::uint64_t line = 0; // of the line that begins after each line end, from the first
+    bool in_next = false;
+    std::uint64_t cut_line = kNone;
+    while (const std::optional<std::uint64_t> end = ends.next()) {
+        const std::uint64_t begins = *end + 1;
+        ++line;
+        if (!in_next) {
+            if (begins < next_begin) {
+                chunk.owned = line + 1;
+                continue;
+            }
+            in_next = true;
+        }
+        if (cut_line == kNone && (begins >= after_next || line >= chunk.owned + kSeamLines)) {
+            chunk.valid = line;
+            cut_line = line + window;
+        }
+        if (line == cut_line) {
+            chunk.cut = begins;
+            break;
+        }
+    }
+    if (chunk.cut == kNone) {
+        chunk.valid = kNone; // read to the end of the file: every step holds
+    }
+    chunk.error = ends.error();
+}
+
+void ThreadedScan::scan(std::uint64_t k, Chunk &chunk)
+{
+    PreadSource file(fd_, chunk.start, chunk.cut);
+    // The first chunk starts the log, whose first bytes may be a byte-order
+    // mark; later ones start after a line end.
+    std::optional<qax::TextSource> text;
+    qax::ByteSource *source = &file;
+    if (k == 0) {
+        source = &text.emplace(file);
+    }
+    qax::LogScanner scanner(*source, chunk.base);
+    const std::unique_ptr<ScanRenderer> renderer = renderers_();
+    const std::uint64_t valid_end = chunk.valid == kNone ? kNone : chunk.base + chunk.valid;
+    scan_steps(scanner, *renderer, chunk.steps, [&](ScanSteps &steps) {
+        if (steps[steps.size() - 1].line >= valid_end) {
+            return false;
+        }
+        chunk.kept = steps.size();
+        return true;
+    });
+    if (file.failed()) {
+        chunk.error = file.error();
+    }
+}
+
+void ThreadedScan::work()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [&] { return stop_ || taken_ < dispatched_; });
+        if (stop_) {
+            return;
+        }
+        const std::uint64_t k = taken_++;
+        Chunk &chunk = slot(k);
+        lock.unlock();
+        lay_out(k, chunk);
+        lock.lock();
+        chunk.counted = true;
+        while (frontier_ < dispatched_ && slot(frontier_).counted) {
+            Chunk &next = slot(frontier_);
+            next.base = frontier_base_;
+            next.based = true;
+            frontier_base_ += next.owned;
+            ++frontier_;
+        }
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return stop_ || chunk.based; });
+        if (stop_) {
+            return;
+        }
+        lock.unlock();
+        if (!chunk.empty && chunk.error == 0) {
+            scan(k, chunk);
+        }
+        lock.lock();
+        chunk.done = true;
+        changed_.notify_all();
+    }
+}
+
+void ThreadedScan::dispatch()
+{
+    {
+        const std::lock_guard lock(mutex_);
+        while (dispatched_ < chunk_count_ && dispatched_ - released_ < ring_.size()) {
+            Chunk &chunk = slot(dispatched_);
+            ScanSteps steps = std::move(chunk.steps); // keeps its room
+            steps.clear();
+            chunk = Chunk{};
+            chunk.steps = std::move(steps);
+            ++dispatched_;
+        }
+    }
+    changed_.notify_all();
+}
+
+Chunk &ThreadedScan::wait_done(std::uint64_t k)
+{
+    dispatch();
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return slot(k).done; });
+    return slot(k);
+}
+
+void ThreadedScan::release(std::uint64_t k)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        if (k == released_) {
+            ++released_;
+        }
+    }
+    dispatch();
+}
+
+bool ThreadedScan::write(const ScanSteps &steps, std::size_t i)
+{
+    steps.write(i);
+    bad_ = bad_ || steps[i].bad;
+    return !(steps[i].block && output_failed());
+}
+
+int ThreadedScan::read_error(int error) const
+{
+    message("%s: read error: %s", input_.name(), std::strerror(error));
+    return kBadData;
+}
+
+std::optional<int> ThreadedScan::rescan(std::uint64_t &k, std::size_t &i)
+{
+    const Chunk &from = slot(k);
+    PreadSource file(fd_, from.start, kNone);
+    std::optional<qax::TextSource> text;
+    qax::ByteSource *source = &file;
+    if (k == 0) {
+        source = &text.emplace(file);
+    }
+    qax::LogScanner scanner(*source, from.base);
+    const std::unique_ptr<ScanRenderer> renderer = renderers_();
+    const std::size_t written = i;
+    release(k);
+    std::uint64_t later = k + 1; // the chunk of the line scanned
+    std::size_t n = 0;
+    std::optional<int> status;
+    ScanSteps steps;
+    const bool ended = scan_steps(scanner, *renderer, steps, [&](ScanSteps &step) {
+        const ScanStep &s = step[0];
+        if (n++ < written) {
+            step.clear();
+            return true;
+        }
+        while (later < chunk_count_) {
+            const Chunk &chunk = wait_done(later);
+            if (later + 1 < chunk_count_ && chunk.next_base() <= s.line) {
+                release(later++);
+                continue;
+            }
+            if (const std::optional<std::size_t> p = chunk.at_line_start(s.line); p && s.line_start) {
+                k = later;
+                i = *p;
+                return false;
+            }
+            break;
+        }
+        if (!write(step, 0)) {
+            status = kBadData;
+            return false;
+        }
+        step.clear();
+        return true;
+    });
+    if (!ended) {
+        return status;
+    }
+    if (file.failed()) {
+        return read_error(file.error());
+    }
+    return bad_ ? kBadData : kSuccess;
+}
+
+int ThreadedScan::run()
+{
+    std::uint64_t k = 0; // the chunk whose steps are written
+    std::size_t i = 0;   // its next step
+    for (;;) {
+        Chunk &chunk = wait_done(k);
+        const bool last = k + 1 == chunk_count_;
+        for (; i < chunk.kept && (last || chunk.steps[i].line < chunk.next_base()); ++i) {
+            if (!write(chunk.steps, i)) {
+                return kBadData;
+            }
+        }
+        if (last) {
+            return chunk.error != 0 ? read_error(chunk.error) : bad_ ? kBadData : kSuccess;
+        }
+        // Past its end, until a step begins at a line's start where the next
+        // chunk's scan began one too.
+        const Chunk &next = wait_done(k + 1);
+        bool met = false;
+        for (; i < chunk.kept; ++i) {
+            if (const std::optional<std::size_t> p = next.at_line_start(chunk.steps[i].line);
+                p && chunk.steps[i].line_start) {
+                release(k++);
+                i = *p;
+                met = true;
+                break;
+            }
+            if (!write(chunk.steps, i)) {
+                return kBadData;
+            }
+        }
+        if (met) {
+            continue;
+        }
+        if (chunk.error != 0) {
+            return read_error(chunk.error);
+        }
+        if (chunk.valid == kNone) {
+            return bad_ ? kBadData : kSuccess; // it was read to the end
+        }
+        if (const std::optional<int> status = rescan(k, i)) {
+            return *status;
+        }
+    }
+}
+
+} // namespace
+
+bool scans_on_threads(const Input &input)
+{
+    struct stat status {};
+    const int fd = fileno(input.file());
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        return false;
+    }
+    const off_t origin = lseek(fd, 0, SEEK_CUR);
+    unsigned char head[2] = {};
+    if (origin < 0 || pread(fd, head, sizeof head, origin) < 0) {
+        return false;
+    }
+    // UTF-16 text is decoded from its start (its byte-order mark).
+    return !((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF));
+}
+
+int scan_on_threads(const Input &input, unsigned jobs, std::uint64_t chunk_bytes,
+                    const ScanRendererFactory &renderers)
+{
+    struct stat status {};
+    const int fd = fileno(input.file());
+    const off_t origin = lseek(fd, 0, SEEK_CUR);
+    if (fstat(fd, &status) != 0 || origin < 0 || status.st_size < origin) {
+        message("%s: read error: %s", input.name(), std::strerror(errno));
+        return kBadData;
+    }
+    ThreadedScan scan(input, static_cast<std::uint64_t>(origin),
+                      static_cast<std::uint64_t>(status.st_size), jobs, chunk_bytes, renderers);
+    return scan.run();
+}
+
+#endif // _WIN32
+
+} // namespace qaxdbg

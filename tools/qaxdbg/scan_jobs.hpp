@@ -1,0 +1,117 @@
+// qaxdbg scan's steps and its threads. A scan is a sequence of steps, each
+// a block found or a line passed over, and each writes bytes to standard
+// output and messages, in order. One thread writes them as they come; with
+// several, the log is cut at line ends into chunks, each thread scans one
+// chunk and a bounded stretch past its end into memory, and this thread
+// writes the chunks in order, joining two at the first line where both
+// threads' scans began a step at its start: from a line on, a scan depends
+// on the text from there alone (the scanner's window), so both go on the
+// same from that line, whatever rule chose their steps before it. Where no
+// such line comes within the stretch, this thread scans on from the
+// chunk's start itself until it meets one of a later chunk's.
+//
+// Memory: at most 2 x jobs chunks are held, each the output of its steps
+// (about that of chunk_bytes of log, and of kSeamLines lines past it).
+#ifndef QAXDBG_TOOL_SCAN_JOBS_HPP
+#define QAXDBG_TOOL_SCAN_JOBS_HPP
+
+#include "common.hpp"
+#include "input/log_scan.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qaxdbg {
+
+// One step of a scan.
+struct ScanStep {
+    std::uint64_t line = 0;
+    bool line_start = true; // false: a block on the rest of a time's line
+    bool block = false;     // a block written: the output is checked after it
+    bool bad = false;       // a block cut short or beside a cut one: exit status 1
+    std::size_t end = 0;    // its pieces end here
+};
+
+// Steps with what they write, in order.
+class ScanSteps {
+  public:
+    // Bytes for standard output, and a message's text (after "qaxdbg: ").
+    void out(std::string_view bytes);
+    void note(std::string_view text);
+    // The pieces since the last step are step's.
+    void end_step(ScanStep step);
+    void clear();
+
+    std::size_t size() const
+    {
+        return steps_.size();
+    }
+    const ScanStep &operator[](std::size_t i) const
+    {
+        return steps_[i];
+    }
+    // The first step at line or after it (size() if none).
+    std::size_t find(std::uint64_t line) const;
+    // Writes step i's pieces.
+    void write(std::size_t i) const;
+
+  private:
+    struct Piece {
+        std::size_t end; // in text_
+        bool message;
+    };
+    std::string text_;
+    std::vector<Piece> pieces_;
+    std::vector<ScanStep> steps_;
+};
+
+// What a scan writes for its blocks and the lines it passes over (each
+// thread has its own).
+class ScanRenderer {
+  public:
+    virtual ~ScanRenderer() = default;
+    // Adds the block's pieces to steps; the step's block and bad.
+    virtual ScanStep block(const qax::LogBlock &block, ScanSteps &steps) = 0;
+    virtual void passed_over(std::uint64_t line, std::string_view text, ScanSteps &steps) = 0;
+
+  protected:
+    ScanRenderer() = default;
+    ScanRenderer(const ScanRenderer &) = default;
+    ScanRenderer &operator=(const ScanRenderer &) = default;
+};
+
+using ScanRendererFactory = std::function<std::unique_ptr<ScanRenderer>()>;
+
+// Runs scanner to its end, each step rendered into steps and handed to
+// on_step; a false from on_step stops the scan (after the current block).
+// False when stopped.
+bool scan_steps(qax::LogScanner &scanner, ScanRenderer &renderer, ScanSteps &steps,
+                const std::function<bool(ScanSteps &)> &on_step);
+
+// Writes the steps and empties them; false once the output failed after a
+// block. bad is set for a bad step.
+bool write_steps(ScanSteps &steps, bool &bad);
+
+// Log bytes per chunk by default, and the most the hidden option takes;
+// the lines a thread scans past its chunk to meet the next one's scan.
+inline constexpr std::uint64_t kScanChunkBytes = std::uint64_t{1} << 20;
+inline constexpr std::uint64_t kMaxScanChunkBytes = std::uint64_t{1} << 30;
+inline constexpr std::uint64_t kSeamLines = 1024;
+
+// Whether the log in input can be scanned on threads: a regular file (from
+// where it stands), not UTF-16 text.
+bool scans_on_threads(const Input &input);
+
+// Scans the log of input on jobs threads, chunk_bytes a chunk, writing what
+// one thread writes; the exit status.
+int scan_on_threads(const Input &input, unsigned jobs, std::uint64_t chunk_bytes,
+                    const ScanRendererFactory &renderers);
+
+} // namespace qaxdbg
+
+#endif // QAXDBG_TOOL_SCAN_JOBS_HPP
