@@ -20,8 +20,8 @@ if(TARGET qaxdbg)
     set(wine --wine ${CMAKE_CROSSCOMPILING_EMULATOR})
     list(APPEND groups windows)
   else()
-    # Threads decode records on Linux only.
-    list(APPEND groups jobs samples readme)
+    # Threads decode records and scan logs on Linux only.
+    list(APPEND groups jobs scanjobs samples readme)
   endif()
   foreach(group IN LISTS groups)
     add_test(NAME cli.${group}

@@ -15,6 +15,8 @@ Groups:
     dump      qaxdbg dump equals one library dump call over the whole range
     exports   qaxdbg print writes what the library's exported printers write
     jobs      print with several threads writes what one thread writes
+    scanjobs  scan with several threads writes what one thread writes, on a
+              table of logs, damaged ones too, at chunk sizes from one byte up
     pager     paging on a terminal: the prompt, Enter and q (pseudo-terminal)
     captions  --encoding: envelope captions in UTF-8 or code page 932, on a
               pipe and on a terminal with and without a UTF-8 locale
@@ -938,6 +940,111 @@ def run_jobs():
                       % (target, " ".join(argv[:2]), done.returncode, err))
 
 
+# ---------------------------------------------------------------- scanjobs
+
+def scan_logs():
+    """Logs named by what they hold: every type, dumps, times, a program's
+    lines, CRLF, paged dumps, blocks cut short and other damage."""
+    rng = random.Random(23)
+    printed = b"".join(run(["print", t, t + ".bin"])[1] for t in TYPES)
+    _, long_dump, _ = run(["dump", "V_SINF.bin"])
+    big = rng.randbytes(20000)
+    with tempfile.NamedTemporaryFile() as f:
+        f.write(big)
+        f.flush()
+        _, longer_dump, _ = run(["dump", f.name])
+    _, frame, _ = run(["print", "V_FRAME", "V_FRAME.bin", "--count", "1"])
+    frame = frame.split(b"\n", 1)[1]
+    _, dump, _ = run(["dump", "V_ERR.bin", "--length", "40"])
+    first = dump.index(b"\n") + 1
+    prompt = b"<[enter]:continue [q]:quit> : "
+    mixed = (b"start\r\n" + frame.replace(b"\n", b"\r\n") + dump[:first] + prompt + b"\r" +
+             dump[first:] + frame[:frame.index(b"length")] +
+             b"2024/03/15 Fri 09:07:05 sent\n"
+             b"09:07:05.042bno             : 0x00000007(7)\ntime            : 0x00000009(9)\n"
+             b"flag            : 0x00000001(1)\ndummy           : 0x00000002(2)\n" +
+             prompt + b"next line\n" + b"bno             : 0x00000005(5)\n"
+             b"offset          : 0x0000002A(42)\nwsize           : 0x0000004F(79)\n")
+    lines = printed.split(b"\n")
+    missing = b"\n".join(line for n, line in enumerate(lines) if n % 37 != 5)
+    wrong = b"\n".join(line.replace(b"0x0000", b"0x0001", 1) if n % 29 == 3 else line
+                       for n, line in enumerate(lines))
+    return [
+        ("every type, dumps and times", printed + long_dump + mixed + longer_dump + printed),
+        ("a program's log, paged dumps and cut blocks", (mixed + b"app: step\n") * 40),
+        ("a line missing here and there", missing),
+        ("numbers that disagree", wrong),
+        ("long lines and one longer than a chunk",
+         printed[:3000] + b"x" * 5000 + b"\n" + printed[:3000] + b"y" * 70000 + b"\n" + printed),
+        ("a UTF-8 byte-order mark, and its bytes at a line's start later",
+         b"\xef\xbb\xbf" + printed[:5000] + b"\xef\xbb\xbfbno             : 0x00000005(5)\n"
+         + printed[:5000]),
+        ("no line end at the end", printed[:-1] + b"sec             : 0x00000005"),
+        ("lines of NUL bytes and empty lines", (b"\0\n\n\r\n" + frame) * 30),
+        ("in UTF-16", b"\xff\xfe" + printed[:4000].decode("latin-1").encode("utf-16-le")),
+    ]
+
+
+def run_scan_jobs():
+    """scan -j N against -j 1: the same standard output, standard error and
+    exit code on every log of the table, with every kind of output, at chunk
+    sizes from one byte (most seams then met by the main thread scanning on)
+    up to the whole log; by default on a large file; on a write error."""
+    logs = scan_logs()
+    forms = [[], ["--verbose"], ["--type", "V_FRAME", "--binary"], ["--type", "dump"],
+             ["--type", "V_WRTSC", "--verbose"]]
+    chunks = ["1", "13", "200", "4096", "65536"]
+    with tempfile.TemporaryDirectory() as work:
+        cases = []
+        for n, (name, log) in enumerate(logs):
+            path = os.path.join(work, "log%d" % n)
+            with open(path, "wb") as f:
+                f.write(log)
+            for form in forms:
+                cases.append((name, ["scan", path] + form))
+
+        def compare(case):
+            name, argv = case
+            want = run(argv + ["-j", "1"])
+            bad = []
+            for jobs, chunk in [("4", c) for c in chunks] + [("2", "200"), ("7", "13")]:
+                got = run(argv + ["-j", jobs, "--chunk-bytes", chunk])
+                if got != want:
+                    bad.append("-j %s --chunk-bytes %s: exit %d, %d bytes, %d bytes of messages"
+                               % (jobs, chunk, got[0], len(got[1]), len(got[2])))
+            return name, argv, want, bad
+
+        for name, argv, want, bad in parallel(compare, cases):
+            check(not bad, "scanjobs: %s, qaxdbg %s (one thread: exit %d, %d bytes, %d bytes of "
+                  "messages): %s" % (name, " ".join(argv[2:]), want[0], len(want[1]),
+                                     len(want[2]), "; ".join(bad)))
+        # Standard input: a regular file is cut into chunks too, a pipe is not.
+        log = logs[1][1]
+        want = run(["scan", "--verbose", "-j", "1"], log)
+        for pipe in [False, True]:
+            got = run(["scan", "--verbose", "-j", "3", "--chunk-bytes", "100"], log, pipe=pipe)
+            check(got == want and want[0] == 1, "scanjobs: standard input, pipe %s" % pipe)
+        # A large log takes the machine's cores by default.
+        large = os.path.join(work, "large.log")
+        with open(large, "wb") as f:
+            while f.tell() < (1 << 20) + 7:
+                f.write(logs[0][1])
+        want = run(["scan", large, "--verbose", "-j", "1"])
+        got = run(["scan", large, "--verbose"])
+        check(got == want and want[0] == 1, "scanjobs: default on a large log")
+        for target, reason in [("/dev/full", "No space left on device"),
+                               ("a closed pipe", "Broken pipe")]:
+            for argv in [["scan", large], ["scan", large, "-j", "3", "--chunk-bytes", "5000"]]:
+                with failing_sink(target) as sink:
+                    done = subprocess.run([ARGS.qaxdbg] + argv, stdout=sink,
+                                          stderr=subprocess.PIPE, cwd=examples(), timeout=120,
+                                          restore_signals=False)
+                err = done.stderr.decode()
+                check(done.returncode == 1 and err == "qaxdbg: write error: %s\n" % reason,
+                      "scanjobs: write error on %s, qaxdbg %s: exit %d, standard error %r"
+                      % (target, " ".join(argv[2:]), done.returncode, err))
+
+
 # ---------------------------------------------------------------- exports
 
 def run_exports():
@@ -1181,7 +1288,7 @@ def run_readme():
 
 
 GROUPS = {"commands": run_commands, "json": run_json, "dump": run_dump, "exports": run_exports,
-          "jobs": run_jobs,
+          "jobs": run_jobs, "scanjobs": run_scan_jobs,
           "pager": run_pager, "captions": run_captions, "samples": run_samples,
           "readme": run_readme, "scan": run_scan, "windows": run_windows}
 
