@@ -153,6 +153,7 @@ std::wstring to_utf16(std::string_view text)
 std::vector<std::string> utf8_arguments(int argc, wchar_t **argv)
 {
     std::vector<std::string> arguments;
+    arguments.reserve(static_cast<std::size_t>(argc));
     for (int i = 0; i < argc; ++i) {
         arguments.push_back(to_utf8(argv[i]));
     }

@@ -142,6 +142,7 @@ int tool_main(std::vector<std::string> arguments)
     qaxdbg::prepare_standard_streams();
     qaxdbg::buffer_output();
     std::vector<char *> argv;
+    argv.reserve(arguments.size() + 1);
     for (std::string &argument : arguments) {
         argv.push_back(argument.data());
     }
