@@ -273,12 +273,17 @@ qax::LogBlock as_selected(const Selection &selection, const qax::LogBlock &block
 void note(ScanSteps &steps, const char *format, ...) __attribute__((format(printf, 2, 3)));
 void note(ScanSteps &steps, const char *format, ...)
 {
-    char text[512];
     va_list args;
     va_start(args, format);
-    const int n = std::vsnprintf(text, sizeof text, format, args);
+    va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(nullptr, 0, format, args);
     va_end(args);
-    steps.note(std::string_view(text, std::min(sizeof text - 1, static_cast<std::size_t>(std::max(n, 0)))));
+    std::string text(static_cast<std::size_t>(std::max(n, 0)) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, again);
+    va_end(again);
+    text.pop_back();
+    steps.note(text);
 }
 
 // What scan writes for each block and line passed over.

@@ -156,7 +156,8 @@ class PreadSource final : public qax::ByteSource {
     {
         std::size_t n = 0;
         while (n < size && pos_ < end_) {
-            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(size - n, end_ - pos_));
+            const auto want =
+                static_cast<std::size_t>(std::min<std::uint64_t>(size - n, end_ - pos_));
             const ssize_t got = pread(fd_, buffer + n, want, static_cast<off_t>(pos_));
             if (got < 0 && errno == EINTR) {
                 continue;
@@ -201,7 +202,8 @@ class LineEnds {
         for (;;) {
             if (at_ < len_) {
                 const auto *start = buffer_.data() + at_;
-                const auto *end = static_cast<const unsigned char *>(std::memchr(start, '\n', len_ - at_));
+                const auto *end =
+                    static_cast<const unsigned char *>(std::memchr(start, '\n', len_ - at_));
                 if (end != nullptr) {
                     at_ = static_cast<std::size_t>(end - buffer_.data()) + 1;
                     return pos_ + at_ - 1;
@@ -268,8 +270,8 @@ class ThreadedScan {
                  std::uint64_t chunk_bytes, const ScanRendererFactory &renderers)
         : input_(input), fd_(fileno(input.file())), origin_(origin), chunk_bytes_(chunk_bytes),
           chunk_count_(std::max<std::uint64_t>(1, (size - origin + chunk_bytes - 1) / chunk_bytes)),
-          renderers_(renderers),
-          ring_(static_cast<std::size_t>(std::min<std::uint64_t>(chunk_count_, 2 * std::uint64_t{jobs})))
+          renderers_(renderers), ring_(static_cast<std::size_t>(std::min<std::uint64_t>(
+                                     chunk_count_, 2 * std::uint64_t{jobs})))
     {
         for (unsigned i = 0; i < jobs; ++i) {
             workers_.emplace_back([this] { work(); });
@@ -520,7 +522,8 @@ std::optional<int> ThreadedScan::rescan(std::uint64_t &k, std::size_t &i)
                 release(later++);
                 continue;
             }
-            if (const std::optional<std::size_t> p = chunk.at_line_start(s.line); p && s.line_start) {
+            if (const std::optional<std::size_t> p = chunk.at_line_start(s.line);
+                p && s.line_start) {
                 k = later;
                 i = *p;
                 return false;
