@@ -15,10 +15,13 @@
 # records (a "# V_FRAME ..." head line before each, which scan passes over),
 # and `mixed`, the text of every sample file of examples/ (all 18 types,
 # envelopes of every data type), dumps and times repeated to about the same
-# size. Each round runs every command once in turn, output to /dev/null; the
-# table gives median times, the log's MiB and blocks per second, and the
-# median of the per-round ratios (command time / scan time). Peak resident
-# size comes from GNU time.
+# size. `scan` takes its default jobs (the machine's cores), `scan_j1` and
+# `scan_j2` one and two threads. Each round runs every command once in turn,
+# output to /dev/null; the table gives median times, the log's MiB and
+# blocks per second, and the median of the per-round ratios (command time /
+# scan time: for scan_j1, what the default jobs gain over one thread). Peak
+# resident size comes from GNU time. The load average is shown at the start
+# and at the end: other work on the machine takes cores from the threads.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export LC_ALL=C
@@ -34,11 +37,12 @@ while [ $# -gt 0 ]; do
     --records) records=$2; shift 2 ;;
     --rounds) rounds=$2; shift 2 ;;
     --work) work=$2; shift 2 ;;
-    -h|--help) sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "compare_scan.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
 qaxdbg=$(realpath "$qaxdbg")
+load_start=$(cut -d' ' -f1-3 /proc/loadavg)
 if [ -z "$work" ]; then
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
@@ -71,12 +75,15 @@ for log in frames mixed; do
   blocks=$("$qaxdbg" scan "$input" | wc -l)
   declare -A commands=(
     [scan]="\"$qaxdbg\" scan \"$input\""
+    [scan_j1]="\"$qaxdbg\" scan -j 1 \"$input\""
+    [scan_j2]="\"$qaxdbg\" scan -j 2 \"$input\""
     [scan_binary]="\"$qaxdbg\" scan \"$input\" --type V_FRAME --binary"
     [grep]="grep ' : ' \"$input\" | wc -l"
     [wc]="wc -l \"$input\""
   )
   if [ "$log" = frames ]; then
     commands[print]="\"$qaxdbg\" print V_FRAME \"$work/frames.bin\""
+    commands[print_j1]="\"$qaxdbg\" print -j 1 V_FRAME \"$work/frames.bin\""
   fi
   names=$(printf '%s\n' "${!commands[@]}" | sort)
   declare -A times=()
@@ -109,4 +116,4 @@ for log in frames mixed; do
   unset commands times ratios
 done
 echo
-echo "Machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "Machine: $(nproc) cores, load average $load_start at the start, $(cut -d' ' -f1-3 /proc/loadavg) at the end"
