@@ -1,13 +1,15 @@
-// The record block reader of the log scanner: reads the lines one record
-// type's printer writes, from a line of the window on, back into a record.
-// Each line is read through its row's format and checked by printing the
-// value again, so that only a line the printer can write matches.
+// The record block reader of the log scanner: reads the lines of one record
+// type (its descriptor's line model: line k's format and the slots of its
+// arguments), from a line of the window on, back into a record. Line k of
+// the text is taken apart along line k's format, its numbers stored in
+// their slots, and accepted only when printing line k again gives the very
+// same text, so that only a line the printer can write matches.
 #ifndef QAXDBG_INPUT_RECORD_BLOCK_HPP
 #define QAXDBG_INPUT_RECORD_BLOCK_HPP
 
 #include "input/line_window.hpp"
 #include "output/fields.hpp"
-#include "records/envelope.hpp"
+#include "output/lines.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,11 +27,10 @@ struct TypeMatch {
     bool complete = false;
     // The first line is of the type's layout (even if its values are bad).
     bool started = false;
-    // Rows of the type read in full, in the order of its layout. For an
-    // envelope: its two head rows; the caption counts as read with the
-    // reserved row.
+    // Rows of the type read in full, in the order of its lines (a line of
+    // the record's own layout between two rows counts with the later one).
     std::uint32_t rows = 0;
-    // An envelope's carried record: the rows of it read in full.
+    // The record it carries, if its type carries one: the rows read in full.
     std::uint32_t carried_rows = 0;
 };
 
@@ -44,9 +45,10 @@ void read_record(LineWindow &window, std::size_t start, std::size_t end, TypeMat
 // The most lines a record of the catalog takes.
 std::size_t longest_record_lines();
 
-// True when line (without its line end) is caption's line as written, in
-// code page 932, or converted to UTF-8: the same text around the parentheses.
-bool is_caption(std::string_view line, const ReadCaption &caption);
+// True when text (a line without its line end) is line as it is written
+// or, for a line that says its text in UTF-8 too (an envelope's caption,
+// written in code page 932), that text between the same parentheses.
+bool is_line_text(std::string_view text, const Line &line);
 
 } // namespace qax
 
