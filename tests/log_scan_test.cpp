@@ -6,8 +6,8 @@
 #include "QaxDbg.h"
 #include "dump/dump.hpp"
 #include "input/log_scan.hpp"
+#include "output/lines.hpp"
 #include "records/catalog.hpp"
-#include "records/envelope.hpp"
 #include "support/capture.hpp"
 #include "support/exported_printers.hpp"
 
@@ -157,11 +157,13 @@ TEST(LogScan, RoundTripOfEveryRecordType)
         ASSERT_NE(type, nullptr) << c.type;
         std::vector<bool> shown(type->size, false);
         mark(type->rows, shown, 0);
-        if (type == &qax::v_read_descriptor) {
+        const bool envelope = std::strcmp(c.type, "V_READ") == 0;
+        if (envelope) {
             V_READ head{};
             head.data_type = c.data_type;
-            if (const qax::RecordDescriptor *carried = qax::envelope_of(&head).carried) {
-                mark(carried->rows, shown, offsetof(V_READ, read_data));
+            qax::Carried carried{};
+            if (qax::carried_by(*type, &head, carried) && carried.type != nullptr) {
+                mark(carried.type->rows, shown, carried.offset);
             }
         }
         std::vector<bool> listed(type->size, false);
@@ -178,7 +180,7 @@ TEST(LogScan, RoundTripOfEveryRecordType)
             for (unsigned char &b : record) {
                 b = static_cast<unsigned char>(1 + random() % 255);
             }
-            if (type == &qax::v_read_descriptor) {
+            if (envelope) {
                 std::memcpy(record.data(), &c.data_type, sizeof c.data_type);
             }
             const std::string text = printed(c.type, record.data());
@@ -451,11 +453,26 @@ TEST(LogScan, ACutRecordEndsWhereAWholeOneGoesOnPastIt)
     }
 }
 
-qax::ReadCaption caption_of(std::int32_t data_type)
+// An envelope's caption line of data_type as written (code page 932), and
+// its text in UTF-8.
+struct Caption {
+    std::string line;
+    std::string utf8;
+};
+
+Caption caption_of(std::int32_t data_type)
 {
     V_READ head{};
     head.data_type = data_type;
-    return qax::envelope_of(&head).caption;
+    qax::LineCursor lines(*qax::find_record_type("V_READ"), &head);
+    qax::Line line{};
+    while (lines.next(line)) {
+        if (!line.utf8.empty()) {
+            return {line.format, std::string(line.utf8)};
+        }
+    }
+    ADD_FAILURE() << "no caption line for data type " << data_type;
+    return {};
 }
 
 TEST(LogScan, EnvelopeCaptionsAsWrittenOrConvertedToUtf8)
@@ -465,11 +482,11 @@ TEST(LogScan, EnvelopeCaptionsAsWrittenOrConvertedToUtf8)
     envelope.read_data.err.error_code = 9;
     const std::string text =
         qaxtest::capture([&](std::FILE *out) { fPrint_V_READ(out, &envelope); });
-    const std::string written(caption_of(3).line);
-    const std::string converted = "                  (" + std::string(caption_of(3).utf8) + ")\n";
+    const std::string written = caption_of(3).line;
+    const std::string converted = "                  (" + caption_of(3).utf8 + ")\n";
     std::string utf8 = text;
     utf8.replace(utf8.find(written), written.size(), converted);
-    const std::string wrong = text.substr(0, text.find(written)) + std::string(caption_of(1).line) +
+    const std::string wrong = text.substr(0, text.find(written)) + caption_of(1).line +
                               text.substr(text.find(written) + written.size());
     for (const auto &[log, partial] : {std::pair{text, false}, {utf8, false}, {wrong, true}}) {
         const Scan got = scan(log);
