@@ -220,6 +220,20 @@ def cases():
                  for at in range(0, len(sample("V_ERR.bin")), 30))),
         case("hex text: a dump with comments", ["print", "V_ERR", "--hex"], "print_V_ERR.out",
              stdin=b"# V_ERR.bin\n\n" + err_dump),
+        # Inside a dump each line's address is the previous line's plus 16; a
+        # new dump begins after its last line, after a prompt the reader quit
+        # at, and at the address the first dump began at.
+        case("hex text: a dump with a line missing", ["print", "V_ERR", "--hex"],
+             run(["print", "V_ERR", "-"], stdin=sample("V_ERR.bin")[:16])[1],
+             "qaxdbg: (standard input):2:7: expected address 00000010, the previous line's plus "
+             "16, found '2'\n", 1, stdin=b"".join(err_dump.splitlines(True)[0::2])),
+        case("hex text: dumps of two files one after another", ["print", "V_ERR", "--hex"],
+             run(["print", "V_ERR", "-"], stdin=sample("V_ERR.bin") * 2)[1],
+             stdin=err_dump + err_dump),
+        case("hex text: the next dump on the line of a prompt quit at",
+             ["print", "V_ERR", "--hex"],
+             run(["print", "V_ERR", "-"], stdin=sample("V_ERR.bin")[:16] + sample("V_ERR.bin"))[1],
+             stdin=err_dump.splitlines(True)[0] + b"<[enter]:continue [q]:quit> : " + err_dump),
         case("hex text: bad line in a dump", ["print", "V_IOR", "--hex"], None,
              "qaxdbg: (standard input):1:21: expected a hex digit pair, found 'Z'\n", 1,
              stdin=b"00000000          01Z2\n"),
@@ -393,6 +407,12 @@ def cases():
              "qaxdbg: unknown block type '' (dump, time, COAUTHINFO or a record type: "
              "'qaxdbg types')\n", 2),
         case("scan of an empty log", ["scan"]),
+        case("print --help states --hex's line limit and dump rules", ["print", "--help"],
+             re.compile(rb"(?s).*\n--hex: a line gives at most 1 MiB of bytes\. Dump lines are "
+                        rb"exactly those of qaxdbg dump\n\(upper-case digits\), each line's "
+                        rb"address the previous line's plus 16; a new dump\nbegins after a "
+                        rb"short line, a prompt quit at, an empty or '#' line, or at the\n"
+                        rb"address the first dump began at\.\n.*")),
     ]
     for sub in ["print", "dump", "time", "reg", "types", "scan"]:
         table.append(case(sub + " --help", [sub, "--help"],
