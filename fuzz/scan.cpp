@@ -22,12 +22,15 @@
 namespace {
 
 // A record's lines, as its printer writes them (to its stream or, where the
-// line model says so, to standard output).
+// line model says so, to standard output), from the line the match began at.
 std::string record_text(const qax::TypeMatch &match)
 {
     std::string text;
     qax::LineCursor lines(*match.type, match.bytes.data());
     qax::Line line{};
+    for (std::uint32_t k = 0; k < match.first_line; ++k) {
+        QAXFUZZ_CHECK(lines.next(line));
+    }
     while (lines.next(line)) {
         char rendered[256];
         QAXFUZZ_CHECK(qax::format_line(rendered, sizeof rendered, line) > 0);
@@ -131,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 QAXFUZZ_CHECK(record != nullptr);
                 qax::LineCursor lines(*record->match->type, record->match->bytes.data());
                 qax::Line model{};
-                for (std::uint64_t skip = 0; skip <= k; ++skip) {
+                for (std::uint64_t skip = 0; skip <= record->match->first_line + k; ++skip) {
                     QAXFUZZ_CHECK(lines.next(model));
                 }
                 QAXFUZZ_CHECK(!model.utf8.empty() && qax::is_line_text(line, model));
@@ -139,8 +142,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             at = end + 1;
         }
         if (block.partial()) {
-            QAXFUZZ_CHECK(block.broke == block.line + block.lines);
-            lines.next = std::max(block.broke, block.line + 1);
+            // Where it broke: after its lines, or for a headless block that
+            // read on to its record's end, at its head.
+            QAXFUZZ_CHECK(block.broke == block.line + block.lines ||
+                          (record != nullptr && record->match->first_line > 0 &&
+                           record->match->ended && block.broke == block.line));
+            const auto *dump = std::get_if<qax::DumpBlock>(&block.content);
+            lines.next = dump != nullptr && dump->damaged
+                             ? block.broke + 1
+                             : block.line + std::max<std::uint64_t>(block.lines, 1);
         } else {
             QAXFUZZ_CHECK(block.lines > 0);
             if (!time) {
@@ -154,13 +164,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (record == nullptr) {
             continue;
         }
-        if (record->cut != nullptr) {
-            QAXFUZZ_CHECK(!block.partial() && !record->cut->complete);
-            QAXFUZZ_CHECK(record->cut->lines > record->match->lines);
-        }
+        // The others read the very same lines completely.
         for (const qax::TypeMatch *other : record->also) {
-            QAXFUZZ_CHECK(other->complete == record->match->complete);
-            QAXFUZZ_CHECK(other->lines <= record->match->lines);
+            QAXFUZZ_CHECK(record->match->complete && other->complete);
+            QAXFUZZ_CHECK(other->lines == record->match->lines);
+            QAXFUZZ_CHECK(other->type != record->match->type);
         }
     }
     return 0;

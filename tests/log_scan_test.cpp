@@ -33,7 +33,6 @@ struct Found {
     std::vector<std::string> also;
     std::vector<unsigned char> bytes; // the chosen type's record, or the dump
     std::vector<std::vector<unsigned char>> also_bytes;
-    std::string cut; // the type of a longer partial match beside a complete block
     std::uint32_t address;
     qax::TimeLayout layout;
     SYSTEMTIME time;
@@ -69,9 +68,6 @@ Scan scan(const std::string &text)
             f.kind = Kind::record;
             f.type = record->match->type->name;
             f.bytes.assign(record->match->bytes.begin(), record->match->bytes.end());
-            if (record->cut != nullptr) {
-                f.cut = record->cut->type->name;
-            }
             for (const qax::TypeMatch *other : record->also) {
                 f.also.emplace_back(other->type->name);
                 f.also_bytes.emplace_back(other->bytes.begin(), other->bytes.end());
@@ -215,28 +211,54 @@ std::string dump_text(const std::vector<unsigned char> &bytes, std::uint32_t add
     });
 }
 
-TEST(LogScan, DumpsJoinInPiecesOfAtMost4096Bytes)
+// A dump comes back whole, in pieces cut where a line begins past a
+// multiple of the piece size: the same pieces wherever reading started.
+TEST(LogScan, DumpsComeInPiecesCutAtMultiplesOfThePieceSize)
 {
     std::mt19937 random(7);
     for (const std::size_t length : {1U, 15U, 16U, 17U, 4096U, 4097U, 10000U}) {
-        for (const std::uint32_t address : {0U, 0x00401000U, 0xFFFFFFF8U}) {
+        for (const std::uint32_t address : {0U, 0x00401000U, 0x00400FF8U, 0xFFFFFFF8U}) {
             std::vector<unsigned char> bytes(length);
             for (unsigned char &b : bytes) {
                 b = static_cast<unsigned char>(random());
             }
-            const Scan got = scan(dump_text(bytes, address));
+            const std::string text = dump_text(bytes, address);
+            const Scan got = scan(text);
             std::vector<unsigned char> joined;
             std::uint64_t line = 1;
+            std::vector<std::uint32_t> starts;
             for (const Found &b : got.blocks) {
                 ASSERT_EQ(b.kind, Kind::dump);
+                EXPECT_FALSE(b.partial);
                 EXPECT_LE(b.bytes.size(), qax::kScanDumpPiece);
                 EXPECT_EQ(b.line, line);
                 EXPECT_EQ(b.address, static_cast<std::uint32_t>(address + joined.size()));
+                // Its lines begin between two multiples of the piece size.
+                const auto last =
+                    static_cast<std::uint32_t>(b.address + (b.bytes.size() - 1) / 16 * 16);
+                EXPECT_EQ(last / qax::kScanDumpPiece, b.address / qax::kScanDumpPiece)
+                    << length << " at " << address;
                 line += b.lines;
                 joined.insert(joined.end(), b.bytes.begin(), b.bytes.end());
+                starts.push_back(b.address);
             }
-            EXPECT_EQ(got.blocks.size(), (length + 4095) / 4096) << length;
             EXPECT_EQ(joined, bytes) << length << " at " << address;
+            // Read from its third line on: the pieces after the first are the same.
+            const std::size_t third = text.find('\n', text.find('\n') + 1) + 1;
+            if (third == 0 || third >= text.size()) {
+                continue;
+            }
+            std::vector<std::uint32_t> later;
+            for (const Found &b : scan(text.substr(third)).blocks) {
+                later.push_back(b.address);
+            }
+            ASSERT_FALSE(later.empty());
+            EXPECT_EQ(
+                std::vector<std::uint32_t>(later.begin() + 1, later.end()),
+                std::vector<std::uint32_t>(
+                    starts.begin() + static_cast<std::ptrdiff_t>(starts.size() - later.size() + 1),
+                    starts.end()))
+                << length << " at " << address;
         }
     }
 }
@@ -329,7 +351,7 @@ TEST(LogScan, ALogWithForeignLinesPromptsAndCutBlocks)
                       {36, "V_FRAME", true, 40, {}},
                       {40, "time", false, 0, {}},
                       {41, "V_DEFRSC", false, 0, {}},
-                      {42, "V_DEFSC", false, 0, {"V_DEFRSC"}},
+                      {42, "V_DEFSC", false, 0, {}},
                       {44, "V_VTC", false, 0, {"V_VTCREG"}},
                       {46, "V_VTCREG", false, 0, {}},
                       {48, "time", false, 0, {}},
@@ -398,16 +420,16 @@ TEST(LogScan, ABlockCutShortBreaksWhereItStops)
         EXPECT_TRUE(b.partial) << c.what;
         EXPECT_EQ(b.lines, c.lines) << c.what;
         EXPECT_EQ(b.broke, c.broke) << c.what;
-        EXPECT_EQ(b.also, (std::vector<std::string>{"V_VTIME"})) << c.what;
+        EXPECT_TRUE(b.also.empty()) << c.what;
     }
-    // V_DEFRSC's one row begins a V_WRTSC cut after two lines: the complete
-    // V_DEFRSC wins, the longer cut V_WRTSC is named beside it.
+    // V_DEFRSC's one row begins a V_WRTSC cut after two lines: the cut
+    // V_WRTSC explains more lines and is the block.
     const Scan wrtsc = scan("bno             : 0x00000001(1)\noffset          : 0x00000002(2)\n");
     ASSERT_EQ(wrtsc.blocks.size(), 1U);
-    EXPECT_EQ(wrtsc.blocks[0].type, "V_DEFRSC");
-    EXPECT_FALSE(wrtsc.blocks[0].partial);
-    EXPECT_EQ(wrtsc.blocks[0].cut, "V_WRTSC");
-    EXPECT_EQ(wrtsc.passed_over, (std::vector<std::uint64_t>{2}));
+    EXPECT_EQ(wrtsc.blocks[0].type, "V_WRTSC");
+    EXPECT_TRUE(wrtsc.blocks[0].partial);
+    EXPECT_EQ(wrtsc.blocks[0].broke, 3U);
+    EXPECT_TRUE(wrtsc.passed_over.empty());
     // A sign-extended eight-digit value is the 16-bit member's own.
     const Scan negative = scan(sec + "msec            :     0xFFFF8000(-32768)\n" + master);
     ASSERT_EQ(negative.blocks.size(), 1U);

@@ -1,43 +1,70 @@
 #include "input/dump_block.hpp"
 
+#include "common/hex_digits.hpp"
 #include "dump/dump.hpp"
-#include "input/dump_line.hpp"
 
 #include <cstring>
 
 namespace qax {
 
-std::size_t read_dump_block(LineWindow &window, std::span<unsigned char, kScanDumpPiece> piece,
-                            DumpBlock &block)
+DumpRead read_dump_block(LineWindow &window, std::span<unsigned char, kScanDumpPiece> piece,
+                         DumpSequence &sequence, bool continuing, DumpBlock &block)
 {
-    std::uint32_t address = 0;
+    if (!continuing) {
+        sequence.end();
+    }
+    DumpSequence taken = sequence;
+    DumpRead out;
+    std::uint32_t first = 0;
     std::size_t length = 0;
-    std::size_t k = 0;
-    for (; length < piece.size(); ++k) {
+    for (std::size_t k = 0;; ++k) {
         const LogLine *line = window.at(k);
         if (line == nullptr || line->overlong) {
             break;
         }
         const DumpLineRead read = read_dump_line(line->text);
-        if (!read.ok ||
-            (k > 0 && read.line.address != address + static_cast<std::uint32_t>(length))) {
+        if (!read.ok) {
+            if (starts_as_dump_line(line->text)) {
+                out.broke = true;
+                block.damaged = true;
+                if (k == 0) {
+                    // Its address as the line gives it.
+                    for (std::size_t i = 0; i < kDumpAddressDigits; ++i) {
+                        first = first << 4 |
+                                static_cast<std::uint32_t>(hex::digit_value(line->text[i]));
+                    }
+                }
+            }
             break;
         }
-        if (k == 0) {
-            address = read.line.address;
+        const std::uint32_t address = read.line.address;
+        if (k > 0) {
+            const DumpSequence::Place place = taken.place(address);
+            if (place == DumpSequence::Place::wrong) {
+                out.broke = true; // a line missing, doubled or moved
+                break;
+            }
+            if (place == DumpSequence::Place::begins ||
+                address / kScanDumpPiece != first / kScanDumpPiece) {
+                break;
+            }
+        } else {
+            first = address;
         }
+        taken.take(read.line);
         std::memcpy(piece.data() + length, read.line.bytes, read.line.count);
         length += read.line.count;
+        out.lines = k + 1;
         if (read.line.count < kDumpBytesPerLine) {
-            ++k;
-            break;
+            break; // a dump's last line
         }
     }
-    if (k > 0) {
-        block.address = address;
+    if (out.lines > 0 || out.broke) {
+        sequence = taken;
+        block.address = first;
         block.bytes = piece.first(length);
     }
-    return k;
+    return out;
 }
 
 } // namespace qax

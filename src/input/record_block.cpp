@@ -118,9 +118,14 @@ std::size_t index_of(const FieldRow *row, std::span<const FieldRow> rows)
 // record it carries: the rows before the one a line that broke belongs to.
 class RowsRead {
   public:
-    RowsRead(const RecordDescriptor &type, const unsigned char *record)
-        : type_(type), record_(record)
+    RowsRead(const RecordDescriptor &type, const unsigned char *record, RowsSeen seen = {})
+        : type_(type), record_(record), seen_(seen)
     {
+    }
+
+    const RowsSeen &seen() const
+    {
+        return seen_;
     }
 
     void read(const Line &line)
@@ -129,62 +134,101 @@ class RowsRead {
             return;
         }
         if (const std::size_t r = index_of(line.row, type_.rows); r < type_.rows.size()) {
-            top_ = r;
-            in_carried_ = false;
-        } else if (const std::size_t c = carried_index(*line.row); c != kNone) {
-            carried_ = c;
-            in_carried_ = true;
+            seen_.top = r;
+            seen_.in_carried = false;
+        } else if (const std::size_t c = carried_index(*line.row); c != RowsSeen::kNone) {
+            seen_.carried = c;
+            seen_.in_carried = true;
         }
         // Else a line of a record embedded in the row last seen.
     }
 
-    // The counts into match, where broke is the line that broke (null: none).
-    void set(const Line *broke, TypeMatch &match) const
+    // The rows before line, where line is the first not read in full (null:
+    // every line was), into match.
+    void set(const Line *line, TypeMatch &match) const
     {
         const auto all = static_cast<std::uint32_t>(type_.rows.size());
+        const std::size_t top = seen_.top;
         match.rows = all;
         match.carried_rows = 0;
         Carried carried{};
-        if (broke == nullptr) {
+        if (line == nullptr) {
             if (carried_by(type_, record_, carried) && carried.type != nullptr) {
                 match.carried_rows = static_cast<std::uint32_t>(carried.type->rows.size());
             }
             return;
         }
-        if (broke->row == nullptr) {
+        if (line->row == nullptr) {
             // A line of the record's own layout: the rows seen before it are read.
-            match.rows = top_ == kNone ? 0 : static_cast<std::uint32_t>(top_ + 1);
-        } else if (const std::size_t r = index_of(broke->row, type_.rows); r < all) {
+            match.rows = top == RowsSeen::kNone ? 0 : static_cast<std::uint32_t>(top + 1);
+        } else if (const std::size_t r = index_of(line->row, type_.rows); r < all) {
             match.rows = static_cast<std::uint32_t>(r);
-        } else if (const std::size_t c = carried_index(*broke->row); c != kNone) {
+        } else if (const std::size_t c = carried_index(*line->row); c != RowsSeen::kNone) {
             match.carried_rows = static_cast<std::uint32_t>(c);
-        } else if (in_carried_) {
-            match.carried_rows = static_cast<std::uint32_t>(carried_);
+        } else if (seen_.in_carried) {
+            match.carried_rows = static_cast<std::uint32_t>(seen_.carried);
         } else {
-            match.rows = top_ == kNone ? 0 : static_cast<std::uint32_t>(top_);
+            match.rows = top == RowsSeen::kNone ? 0 : static_cast<std::uint32_t>(top);
         }
     }
 
   private:
-    static constexpr std::size_t kNone = SIZE_MAX;
-
     // The index of row among the carried record's rows, else kNone.
     std::size_t carried_index(const FieldRow &row) const
     {
         Carried carried{};
         if (!carried_by(type_, record_, carried) || carried.type == nullptr) {
-            return kNone;
+            return RowsSeen::kNone;
         }
         const std::size_t c = index_of(&row, carried.type->rows);
-        return c < carried.type->rows.size() ? c : kNone;
+        return c < carried.type->rows.size() ? c : RowsSeen::kNone;
     }
 
     const RecordDescriptor &type_;
     const unsigned char *record_;
-    std::size_t top_ = kNone; // the last row of the type a line was read of
-    std::size_t carried_ = 0; // the same of the carried record
-    bool in_carried_ = false;
+    RowsSeen seen_;
 };
+
+// Reads lines from window line at on, before end, through lines, into record.
+void read_lines(LineWindow &window, std::size_t at, std::size_t end, LineCursor lines,
+                RowsRead rows, TypeMatch &match, unsigned char *record)
+{
+    const std::size_t start = at;
+    match.lines = 0;
+    match.ended = false;
+    match.complete = false;
+    match.started = false;
+    Line line{};
+    bool broke = false;
+    while (lines.next(line)) {
+        const LogLine *text = at < end ? window.at(at) : nullptr;
+        const Fit fit =
+            text != nullptr && !text->overlong ? fit_line(line, text->text, record) : Fit::none;
+        if (at == start && fit != Fit::none) {
+            match.started = true;
+        }
+        if (fit != Fit::good) {
+            broke = true;
+            break;
+        }
+        rows.read(line);
+        ++at;
+    }
+    match.lines = static_cast<std::uint32_t>(at - start);
+    match.ended = !broke;
+    match.complete = match.ended && match.first_line == 0;
+    rows.set(broke ? &line : nullptr, match);
+}
+
+// The literal text a line's format begins with: up to its first
+// conversion, or for a line that says its text in UTF-8 too, up to the
+// parenthesis before that text.
+std::string_view literal_prefix(const Line &line)
+{
+    const std::string_view format = line.format;
+    const std::size_t end = line.utf8.empty() ? format.find('%') : format.find('(');
+    return format.substr(0, end == std::string_view::npos ? format.size() : end);
+}
 
 // The lines the record of type takes, zero bytes in it.
 std::size_t line_count(const RecordDescriptor &type)
@@ -204,33 +248,51 @@ std::size_t line_count(const RecordDescriptor &type)
 void read_record(LineWindow &window, std::size_t start, std::size_t end, TypeMatch &match,
                  unsigned char *record)
 {
-    const RecordDescriptor &type = *match.type;
+    std::memset(record, 0, match.type->size);
+    match.first_line = 0;
+    match.row_from = 0;
+    read_lines(window, start, end, LineCursor(*match.type, record), RowsRead(*match.type, record),
+               match, record);
+}
+
+std::vector<LineStart> line_starts(const RecordDescriptor &type, unsigned char *record)
+{
     std::memset(record, 0, type.size);
-    match.lines = 0;
-    match.complete = false;
-    match.started = false;
+    std::vector<LineStart> starts;
     LineCursor lines(type, record);
     RowsRead rows(type, record);
     Line line{};
-    std::size_t at = start;
-    bool broke = false;
-    while (lines.next(line)) {
-        const LogLine *text = at < end ? window.at(at) : nullptr;
-        const Fit fit =
-            text != nullptr && !text->overlong ? fit_line(line, text->text, record) : Fit::none;
-        if (at == start && fit != Fit::none) {
-            match.started = true;
-        }
-        if (fit != Fit::good) {
-            broke = true;
+    for (std::uint32_t k = 0;; ++k) {
+        const LineCursor before = lines;
+        if (!lines.next(line)) {
             break;
         }
+        if (k > 0) {
+            LineStart start{before, rows.seen(), k, 0, literal_prefix(line)};
+            const std::size_t top = rows.seen().top;
+            const std::size_t r =
+                line.row != nullptr ? index_of(line.row, type.rows) : type.rows.size();
+            if (r < type.rows.size()) {
+                start.row_from = static_cast<std::uint32_t>(line.index == 0 ? r : r + 1);
+            } else {
+                start.row_from = static_cast<std::uint32_t>(top == RowsSeen::kNone ? 0 : top + 1);
+            }
+            starts.push_back(start);
+        }
         rows.read(line);
-        ++at;
     }
-    match.lines = static_cast<std::uint32_t>(at - start);
-    match.complete = !broke;
-    rows.set(broke ? &line : nullptr, match);
+    return starts;
+}
+
+void read_record_from(LineWindow &window, std::size_t at, std::size_t end, const LineStart &start,
+                      TypeMatch &match, unsigned char *record)
+{
+    std::memset(record, 0, match.type->size);
+    match.first_line = start.line;
+    match.row_from = start.row_from;
+    read_lines(window, at, end, start.cursor, RowsRead(*match.type, record, start.seen), match,
+               record);
+    match.rows = std::max(match.rows, match.row_from);
 }
 
 std::size_t longest_record_lines()

@@ -58,13 +58,6 @@ const qax::TypeMatch *selected(const Selection &selection, const qax::LogBlock &
     return nullptr;
 }
 
-// The longer match cut short beside a record block, if it has one.
-const qax::TypeMatch *cut_of(const qax::LogBlock &block)
-{
-    const auto *record = std::get_if<qax::RecordBlock>(&block.content);
-    return record != nullptr ? record->cut : nullptr;
-}
-
 bool wanted(const Selection &selection, const qax::LogBlock &block)
 {
     if (std::holds_alternative<qax::DumpBlock>(block.content)) {
@@ -80,9 +73,10 @@ bool wanted(const Selection &selection, const qax::LogBlock &block)
 }
 
 // The rows of a record that a partial match read in full.
-qax::RecordDescriptor rows_read(const qax::RecordDescriptor &type, std::uint32_t rows)
+qax::RecordDescriptor rows_read(const qax::RecordDescriptor &type, std::uint32_t from,
+                                std::uint32_t rows)
 {
-    return {type.name, type.size, type.rows.first(rows), {}};
+    return {type.name, type.size, type.rows.subspan(from, rows > from ? rows - from : 0), {}};
 }
 
 // Appends ,"key": to out.
@@ -103,11 +97,11 @@ void append_head(std::string &out, const qax::LogBlock &block, std::string_view 
 }
 
 // The fields of the rows of record that a partial match read in full.
-void append_fields_read(std::string &out, const qax::RecordDescriptor &type, std::uint32_t rows,
-                        const void *record)
+void append_fields_read(std::string &out, const qax::RecordDescriptor &type, std::uint32_t from,
+                        std::uint32_t rows, const void *record)
 {
     append_key(out, "fields");
-    RecordJson(rows_read(type, rows))
+    RecordJson(rows_read(type, from, rows))
         .append_fields(out, static_cast<const unsigned char *>(record));
 }
 
@@ -215,13 +209,11 @@ class BlockJson {
             append_key(out, "broke");
             append_json_number(out, block.broke);
         }
-        if (const qax::TypeMatch *cut = cut_of(block)) {
-            append_key(out, "cut");
-            out += "{\"type\":";
-            append_json_string(out, cut->type->name);
-            append_key(out, "broke");
-            append_json_number(out, block.line + cut->lines);
-            out += '}';
+        if (const qax::TypeMatch *match = selected(selection_, block);
+            match != nullptr && match->first_line > 0) {
+            out += ",\"headless\":true";
+            append_key(out, "first_row");
+            append_json_number(out, std::uint64_t{match->first_line});
         }
         out += '}';
     }
@@ -238,7 +230,7 @@ class BlockJson {
             records_.try_emplace(&type, type).first->second.append_open(out, block.line, bytes);
         } else {
             append_head(out, block, type.name);
-            append_fields_read(out, type, match.rows, bytes);
+            append_fields_read(out, type, match.row_from, match.rows, bytes);
             // A carrier cut short inside the record it carries.
             qax::Carried carried{};
             if (match.rows == type.rows.size() && qax::carried_by(type, bytes, carried)) {
@@ -248,19 +240,30 @@ class BlockJson {
                     append_key(out, "record");
                     out += "{\"type\":";
                     append_json_string(out, carried.type->name);
-                    append_fields_read(out, *carried.type, match.carried_rows,
+                    append_fields_read(out, *carried.type, 0, match.carried_rows,
                                        bytes + carried.offset);
                     out += '}';
                 }
             }
         }
+        // The other types that read the same lines completely: beside the
+        // block's own, or, where --type chose one of them, the others.
+        char separator = '[';
+        const auto other = [&](const qax::TypeMatch &m) {
+            if (&m == &match) {
+                return;
+            }
+            if (separator == '[') {
+                append_key(out, "also");
+            }
+            out += separator;
+            separator = ',';
+            append_json_string(out, m.type->name);
+        };
         if (!record.also.empty()) {
-            append_key(out, "also");
-            char separator = '[';
-            for (const qax::TypeMatch *other : record.also) {
-                out += separator;
-                separator = ',';
-                append_json_string(out, other->type->name);
+            other(*record.match);
+            for (const qax::TypeMatch *m : record.also) {
+                other(*m);
             }
             out += ']';
         }
@@ -280,23 +283,6 @@ void write_binary(const qax::LogBlock &block, const Selection &selection)
         std::fwrite(match->bytes.data(), 1, match->bytes.size(), stdout);
     }
     // A COAUTHINFO is refused before the scan: its pointers mean nothing here.
-}
-
-// The block as --type sees it: where the selected type is the longer match
-// cut short beside a complete block of another type (a V_WRTSC cut after its
-// third line, whose first line is a whole V_DEFRSC), that type's own block,
-// cut short; else the block itself.
-qax::LogBlock as_selected(const Selection &selection, const qax::LogBlock &block)
-{
-    const qax::TypeMatch *cut = cut_of(block);
-    if (selection.all || cut == nullptr || cut->type != selection.record) {
-        return block;
-    }
-    qax::LogBlock own = block;
-    own.content = qax::RecordBlock{cut, {}, nullptr};
-    own.lines = cut->lines;
-    own.broke = block.line + cut->lines;
-    return own;
 }
 
 void report_passed_over(void *context, std::uint64_t line, std::string_view text)
@@ -339,30 +325,33 @@ int run_scan(const ScanOptions &options)
         scanner.on_passed_over(&report_passed_over, &input);
     }
     bool cut = false;
+    bool found = false;
     BlockJson json(selection);
     std::string line;
     qax::LogBlock scanned;
     while (scanner.next(scanned)) {
-        const qax::LogBlock block = as_selected(selection, scanned);
+        const qax::LogBlock &block = scanned;
         if (!wanted(selection, block)) {
             continue;
         }
-        if (block.partial() || cut_of(block) != nullptr) {
+        found = true;
+        if (block.partial()) {
             cut = true;
         }
         if (!options.binary) {
             json.write(line, block);
             std::fwrite(line.data(), 1, line.size(), stdout);
             std::fputc('\n', stdout);
+        } else if (const qax::TypeMatch *match = selected(selection, block);
+                   match != nullptr && match->first_line > 0) {
+            message("%s:%" PRIu64
+                    ": %s without its first lines: the block begins at its line %" PRIu32,
+                    input.name(), block.line, match->type->name, match->first_line);
         } else if (block.partial()) {
             message("%s:%" PRIu64 ": %s cut short: line %" PRIu64 " does not go on with it",
                     input.name(), block.line, options.type->c_str(), block.broke);
         } else {
             write_binary(block, selection);
-        }
-        if (const qax::TypeMatch *longer = cut_of(block); options.binary && longer != nullptr) {
-            message("%s:%" PRIu64 ": a %s cut short at line %" PRIu64 " begins here too",
-                    input.name(), block.line, longer->type->name, block.line + longer->lines);
         }
         if (output_failed()) {
             return kBadData;
@@ -370,6 +359,10 @@ int run_scan(const ScanOptions &options)
     }
     if (scanner.failed()) {
         message("%s: read error: %s", input.name(), std::strerror(file.error()));
+        return kBadData;
+    }
+    if (!found) {
+        message("%s: no block found", input.name());
         return kBadData;
     }
     return cut ? kBadData : kSuccess;
