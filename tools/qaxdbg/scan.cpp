@@ -385,11 +385,12 @@ Command add_scan(CLI::App &app)
     scan->add_flag("--verbose", options->verbose,
                    "List the lines passed over, with their numbers, on standard error");
     scan->footer("One JSON line per block: line, type, fields (as 'print --format json'),\n"
-                 "also (other types that match), partial and broke (a block cut short;\n"
-                 "the exit status is then 1), cut (a longer match of another type that\n"
-                 "was cut short; exit status 1). Dumps: address and bytes in hex, 4096 bytes\n"
-                 "at most a line. Times: layout and the members shown. COAUTHINFO:\n"
-                 "the members and principal_name.\n"
+                 "also (other types that read the same lines completely), partial and\n"
+                 "broke (a block cut short; the exit status is then 1), headless and\n"
+                 "first_row (a record whose first lines are missing or damaged, from its\n"
+                 "line first_row on). Dumps: address and bytes in hex, in pieces cut at\n"
+                 "multiples of 4096. Times: layout and the members shown. COAUTHINFO:\n"
+                 "the members and principal_name. No block found: exit status 1.\n"
                  "\n"
                  "Examples:\n"
                  "  qaxdbg scan app.log\n"
