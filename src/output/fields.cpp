@@ -5,6 +5,8 @@
 #include "lines.hpp"
 #include "output.h"
 
+#include <cstring>
+
 namespace qax {
 namespace {
 
@@ -63,6 +65,53 @@ LineArg member_arg(ArgKind kind, const FieldRow &row, const void *record, std::u
     }
 }
 
+void store_arg(const LineArg &arg, void *record, std::uint32_t value)
+{
+    if (arg.kind != ArgKind::member) {
+        return;
+    }
+    // The value in the member's own width, as the record holds it.
+    auto *at = static_cast<unsigned char *>(record) + arg.offset;
+    const auto store = [at](auto member) { std::memcpy(at, &member, sizeof member); };
+    switch (arg.width) {
+    case 1:
+        store(static_cast<std::uint8_t>(value));
+        break;
+    case 2:
+        store(static_cast<std::uint16_t>(value));
+        break;
+    default:
+        store(value);
+        break;
+    }
+}
+
+void read_args(Line &line, const void *record)
+{
+    const auto *bytes = static_cast<const unsigned char *>(record);
+    for (std::uint32_t a = 0; a < line.count; ++a) {
+        LineArg &arg = line.args[a];
+        if (arg.kind == ArgKind::count) {
+            continue;
+        }
+        // The member as a row of its width and signedness reads it.
+        const FieldRow member{nullptr, nullptr,       arg.offset,     arg.width,
+                              1,       arg.is_signed, RowKind::value, nullptr};
+        const std::uint32_t value = widened(member, bytes);
+        switch (arg.kind) {
+        case ArgKind::high:
+            arg.value = (value >> 8) & 0xFFu;
+            break;
+        case ArgKind::low:
+            arg.value = value & 0xFFu;
+            break;
+        default:
+            arg.value = value;
+            break;
+        }
+    }
+}
+
 LineCursor::LineCursor(const RecordDescriptor &type, const void *record)
 {
     push(type, static_cast<const unsigned char *>(record), 0);
@@ -73,7 +122,7 @@ bool LineCursor::push(const RecordDescriptor &type, const unsigned char *record,
     if (depth_ == kMaxDepth) {
         return false;
     }
-    stack_[depth_++] = {&type, record, base, 0, 0, 0};
+    stack_[depth_++] = {&type, record, base, 0, nullptr, nullptr, nullptr, 0};
     return true;
 }
 
@@ -81,26 +130,8 @@ bool LineCursor::next(Line &line)
 {
     while (depth_ > 0) {
         Frame &frame = stack_[depth_ - 1];
-        const RecordDescriptor &type = *frame.type;
-        // A record without a layout of its own has one part: all its rows.
-        const LayoutPart whole{.first = 0,
-                               .last = static_cast<std::uint32_t>(type.rows.size()),
-                               .kind = PartKind::rows};
-        const std::size_t parts = type.layout.empty() ? 1 : type.layout.size();
-        if (frame.part == parts) {
-            --depth_;
-            continue;
-        }
-        const LayoutPart &part = type.layout.empty() ? whole : type.layout[frame.part];
-        switch (part.kind) {
-        case PartKind::rows: {
-            const std::uint32_t r = part.first + frame.row;
-            if (r >= part.last) {
-                ++frame.part;
-                frame.row = 0;
-                continue;
-            }
-            const FieldRow &row = type.rows[r];
+        if (frame.row != frame.rows_end) {
+            const FieldRow &row = *frame.row;
             if (row.kind == RowKind::value || row.kind == RowKind::station) {
                 row_line(row, 0, widened(row, frame.record), frame.base + row.offset, line);
                 ++frame.row;
@@ -122,9 +153,10 @@ bool LineCursor::next(Line &line)
             }
             return true;
         }
-        case PartKind::own: {
+        if (frame.own != nullptr) {
+            const LayoutPart &part = *frame.own;
             if (frame.element == part.lines) {
-                ++frame.part;
+                frame.own = nullptr;
                 frame.element = 0;
                 continue;
             }
@@ -141,15 +173,39 @@ bool LineCursor::next(Line &line)
             }
             return true;
         }
+        // The next part; a record without a layout of its own has one, all
+        // its rows.
+        const RecordDescriptor &type = *frame.type;
+        if (type.layout.empty()) {
+            if (frame.part++ != 0) {
+                --depth_;
+                continue;
+            }
+            frame.row = type.rows.data();
+            frame.rows_end = type.rows.data() + type.rows.size();
+            continue;
+        }
+        if (frame.part == type.layout.size()) {
+            --depth_;
+            continue;
+        }
+        const LayoutPart &part = type.layout[frame.part++];
+        switch (part.kind) {
+        case PartKind::rows:
+            frame.row = type.rows.data() + part.first;
+            frame.rows_end = type.rows.data() + part.last;
+            break;
+        case PartKind::own:
+            frame.own = &part;
+            break;
         case PartKind::carried: {
-            ++frame.part;
             const Carried carried = part.carried(frame.record);
             if (carried.type != nullptr) {
                 const unsigned char *record = frame.record;
                 const std::uint32_t base = frame.base;
                 push(*carried.type, record + carried.offset, base + carried.offset);
             }
-            continue;
+            break;
         }
         }
     }

@@ -80,10 +80,12 @@ class LineCursor {
     struct Frame {
         const RecordDescriptor *type;
         const unsigned char *record;
-        std::uint32_t base; // offset of record in the cursor's record
-        std::uint32_t part; // the layout part (0 for a record without one)
-        std::uint32_t row;  // the row within the part
-        std::uint32_t element;
+        std::uint32_t base;  // offset of record in the cursor's record
+        std::uint32_t part;  // the next layout part to enter
+        const FieldRow *row; // in a rows part: the row, and the part's end
+        const FieldRow *rows_end;
+        const LayoutPart *own; // in an own part: the part
+        std::uint32_t element; // the element of the row, or the own part's line
     };
     bool push(const RecordDescriptor &type, const unsigned char *record, std::uint32_t base);
 
@@ -100,6 +102,15 @@ inline LineArg count_arg(std::uint32_t value)
 {
     return {ArgKind::count, 0, false, 0, value};
 }
+
+// For readers: stores value into the slot of arg (a member argument; the
+// others name no bytes of their own) in record.
+void store_arg(const LineArg &arg, void *record, std::uint32_t value);
+
+// For readers: every argument of line but the counts read again from
+// record (as stored by store_arg), so that format_line shows what the
+// printer would write for those bytes.
+void read_args(Line &line, const void *record);
 
 // line as it is written, with its line end, into buffer, zero-terminated.
 // The characters written, or -1 when they do not fit.
