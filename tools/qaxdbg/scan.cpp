@@ -6,6 +6,7 @@
 #include "common/ascii_case.hpp"
 #include "common/hex_digits.hpp"
 #include "input/log_scan.hpp"
+#include "input/text_source.hpp"
 #include "json_writer.hpp"
 
 #include <cinttypes>
@@ -320,7 +321,9 @@ int run_scan(const ScanOptions &options)
         return kBadData;
     }
     qax::FileSource file(input.file());
-    qax::LogScanner scanner(file);
+    // A log may be UTF-16 (as Windows PowerShell writes with ">").
+    qax::TextSource text(file);
+    qax::LogScanner scanner(text);
     if (options.verbose) {
         scanner.on_passed_over(&report_passed_over, &input);
     }
@@ -358,7 +361,13 @@ int run_scan(const ScanOptions &options)
         }
     }
     if (scanner.failed()) {
-        message("%s: read error: %s", input.name(), std::strerror(file.error()));
+        if (const qax::TextError *error = text.error()) {
+            char what[160];
+            qax::format_text_error(what, sizeof what, *error);
+            message("%s:%s", input.name(), what);
+        } else {
+            message("%s: read error: %s", input.name(), std::strerror(file.error()));
+        }
         return kBadData;
     }
     if (!found) {
