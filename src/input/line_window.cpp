@@ -9,8 +9,6 @@
 namespace qax {
 namespace {
 
-constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-
 // Drops the line's "\r" and the page prompts that stand at its start: a
 // paged dump leaves its prompt in front of the next line, with the "\r" a
 // key other than q writes, or alone where the reader quit at it and the
@@ -109,14 +107,6 @@ bool LineWindow::read_line(LogLine &line)
     }
     if (!any) {
         return false;
-    }
-    // A UTF-8 byte-order mark before the first line (as some editors and
-    // shells write) is no part of it.
-    if (first_) {
-        first_ = false;
-        if (std::string_view(line.text).starts_with(kUtf8Mark)) {
-            line.text.erase(0, kUtf8Mark.size());
-        }
     }
     normalise(line);
     return true;

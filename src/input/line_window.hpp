@@ -5,7 +5,7 @@
 //
 // A line ends at "\n"; a "\r" before it is dropped, and so is a dump's page
 // prompt at the start of a line, with the "\r" after it that lets the next
-// line overwrite it, and a UTF-8 byte-order mark at the start of the text.
+// line overwrite it.
 #ifndef QAXDBG_INPUT_LINE_WINDOW_HPP
 #define QAXDBG_INPUT_LINE_WINDOW_HPP
 
@@ -67,7 +67,6 @@ class LineWindow {
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
     bool ended_ = false;
-    bool first_ = true; // no line read yet
 };
 
 } // namespace qax
