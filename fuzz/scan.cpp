@@ -47,12 +47,13 @@ std::string coauthinfo_text(const qax::CoauthinfoBlock &block)
     for (std::size_t k = 0; k < qax::kCoauthinfoLines; ++k) {
         char line[256];
         if (k != qax::kCoauthinfoPrincipalLine) {
-            QAXFUZZ_CHECK(qax::format_coauthinfo_line(line, sizeof line, k, block.members) > 0);
+            QAXFUZZ_CHECK(qax::format_coauthinfo_line(line, sizeof line, k, block.values[k],
+                                                      block.width) > 0);
             text += line;
             continue;
         }
         QAXFUZZ_CHECK(qax::format_principal_head(line, sizeof line, qax::coauthinfo_label(k),
-                                                 block.members.pwszServerPrincName) > 0);
+                                                 block.values[k], block.width) > 0);
         text += line;
         if (block.principal_name) {
             text += *block.principal_name;

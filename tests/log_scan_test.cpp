@@ -4,6 +4,7 @@
 // lines, CRLF, page prompts, cut and adjacent blocks and ambiguous types give
 // the blocks, the lines passed over and the breaks they should.
 #include "QaxDbg.h"
+#include "com/coauthinfo.hpp"
 #include "dump/dump.hpp"
 #include "input/log_scan.hpp"
 #include "output/lines.hpp"
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
+#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -36,7 +38,7 @@ struct Found {
     std::uint32_t address;
     qax::TimeLayout layout;
     SYSTEMTIME time;
-    COAUTHINFO coauthinfo;
+    std::vector<std::uint64_t> coauthinfo; // the values by line
     bool has_name;
     std::string principal_name;
 };
@@ -83,7 +85,7 @@ Scan scan(const std::string &text)
         } else {
             const auto &coauthinfo = std::get<qax::CoauthinfoBlock>(block.content);
             f.kind = Kind::coauthinfo;
-            f.coauthinfo = coauthinfo.members;
+            f.coauthinfo.assign(std::begin(coauthinfo.values), std::end(coauthinfo.values));
             f.has_name = coauthinfo.principal_name.has_value();
             f.principal_name = coauthinfo.principal_name.value_or("");
         }
@@ -587,19 +589,65 @@ TEST(LogScan, CoauthinfoBlocksComeBackWithTheirNumbersAndName)
         EXPECT_FALSE(b.partial) << i;
         EXPECT_EQ(b.line, 2 + 7 * i);
         const COAUTHINFO &want = records[i];
-        EXPECT_EQ(b.coauthinfo.dwAuthnSvc, want.dwAuthnSvc) << i;
-        EXPECT_EQ(b.coauthinfo.dwAuthzSvc, want.dwAuthzSvc) << i;
-        EXPECT_EQ(b.coauthinfo.pwszServerPrincName, want.pwszServerPrincName) << i;
-        EXPECT_EQ(b.coauthinfo.dwAuthnLevel, want.dwAuthnLevel) << i;
-        EXPECT_EQ(b.coauthinfo.dwImpersonationLevel, want.dwImpersonationLevel) << i;
-        EXPECT_EQ(b.coauthinfo.pAuthIdentityData, want.pAuthIdentityData) << i;
-        EXPECT_EQ(b.coauthinfo.dwCapabilities, want.dwCapabilities) << i;
+        std::vector<std::uint64_t> values;
+        for (std::size_t k = 0; k < qax::kCoauthinfoLines; ++k) {
+            values.push_back(qax::coauthinfo_value(want, k));
+        }
+        EXPECT_EQ(b.coauthinfo, values) << i;
         EXPECT_EQ(b.has_name, want.pwszServerPrincName != nullptr) << i;
         EXPECT_EQ(b.principal_name, b.has_name ? "host/srv" : "") << i;
     }
     EXPECT_TRUE(got.blocks[3].partial);
     EXPECT_EQ(got.blocks[3].lines, 3U);
     EXPECT_EQ(got.blocks[3].broke, 2U + 21 + 3);
+}
+
+// A log printed by a 32-bit build (a pointer from 0x80000000 up shows a
+// negative decimal) and one printed by a 64-bit build (more digits) read
+// whole on either build, with the pointers as the numbers shown.
+TEST(LogScan, CoauthinfoPointersOfEitherBuild)
+{
+    // The other lines as this build prints them.
+    const COAUTHINFO record{10, 0, nullptr, 6, 3, nullptr, 0};
+    std::string lines[qax::kCoauthinfoLines];
+    std::istringstream printed(
+        qaxtest::capture([&](std::FILE *out) { fPrint_COAUTHINFO(out, &record); }));
+    for (std::string &line : lines) {
+        std::getline(printed, line);
+        line += '\n';
+    }
+    const auto log = [&](const std::string &name, const std::string &identity) {
+        return lines[0] + lines[1] + name + lines[3] + lines[4] + identity + lines[6];
+    };
+    struct Case {
+        const char *what;
+        std::string name;     // the principal name's line
+        std::string identity; // pAuthIdentityData's line
+        std::uint64_t name_bits;
+        std::uint64_t identity_bits;
+    };
+    const Case cases[] = {
+        {"32-bit", "pwszServerPrincName  : 0x80001000(-2147479552) \"host\"\n",
+         "pAuthIdentityData    : 80002000(-2147475456)\n", 0x80001000U, 0x80002000U},
+        {"64-bit", "pwszServerPrincName  : 0x7FFF80001000(140735340875776) \"host\"\n",
+         "pAuthIdentityData    : 80002000(2147491840)\n", 0x7FFF80001000U, 0x80002000U},
+    };
+    for (const Case &c : cases) {
+        const Scan got = scan(log(c.name, c.identity));
+        ASSERT_EQ(got.blocks.size(), 1U) << c.what;
+        const Found &b = got.blocks[0];
+        EXPECT_FALSE(b.partial) << c.what;
+        EXPECT_EQ(b.coauthinfo,
+                  (std::vector<std::uint64_t>{10, 0, c.name_bits, 6, 3, c.identity_bits, 0}))
+            << c.what;
+        EXPECT_EQ(b.principal_name, "host") << c.what;
+    }
+    // A 32-bit pointer beside a 64-bit one is no one build's: the block
+    // breaks at the second.
+    const Scan mixed = scan(log(cases[0].name, cases[1].identity));
+    ASSERT_EQ(mixed.blocks.size(), 1U);
+    EXPECT_TRUE(mixed.blocks[0].partial);
+    EXPECT_EQ(mixed.blocks[0].broke, 6U);
 }
 
 } // namespace

@@ -163,7 +163,7 @@ void append_coauthinfo(std::string &out, const qax::LogBlock &block,
         }
         append_json_string(out, qax::coauthinfo_member(k));
         out += ':';
-        append_json_number(out, std::uint64_t{qax::coauthinfo_value(coauthinfo.members, k)});
+        append_json_number(out, coauthinfo.values[k]);
     }
     out += '}';
     if (block.lines > qax::kCoauthinfoPrincipalLine) {
