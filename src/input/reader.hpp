@@ -7,8 +7,8 @@
 // into the caller's buffer with its number and byte offset, stops after a
 // given count, and tells a clean end from a truncated last record and from a
 // failing source.
-#ifndef QAXDBG_RECORDS_READER_HPP
-#define QAXDBG_RECORDS_READER_HPP
+#ifndef QAXDBG_INPUT_READER_HPP
+#define QAXDBG_INPUT_READER_HPP
 
 #include <cstddef>
 #include <cstdint>
@@ -139,4 +139,4 @@ int format_truncation(char *buffer, std::size_t size, const char *type_name,
 
 } // namespace qax
 
-#endif // QAXDBG_RECORDS_READER_HPP
+#endif // QAXDBG_INPUT_READER_HPP
