@@ -23,7 +23,8 @@ Groups:
               blocks, partial lines, passed-over lines and exit code it should
     samples   the committed sample files are what examples/generate.py makes
     readme    the README shows the --help text of the tool
-    windows   qaxdbg.exe on what Windows gives it: files over 2 GiB, a closed pipe
+    windows   qaxdbg.exe on what Windows gives it: files over 2 GiB, a closed pipe,
+              Unicode file names and arguments
 The tool runs in the examples directory, so messages name files plainly.
 """
 
@@ -82,12 +83,19 @@ def program(path):
     return ARGS.wine + [path]
 
 
-def run(argv, stdin=b"", cwd=None, stdout=subprocess.PIPE, pipe=False, registry=None):
+# A UTF-8 locale, in which Wine passes the tool's arguments on as Unicode.
+UTF8_LOCALE = {"LC_ALL": "C.UTF-8"}
+
+
+def run(argv, stdin=b"", cwd=None, stdout=subprocess.PIPE, pipe=False, registry=None, env=None):
     """Runs qaxdbg with argv; returns (exit code, stdout bytes, stderr text).
     Standard input: the bytes stdin in a file (with pipe, through a pipe), or
     when stdin is a str, that path opened for reading (a directory too).
-    registry: under Wine, a .reg file imported into the run's prefix first."""
-    env = dict(os.environ, QAXDBG_WINE_IMPORT=registry) if registry else None
+    registry: under Wine, a .reg file imported into the run's prefix first.
+    env: variables to set."""
+    if registry or env:
+        env = dict(os.environ, **(env or {}), **({"QAXDBG_WINE_IMPORT": registry}
+                                                 if registry else {}))
 
     def go(**feed):
         return subprocess.run(program(ARGS.qaxdbg) + argv, stdout=stdout,
@@ -707,8 +715,14 @@ def run_scan():
                       (26, "V_DEFSC", None, None, None),
                       (28, "V_VTC", ["V_VTCREG"], None, None)],
           "scan of a mixed log: %r" % summary)
-    check(got[1]["address"] == "00000000" and got[1]["bytes"] == sample("V_ERR.bin")[:20].hex().upper(),
+    check(got[1]["address"] == "00000000" and got[1]["bytes"] == sample("V_ERR.bin")[:20].hex(),
           "scan of a mixed log: the dump %r" % got[1])
+    # Byte strings and addresses in lower-case hexadecimal, as xxd -p writes them.
+    _, dumped, _ = run(["dump", "--address", "0xABCDEF0A", "-n", "18", "-"], sample("V_ERR.bin"))
+    dump_code, dump_out, _ = run(["scan"], dumped)
+    check(dump_code == 0 and dump_out == b'{"line":1,"type":"dump","address":"abcdef0a","bytes":"'
+          + sample("V_ERR.bin")[:18].hex().encode() + b'"}\n',
+          "scan of a dump: %r" % dump_out)
     check(got[2]["fields"] == {"request_id": 42, "hoc_hec": 4660, "a_timer": 500, "dummy": 0,
                                "dest_stn": 258, "src_stn": 773},
           "scan of a mixed log: the fields of the cut frame %r" % got[2]["fields"])
@@ -798,13 +812,13 @@ def run_scan():
             ("a dump line with a damaged character", dump.replace(b"FFFF FFFF FFFF", b"FFFF FGFF FFFF", 1),
              [],
              b'{"line":1,"type":"dump","address":"00000000",'
-             b'"bytes":"05002A004F00000074009900BE000000","partial":true,"broke":2}\n'
+             b'"bytes":"05002a004f00000074009900be000000","partial":true,"broke":2}\n'
              b'{"line":3,"type":"dump","address":"00000020",'
              b'"bytes":"00800080000000800080008000000080"}\n', "", 1),
             ("a dump line missing", dump[:dump.index(b"\n") + 1] + dump[dump.index(b"00000020"):],
              [],
              b'{"line":1,"type":"dump","address":"00000000",'
-             b'"bytes":"05002A004F00000074009900BE000000","partial":true,"broke":2}\n'
+             b'"bytes":"05002a004f00000074009900be000000","partial":true,"broke":2}\n'
              b'{"line":2,"type":"dump","address":"00000020",'
              b'"bytes":"00800080000000800080008000000080"}\n', "", 1),
             ("nothing found", b"hello\n", [], b"", "qaxdbg: (standard input): no block found\n",
@@ -1166,10 +1180,35 @@ def run_captions():
 
 def run_windows():
     """qaxdbg.exe on what Windows gives it: a file over 2 GiB (sparse), a
-    pipe whose reader has gone."""
+    pipe whose reader has gone, file names and arguments in Unicode."""
     with tempfile.TemporaryDirectory() as work:
         run_large_file(work)
         run_closed_pipe(work)
+        run_unicode_names(work)
+
+
+def run_unicode_names(work):
+    """Files named in Unicode are found, and messages name them in UTF-8."""
+    os.mkdir(os.path.join(work, "日本語"))
+    emoji = "\U0001F600.bin"  # beyond U+FFFF: a surrogate pair in UTF-16
+    for name, sample_name in (("データ.bin", "V_ERR.bin"), ("日本語/状態.bin", "V_STATUS.bin"),
+                              (emoji, "V_ERR.bin")):
+        with open(os.path.join(work, name), "wb") as f:
+            f.write(sample(sample_name))
+    table = [
+        (["print", "V_ERR", "データ.bin"], golden("print_V_ERR.out"), "", 0),
+        (["dump", "日本語/状態.bin"], golden("dump_V_STATUS.out"), "", 0),
+        (["print", "V_ERR", emoji], golden("print_V_ERR.out"), "", 0),
+        (["print", "V_ERR", "ないファイル.bin"], b"",
+         "qaxdbg: ないファイル.bin: No such file or directory\n", 1),
+        (["dump", "日本語"], b"", "qaxdbg: 日本語: Is a directory\n", 1),
+        (["types", "データ"], b"", "qaxdbg: unexpected argument 'データ'\n" + usage(" types"), 2),
+    ]
+    results = parallel(lambda c: run(c[0], cwd=work, env=UTF8_LOCALE), table)
+    for (argv, want_out, want_err, want_code), (code, out, err) in zip(table, results):
+        check((code, out, err) == (want_code, want_out, want_err),
+              "Unicode names, qaxdbg %s: exit %d, %r, standard output %r"
+              % (" ".join(argv), code, err, out[:200]))
 
 
 def run_closed_pipe(work):
