@@ -8,6 +8,7 @@
 #include "input/text_source.hpp"
 #include "json_writer.hpp"
 #include "print_output.hpp"
+#include "progress.hpp"
 #include "scan_jobs.hpp"
 
 #include <cinttypes>
@@ -27,6 +28,7 @@ struct ScanOptions {
     std::optional<std::string> type; // none: every block
     bool binary = false;
     bool verbose = false;
+    ProgressOptions progress;
     std::string jobs = "0";        // 0: the default of default_jobs
     std::string chunk_bytes = "0"; // 0: kScanChunkBytes
 };
@@ -63,13 +65,6 @@ const qax::TypeMatch *selected(const Selection &selection, const qax::LogBlock &
     return nullptr;
 }
 
-// The longer match cut short beside a record block, if it has one.
-const qax::TypeMatch *cut_of(const qax::LogBlock &block)
-{
-    const auto *record = std::get_if<qax::RecordBlock>(&block.content);
-    return record != nullptr ? record->cut : nullptr;
-}
-
 bool wanted(const Selection &selection, const qax::LogBlock &block)
 {
     if (std::holds_alternative<qax::DumpBlock>(block.content)) {
@@ -85,9 +80,10 @@ bool wanted(const Selection &selection, const qax::LogBlock &block)
 }
 
 // The rows of a record that a partial match read in full.
-qax::RecordDescriptor rows_read(const qax::RecordDescriptor &type, std::uint32_t rows)
+qax::RecordDescriptor rows_read(const qax::RecordDescriptor &type, std::uint32_t from,
+                                std::uint32_t rows)
 {
-    return {type.name, type.size, type.rows.first(rows), {}};
+    return {type.name, type.size, type.rows.subspan(from, rows > from ? rows - from : 0), {}};
 }
 
 // "line":..,"type":.. of a block, as the first members of json's object.
@@ -98,10 +94,10 @@ void write_head(JsonWriter &json, const qax::LogBlock &block, std::string_view t
 }
 
 // "fields" of the rows of record that a partial match read in full.
-void write_fields_read(JsonWriter &json, const qax::RecordDescriptor &type, std::uint32_t rows,
-                       const void *record)
+void write_fields_read(JsonWriter &json, const qax::RecordDescriptor &type, std::uint32_t from,
+                       std::uint32_t rows, const void *record)
 {
-    RecordJson(rows_read(type, rows))
+    RecordJson(rows_read(type, from, rows))
         .write_fields(json, static_cast<const unsigned char *>(record));
 }
 
@@ -136,8 +132,7 @@ void write_coauthinfo(JsonWriter &json, const qax::LogBlock &block,
     write_head(json, block, kCoauthinfoType);
     json.key("fields").begin_object();
     for (std::size_t k = 0; k < block.lines; ++k) {
-        json.key(qax::coauthinfo_member(k))
-            .number(std::uint64_t{qax::coauthinfo_value(coauthinfo.members, k)});
+        json.key(qax::coauthinfo_member(k)).number(coauthinfo.values[k]);
     }
     json.end_object();
     if (block.lines > qax::kCoauthinfoPrincipalLine) {
@@ -186,11 +181,10 @@ class BlockJson {
             json.key("partial").boolean(true);
             json.key("broke").number(block.broke);
         }
-        if (const qax::TypeMatch *cut = cut_of(block)) {
-            json.key("cut").begin_object();
-            json.key("type").string(cut->type->name);
-            json.key("broke").number(block.line + cut->lines);
-            json.end_object();
+        if (const qax::TypeMatch *match = selected(selection_, block);
+            match != nullptr && match->first_line > 0) {
+            json.key("headless").boolean(true);
+            json.key("first_row").number(std::uint64_t{match->first_line});
         }
         json.end_object();
     }
@@ -210,7 +204,7 @@ class BlockJson {
             record_json.write_fields(json, bytes);
         } else {
             write_head(json, block, type.name);
-            write_fields_read(json, type, match.rows, bytes);
+            write_fields_read(json, type, match.row_from, match.rows, bytes);
             // A carrier cut short inside the record it carries.
             qax::Carried carried{};
             if (match.rows == type.rows.size() && qax::carried_by(type, bytes, carried)) {
@@ -218,16 +212,23 @@ class BlockJson {
                 if (carried.type != nullptr) {
                     json.key("record").begin_object();
                     json.key("type").string(carried.type->name);
-                    write_fields_read(json, *carried.type, match.carried_rows,
+                    write_fields_read(json, *carried.type, 0, match.carried_rows,
                                       bytes + carried.offset);
                     json.end_object();
                 }
             }
         }
+        // The other types that read the same lines completely: beside the
+        // block's own, or, where --type chose one of them, the others.
         if (!record.also.empty()) {
             json.key("also").begin_array();
+            if (record.match != &match) {
+                json.string(record.match->type->name);
+            }
             for (const qax::TypeMatch *other : record.also) {
-                json.string(other->type->name);
+                if (other != &match) {
+                    json.string(other->type->name);
+                }
             }
             json.end_array();
         }
@@ -250,23 +251,6 @@ void write_binary(const qax::LogBlock &block, const Selection &selection, ScanSt
         bytes(match->bytes.data(), match->bytes.size());
     }
     // A COAUTHINFO is refused before the scan: its pointers mean nothing here.
-}
-
-// The block as --type sees it: where the selected type is the longer match
-// cut short beside a complete block of another type (a V_WRTSC cut after its
-// third line, whose first line is a whole V_DEFRSC), that type's own block,
-// cut short; else the block itself.
-qax::LogBlock as_selected(const Selection &selection, const qax::LogBlock &block)
-{
-    const qax::TypeMatch *cut = cut_of(block);
-    if (selection.all || cut == nullptr || cut->type != selection.record) {
-        return block;
-    }
-    qax::LogBlock own = block;
-    own.content = qax::RecordBlock{cut, {}, nullptr};
-    own.lines = cut->lines;
-    own.broke = block.line + cut->lines;
-    return own;
 }
 
 // A message's text (after "qaxdbg: ") for steps.
@@ -294,28 +278,29 @@ class Renderer final : public ScanRenderer {
     {
     }
 
-    ScanStep block(const qax::LogBlock &scanned, ScanSteps &steps) override
+    ScanStep block(const qax::LogBlock &block, ScanSteps &steps) override
     {
         ScanStep step;
-        const qax::LogBlock block = as_selected(selection_, scanned);
         if (!wanted(selection_, block)) {
             return step;
         }
         step.block = true;
-        step.bad = block.partial() || cut_of(block) != nullptr;
+        step.bad = block.partial();
         if (!options_.binary) {
             json_.write(line_, block);
             line_ += '\n';
             steps.out(line_);
+        } else if (const qax::TypeMatch *match = selected(selection_, block);
+                   match != nullptr && match->first_line > 0) {
+            note(steps,
+                 "%s:%" PRIu64
+                 ": %s without its first lines: the block begins at its line %" PRIu32,
+                 name_, block.line, match->type->name, match->first_line);
         } else if (block.partial()) {
             note(steps, "%s:%" PRIu64 ": %s cut short: line %" PRIu64 " does not go on with it",
                  name_, block.line, options_.type->c_str(), block.broke);
         } else {
             write_binary(block, selection_, steps);
-        }
-        if (const qax::TypeMatch *longer = cut_of(block); options_.binary && longer != nullptr) {
-            note(steps, "%s:%" PRIu64 ": a %s cut short at line %" PRIu64 " begins here too", name_,
-                 block.line, longer->type->name, block.line + longer->lines);
         }
         return step;
     }
@@ -368,6 +353,7 @@ int run_scan(const ScanOptions &options)
     if (input.file() == nullptr) {
         return kBadData;
     }
+    Progress progress(options.progress, input.bytes_left());
     const ScanRendererFactory renderers = [&] {
         return std::make_unique<Renderer>(options, selection, input.name());
     };
@@ -378,17 +364,18 @@ int run_scan(const ScanOptions &options)
     if (jobs > 1 && scans_on_threads(input)) {
         const std::uint64_t chunk_bytes = *parse_number(options.chunk_bytes);
         return scan_on_threads(input, jobs, chunk_bytes != 0 ? chunk_bytes : kScanChunkBytes,
-                               renderers);
+                               renderers, progress);
     }
     qax::FileSource file(input.file());
+    MeteredSource metered(file, progress);
     // A log may be UTF-16 (as Windows PowerShell writes with ">").
-    qax::TextSource text(file);
+    qax::TextSource text(metered);
     qax::LogScanner scanner(text);
     const std::unique_ptr<ScanRenderer> renderer = renderers();
     ScanSteps steps;
-    bool cut = false;
+    ScanTally tally;
     if (!scan_steps(scanner, *renderer, steps,
-                    [&](ScanSteps &step) { return write_steps(step, cut); })) {
+                    [&](ScanSteps &step) { return write_steps(step, tally); })) {
         return kBadData; // the output failed
     }
     if (scanner.failed()) {
@@ -401,7 +388,7 @@ int run_scan(const ScanOptions &options)
         }
         return kBadData;
     }
-    return cut ? kBadData : kSuccess;
+    return tally.status(input);
 }
 
 } // namespace
@@ -420,6 +407,7 @@ Command add_scan(CLI::App &app)
                    "With --type: write the blocks' bytes back to back, as binary records");
     scan->add_flag("--verbose", options->verbose,
                    "List the lines passed over, with their numbers, on standard error");
+    add_progress_options(*scan, options->progress);
     scan->add_option("-j,--jobs", options->jobs,
                      "Threads that scan the log (default: the cores for a regular file of "
                      "1 MiB or more, else 1)")
@@ -430,11 +418,12 @@ Command add_scan(CLI::App &app)
         ->group("")
         ->check(number_check(kMaxScanChunkBytes));
     scan->footer("One JSON line per block: line, type, fields (as 'print --format json'),\n"
-                 "also (other types that match), partial and broke (a block cut short;\n"
-                 "the exit status is then 1), cut (a longer match of another type that\n"
-                 "was cut short; exit status 1). Dumps: address and bytes in hex, 4096 bytes\n"
-                 "at most a line. Times: layout and the members shown. COAUTHINFO:\n"
-                 "the members and principal_name.\n"
+                 "also (other types that read the same lines completely), partial and\n"
+                 "broke (a block cut short; the exit status is then 1), headless and\n"
+                 "first_row (a record whose first lines are missing or damaged, from its\n"
+                 "line first_row on). Dumps: address and bytes in hex, in pieces cut at\n"
+                 "multiples of 4096. Times: layout and the members shown. COAUTHINFO:\n"
+                 "the members and principal_name. No block found: exit status 1.\n"
                  "\n"
                  "Examples:\n"
                  "  qaxdbg scan app.log\n"

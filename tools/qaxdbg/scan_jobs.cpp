@@ -113,11 +113,20 @@ bool scan_steps(qax::LogScanner &scanner, ScanRenderer &renderer, ScanSteps &ste
     return !context.stopped;
 }
 
-bool write_steps(ScanSteps &steps, bool &bad)
+int ScanTally::status(const Input &input) const
+{
+    if (!found) {
+        message("%s: no block found", input.name());
+        return kBadData;
+    }
+    return bad ? kBadData : kSuccess;
+}
+
+bool write_steps(ScanSteps &steps, ScanTally &tally)
 {
     for (std::size_t i = 0; i < steps.size(); ++i) {
         steps.write(i);
-        bad = bad || steps[i].bad;
+        tally.count(steps[i]);
         if (steps[i].block && output_failed()) {
             steps.clear();
             return false;
@@ -134,7 +143,7 @@ bool scans_on_threads(const Input &)
     return false; // the threads are the Linux tool's
 }
 
-int scan_on_threads(const Input &, unsigned, std::uint64_t, const ScanRendererFactory &)
+int scan_on_threads(const Input &, unsigned, std::uint64_t, const ScanRendererFactory &, Progress &)
 {
     return kBadUsage;
 }
@@ -267,8 +276,10 @@ struct Chunk {
 class ThreadedScan {
   public:
     ThreadedScan(const Input &input, std::uint64_t origin, std::uint64_t size, unsigned jobs,
-                 std::uint64_t chunk_bytes, const ScanRendererFactory &renderers)
-        : input_(input), fd_(fileno(input.file())), origin_(origin), chunk_bytes_(chunk_bytes),
+                 std::uint64_t chunk_bytes, const ScanRendererFactory &renderers,
+                 Progress &progress)
+        : input_(input), progress_(progress), size_(size), fd_(fileno(input.file())),
+          origin_(origin), chunk_bytes_(chunk_bytes),
           chunk_count_(std::max<std::uint64_t>(1, (size - origin + chunk_bytes - 1) / chunk_bytes)),
           renderers_(renderers), ring_(static_cast<std::size_t>(std::min<std::uint64_t>(
                                      chunk_count_, 2 * std::uint64_t{jobs})))
@@ -314,12 +325,14 @@ class ThreadedScan {
     std::optional<int> rescan(std::uint64_t &k, std::size_t &i);
 
     const Input &input_;
+    Progress &progress_;
+    const std::uint64_t size_;
     const int fd_;
     const std::uint64_t origin_;
     const std::uint64_t chunk_bytes_;
     const std::uint64_t chunk_count_;
     const ScanRendererFactory &renderers_;
-    bool bad_ = false;
+    ScanTally tally_;
 
     std::mutex mutex_;
     std::condition_variable changed_; // a chunk handed out, counted, based or done, or stop
@@ -477,13 +490,16 @@ void ThreadedScan::release(std::uint64_t k)
             ++released_;
         }
     }
+    // The meter counts the chunks written.
+    const std::uint64_t begin = origin_ + k * chunk_bytes_;
+    progress_.advance(begin >= size_ ? 0 : std::min(chunk_bytes_, size_ - begin));
     dispatch();
 }
 
 bool ThreadedScan::write(const ScanSteps &steps, std::size_t i)
 {
     steps.write(i);
-    bad_ = bad_ || steps[i].bad;
+    tally_.count(steps[i]);
     return !(steps[i].block && output_failed());
 }
 
@@ -543,7 +559,7 @@ std::optional<int> ThreadedScan::rescan(std::uint64_t &k, std::size_t &i)
     if (file.failed()) {
         return read_error(file.error());
     }
-    return bad_ ? kBadData : kSuccess;
+    return tally_.status(input_);
 }
 
 int ThreadedScan::run()
@@ -559,7 +575,7 @@ int ThreadedScan::run()
             }
         }
         if (last) {
-            return chunk.error != 0 ? read_error(chunk.error) : bad_ ? kBadData : kSuccess;
+            return chunk.error != 0 ? read_error(chunk.error) : tally_.status(input_);
         }
         // Past its end, until a step begins at a line's start where the next
         // chunk's scan began one too.
@@ -584,7 +600,7 @@ int ThreadedScan::run()
             return read_error(chunk.error);
         }
         if (chunk.valid == kNone) {
-            return bad_ ? kBadData : kSuccess; // it was read to the end
+            return tally_.status(input_); // it was read to the end
         }
         if (const std::optional<int> status = rescan(k, i)) {
             return *status;
@@ -611,7 +627,7 @@ bool scans_on_threads(const Input &input)
 }
 
 int scan_on_threads(const Input &input, unsigned jobs, std::uint64_t chunk_bytes,
-                    const ScanRendererFactory &renderers)
+                    const ScanRendererFactory &renderers, Progress &progress)
 {
     struct stat status {};
     const int fd = fileno(input.file());
@@ -621,7 +637,8 @@ int scan_on_threads(const Input &input, unsigned jobs, std::uint64_t chunk_bytes
         return kBadData;
     }
     ThreadedScan scan(input, static_cast<std::uint64_t>(origin),
-                      static_cast<std::uint64_t>(status.st_size), jobs, chunk_bytes, renderers);
+                      static_cast<std::uint64_t>(status.st_size), jobs, chunk_bytes, renderers,
+                      progress);
     return scan.run();
 }
 

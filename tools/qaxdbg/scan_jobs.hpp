@@ -17,6 +17,7 @@
 
 #include "common.hpp"
 #include "input/log_scan.hpp"
+#include "progress.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -32,9 +33,9 @@ namespace qaxdbg {
 struct ScanStep {
     std::uint64_t line = 0;
     bool line_start = true; // false: a block on the rest of a time's line
-    bool block = false;     // a block written: the output is checked after it
-    bool bad = false;       // a block cut short or beside a cut one: exit status 1
-    std::size_t end = 0;    // its pieces end here
+    bool block = false;  // a block written (of the type asked for): the output is checked after it
+    bool bad = false;    // a block cut short: exit status 1
+    std::size_t end = 0; // its pieces end here
 };
 
 // Steps with what they write, in order.
@@ -93,9 +94,23 @@ using ScanRendererFactory = std::function<std::unique_ptr<ScanRenderer>()>;
 bool scan_steps(qax::LogScanner &scanner, ScanRenderer &renderer, ScanSteps &steps,
                 const std::function<bool(ScanSteps &)> &on_step);
 
+// What the steps written tell the exit status.
+struct ScanTally {
+    bool bad = false;   // a block cut short
+    bool found = false; // a block at all
+
+    void count(const ScanStep &step)
+    {
+        bad = bad || step.bad;
+        found = found || step.block;
+    }
+    // The exit status at the end of the log (a message when no block was found).
+    int status(const Input &input) const;
+};
+
 // Writes the steps and empties them; false once the output failed after a
-// block. bad is set for a bad step.
-bool write_steps(ScanSteps &steps, bool &bad);
+// block.
+bool write_steps(ScanSteps &steps, ScanTally &tally);
 
 // Log bytes per chunk by default, and the most the hidden option takes;
 // the lines a thread scans past its chunk to meet the next one's scan.
@@ -108,9 +123,9 @@ inline constexpr std::uint64_t kSeamLines = 1024;
 bool scans_on_threads(const Input &input);
 
 // Scans the log of input on jobs threads, chunk_bytes a chunk, writing what
-// one thread writes; the exit status.
+// one thread writes, the chunks written shown by progress; the exit status.
 int scan_on_threads(const Input &input, unsigned jobs, std::uint64_t chunk_bytes,
-                    const ScanRendererFactory &renderers);
+                    const ScanRendererFactory &renderers, Progress &progress);
 
 } // namespace qaxdbg
 
