@@ -1,7 +1,16 @@
-# The Windows build (mingw-w64, cmake/mingw-i686.cmake): where the binaries
-# land and which C runtime the library writes through.
+# The Windows build (mingw-w64, cmake/mingw-i686.cmake or cmake/mingw-x86_64.cmake):
+# where the binaries land and which C runtime the library writes through.
 if(NOT WIN32)
   return()
+endif()
+
+# The architecture: llvm-dlltool's machine and the archive's suffix.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(QAXDBG_WINDOWS_MACHINE i386:x86-64)
+  set(QAXDBG_WINDOWS_FLAVOUR win64)
+else()
+  set(QAXDBG_WINDOWS_MACHINE i386)
+  set(QAXDBG_WINDOWS_FLAVOUR win32)
 endif()
 
 # QaxDbg.dll and the programs side by side, so that programs find the DLL;

@@ -1,5 +1,6 @@
-# The Windows archive (cmake --workflow --preset package-windows): the install
-# rules below and CPack's ZIP generator, from the windows build tree.
+# The Windows archives (cmake --workflow --preset package-windows, -windows64):
+# the install rules below and CPack's ZIP generator, from the windows or
+# windows64 build tree; QaxDbg-VERSION-win32.zip or -win64.zip.
 #   bin/QaxDbg.dll, bin/qaxdbg.exe    msvcrt.dll builds
 #   bin/ucrt/QaxDbg.dll               the same library against the Universal CRT
 #   lib/libQaxDbg.dll.a, lib/QaxDbg.lib, lib/QaxDbg.def, lib/ucrt/QaxDbg.lib
@@ -9,13 +10,14 @@ if(NOT WIN32)
 endif()
 
 # QaxDbg.lib: the import library in the format Microsoft's linker reads, made
-# from the module-definition file. Its symbols carry the i386 cdecl
-# underscore (_fDumpData) and import the undecorated export names.
+# from the module-definition file. On i686 its symbols carry the cdecl
+# underscore (_fDumpData) and import the undecorated export names; x86-64 has
+# one calling convention and no decoration.
 find_program(QAXDBG_DLLTOOL NAMES llvm-dlltool llvm-dlltool-14 REQUIRED
              DOC "llvm-dlltool (Debian's llvm package, scripts/install-deps.sh --windows)")
 set(QAXDBG_MSVC_IMPORT_LIB ${PROJECT_BINARY_DIR}/lib/QaxDbg.lib)
 add_custom_command(OUTPUT ${QAXDBG_MSVC_IMPORT_LIB}
-  COMMAND ${QAXDBG_DLLTOOL} -m i386 -d ${PROJECT_BINARY_DIR}/QaxDbg.def -l ${QAXDBG_MSVC_IMPORT_LIB}
+  COMMAND ${QAXDBG_DLLTOOL} -m ${QAXDBG_WINDOWS_MACHINE} -d ${PROJECT_BINARY_DIR}/QaxDbg.def -l ${QAXDBG_MSVC_IMPORT_LIB}
   DEPENDS ${PROJECT_BINARY_DIR}/QaxDbg.def
   COMMENT "QaxDbg.lib from QaxDbg.def")
 add_custom_target(qaxdbg_msvc_import_lib ALL DEPENDS ${QAXDBG_MSVC_IMPORT_LIB})
@@ -56,7 +58,7 @@ install(FILES README.md LICENSE CHANGELOG.md DESTINATION .)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME QaxDbg)
 set(CPACK_PACKAGE_VENDOR "The QaxDbg developers")
-set(CPACK_PACKAGE_FILE_NAME QaxDbg-${PROJECT_VERSION}-win32)
+set(CPACK_PACKAGE_FILE_NAME QaxDbg-${PROJECT_VERSION}-${QAXDBG_WINDOWS_FLAVOUR})
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)

@@ -4,7 +4,7 @@ if(NOT WIN32)
 endif()
 
 # objdump of the mingw-w64 binutils; the build machine's own reads PE files too.
-find_program(QAXDBG_OBJDUMP NAMES i686-w64-mingw32-objdump x86_64-w64-mingw32-objdump objdump
+find_program(QAXDBG_OBJDUMP NAMES ${QAXDBG_MINGW_TRIPLET}-objdump objdump
              REQUIRED)
 
 # Every name of src/exports.txt at its ordinal, and nothing else.
