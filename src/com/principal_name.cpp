@@ -12,8 +12,8 @@
 // inside the line.
 #include "principal_name.hpp"
 
+#include "common/utf16.hpp"
 #include "output/output.h"
-#include "output/utf16.hpp"
 
 #ifndef _WIN32
 #include <climits>

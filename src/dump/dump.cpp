@@ -1,6 +1,7 @@
 // The dump's line renderer and paging loop.
 #include "dump.hpp"
 
+#include "common/hex_digits.hpp"
 #include "output/output.h"
 
 #include <array>
@@ -10,13 +11,11 @@
 namespace qax {
 namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
 // The two digits of every byte value.
 constexpr auto kByteDigits = [] {
     std::array<std::array<char, 2>, 256> digits{};
     for (std::size_t b = 0; b < 256; ++b) {
-        digits[b] = {kHexDigits[b >> 4], kHexDigits[b & 0x0F]};
+        digits[b] = {hex::kUpperDigits[b >> 4], hex::kUpperDigits[b & 0x0F]};
     }
     return digits;
 }();

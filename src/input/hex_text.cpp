@@ -2,6 +2,7 @@
 // input buffer.
 #include "hex_text.hpp"
 
+#include "common/hex_digits.hpp"
 #include "output/output.h"
 
 #include <algorithm>
@@ -10,20 +11,6 @@
 
 namespace qax {
 namespace {
-
-int hex_value(int c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
 
 bool is_blank(int c)
 {
@@ -39,12 +26,12 @@ bool is_separator(int c)
 bool fits_dump_start(int c, std::size_t at)
 {
     if (at < kDumpAddressDigits) {
-        return hex_value(c) >= 0;
+        return hex::digit_value(c) >= 0;
     }
     if (at < kDumpHexColumn) {
         return c == ' ';
     }
-    return at == kDumpHexColumn && hex_value(c) >= 0;
+    return at == kDumpHexColumn && hex::digit_value(c) >= 0;
 }
 
 constexpr const char *kPair = "a hex digit pair";
@@ -206,7 +193,7 @@ void HexTextSource::emit(unsigned value, std::uint64_t column, int c)
 
 void HexTextSource::plain_char(int c, std::uint64_t column)
 {
-    const int digit = hex_value(c);
+    const int digit = hex::digit_value(c);
     switch (token_) {
     case Token::between:
         if (digit >= 0) {
@@ -308,7 +295,7 @@ void HexTextSource::check_dump_line(int next)
         }
     }
     const auto digit_at = [&](std::size_t at) {
-        return at < length ? hex_value(static_cast<unsigned char>(text[at])) : -1;
+        return at < length ? hex::digit_value(static_cast<unsigned char>(text[at])) : -1;
     };
     std::uint32_t address = 0;
     for (std::size_t i = 0; i < kDumpAddressDigits; ++i) {
@@ -338,8 +325,8 @@ void HexTextSource::check_dump_line(int next)
     for (std::size_t at = 0; !exact && at < common; ++at) {
         const int c = static_cast<unsigned char>(text[at]);
         const int want = static_cast<unsigned char>(line[at]);
-        const bool same = at < kDumpCharacterColumn && hex_value(want) >= 0
-                              ? hex_value(c) == hex_value(want)
+        const bool same = at < kDumpCharacterColumn && hex::digit_value(want) >= 0
+                              ? hex::digit_value(c) == hex::digit_value(want)
                               : c == want;
         if (!same) {
             fail(line_column_ + at, c, dump_column_expects(at));

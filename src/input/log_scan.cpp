@@ -6,6 +6,7 @@
 
 #include "com/coauthinfo.hpp"
 #include "com/principal_name.hpp"
+#include "common/hex_digits.hpp"
 #include "dump/dump.hpp"
 #include "output/output.h"
 #include "time/system_time.hpp"
@@ -166,17 +167,6 @@ bool is_digit(char c)
     return c >= '0' && c <= '9';
 }
 
-int hex_digit(char c)
-{
-    if (is_digit(c)) {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // Takes line apart along format: its literal characters must stand in the
 // line as they are; each conversion (%X, %d, %u with a zero flag and a
 // width, and one %s: a weekday) reads a number into values. A final "\n"
@@ -247,8 +237,8 @@ Scanned scan_format(const char *format, std::string_view line, std::int64_t *val
         std::size_t digits = 0;
         const int base = conv == 'X' ? 16 : 10;
         for (; p < line.size(); ++p, ++digits) {
-            const int d =
-                base == 16 ? hex_digit(line[p]) : (is_digit(line[p]) ? line[p] - '0' : -1);
+            const int d = base == 16 ? hex::upper_digit_value(line[p])
+                                     : (is_digit(line[p]) ? line[p] - '0' : -1);
             if (d < 0) {
                 break;
             }
@@ -575,7 +565,7 @@ std::size_t read_dump_line(std::string_view line, unsigned char (&bytes)[kDumpBy
     }
     address = 0;
     for (std::size_t i = 0; i < kDumpAddressDigits; ++i) {
-        const int d = hex_digit(line[i]);
+        const int d = hex::upper_digit_value(line[i]);
         if (d < 0) {
             return 0;
         }
@@ -597,9 +587,9 @@ std::size_t read_dump_line(std::string_view line, unsigned char (&bytes)[kDumpBy
         }
         std::size_t pairs = 0;
         while (pairs < 2 && count < kDumpBytesPerLine && p + 1 < line.size() &&
-               hex_digit(line[p]) >= 0 && hex_digit(line[p + 1]) >= 0) {
-            bytes[count++] =
-                static_cast<unsigned char>(hex_digit(line[p]) << 4 | hex_digit(line[p + 1]));
+               hex::upper_digit_value(line[p]) >= 0 && hex::upper_digit_value(line[p + 1]) >= 0) {
+            bytes[count++] = static_cast<unsigned char>(hex::upper_digit_value(line[p]) << 4 |
+                                                        hex::upper_digit_value(line[p + 1]));
             p += 2;
             ++pairs;
         }
@@ -838,8 +828,9 @@ bool LogScanner::scan_coauthinfo(LogBlock &block)
         }
         std::uint64_t value = 0;
         std::size_t digits = 0;
-        for (; p < text.size() && hex_digit(text[p]) >= 0 && digits <= 16; ++p, ++digits) {
-            value = value << 4 | static_cast<std::uint64_t>(hex_digit(text[p]));
+        for (; p < text.size() && hex::upper_digit_value(text[p]) >= 0 && digits <= 16;
+             ++p, ++digits) {
+            value = value << 4 | static_cast<std::uint64_t>(hex::upper_digit_value(text[p]));
         }
         if (digits == 0 || digits > 16 || value > UINTPTR_MAX) {
             break;

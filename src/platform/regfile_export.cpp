@@ -1,5 +1,6 @@
 #include "regfile_export.hpp"
 
+#include "hex_digits.hpp"
 #include "registry_text.hpp"
 
 #include <vector>
@@ -51,14 +52,13 @@ bool is_plain_string(const Value &value)
 void append_hex(std::u16string &out, std::size_t line_start, DWORD type,
                 const std::vector<BYTE> &bytes)
 {
-    static constexpr char digits[] = "0123456789abcdef";
     if (type == REG_BINARY) {
         append_ascii(out, "hex:");
     } else {
         append_ascii(out, "hex(");
         std::string number;
         for (DWORD rest = type; number.empty() || rest != 0; rest >>= 4) {
-            number.insert(number.begin(), digits[rest & 0xF]);
+            number.insert(number.begin(), qax::hex::kLowerDigits[rest & 0xF]);
         }
         append_ascii(out, number);
         append_ascii(out, "):");
@@ -68,8 +68,8 @@ void append_hex(std::u16string &out, std::size_t line_start, DWORD type,
             append_ascii(out, "\\\r\n  ");
             line_start = out.size() - 2;
         }
-        out.push_back(static_cast<char16_t>(digits[bytes[i] >> 4]));
-        out.push_back(static_cast<char16_t>(digits[bytes[i] & 0xF]));
+        out.push_back(static_cast<char16_t>(qax::hex::kLowerDigits[bytes[i] >> 4]));
+        out.push_back(static_cast<char16_t>(qax::hex::kLowerDigits[bytes[i] & 0xF]));
         if (i + 1 < bytes.size()) {
             out.push_back(u',');
         }
@@ -89,12 +89,11 @@ void append_value(std::u16string &out, const Value &value)
         append_quoted(out, std::string_view(reinterpret_cast<const char *>(value.data.data()),
                                             value.data.size() - 1));
     } else if (value.type == REG_DWORD && value.data.size() == 4) {
-        static constexpr char digits[] = "0123456789abcdef";
         append_ascii(out, "dword:");
         for (int byte = 3; byte >= 0; --byte) {
             const BYTE b = value.data[static_cast<std::size_t>(byte)];
-            out.push_back(static_cast<char16_t>(digits[b >> 4]));
-            out.push_back(static_cast<char16_t>(digits[b & 0xF]));
+            out.push_back(static_cast<char16_t>(qax::hex::kLowerDigits[b >> 4]));
+            out.push_back(static_cast<char16_t>(qax::hex::kLowerDigits[b & 0xF]));
         }
     } else if (value.type == REG_SZ || value.type == REG_EXPAND_SZ || value.type == REG_MULTI_SZ) {
         // Text types hold UTF-16 in the file.

@@ -1,8 +1,10 @@
 #include "regfile_parse.hpp"
 
-#include "registry/root_keys.hpp"
+#include "ascii_case.hpp"
+#include "hex_digits.hpp"
 #include "registry_store.hpp"
 #include "registry_text.hpp"
+#include "root_keys.hpp"
 
 #include <algorithm>
 #include <array>
@@ -173,25 +175,6 @@ bool is_blank(char32_t c)
 bool ends_line(char32_t c)
 {
     return c == Reader::end_of_line || c == Reader::end_of_file;
-}
-
-int hex_digit(char32_t c)
-{
-    if (c >= '0' && c <= '9') {
-        return static_cast<int>(c - '0');
-    }
-    if (c >= 'a' && c <= 'f') {
-        return static_cast<int>(c - 'a' + 10);
-    }
-    if (c >= 'A' && c <= 'F') {
-        return static_cast<int>(c - 'A' + 10);
-    }
-    return -1;
-}
-
-char32_t lower(char32_t c)
-{
-    return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
 }
 
 std::size_t units_of(char32_t c)
@@ -507,12 +490,12 @@ class Parser {
             return true;
         }
         DWORD type = 0;
-        if (lower(c) == 'd') {
+        if (qax::ascii::to_lower(c) == 'd') {
             if (!word("dword:") || !dword()) {
                 return false;
             }
             type = REG_DWORD;
-        } else if (lower(c) == 'h') {
+        } else if (qax::ascii::to_lower(c) == 'h') {
             if (!word("hex") || !hex_type(type) || !hex_bytes(type)) {
                 return false;
             }
@@ -531,7 +514,7 @@ class Parser {
     {
         const std::size_t column = in_.column();
         for (const char letter : text) {
-            if (lower(in_.peek()) != static_cast<char32_t>(letter)) {
+            if (qax::ascii::to_lower(in_.peek()) != static_cast<char32_t>(letter)) {
                 return fail(in_.line(), column,
                             "expected a string in quotes, dword:, hex:, hex(N): or -");
             }
@@ -547,7 +530,8 @@ class Parser {
         const std::size_t column = in_.column();
         number = 0;
         std::size_t digits = 0;
-        for (int digit = hex_digit(in_.peek()); digit >= 0; digit = hex_digit(in_.peek())) {
+        for (int digit = qax::hex::digit_value(in_.peek()); digit >= 0;
+             digit = qax::hex::digit_value(in_.peek())) {
             if (++digits > max_digits) {
                 return fail(line, column, expected);
             }
@@ -618,12 +602,12 @@ class Parser {
             if (!after_separator) {
                 return fail_here("expected \",\" or the end of the line");
             }
-            int high = hex_digit(c);
+            int high = qax::hex::digit_value(c);
             if (high < 0) {
                 return fail_here("expected a hexadecimal byte");
             }
             in_.next();
-            if (const int low = hex_digit(in_.peek()); low >= 0) {
+            if (const int low = qax::hex::digit_value(in_.peek()); low >= 0) {
                 high = (high << 4) | low;
                 in_.next();
             }

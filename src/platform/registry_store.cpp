@@ -1,10 +1,11 @@
 #include "registry_store.hpp"
 
-#include "registry/root_keys.hpp"
 #include "registry_text.hpp"
+#include "root_keys.hpp"
 
 #include <ctime>
 #include <iterator>
+#include <string_view>
 #include <utility>
 
 namespace qaxreg {
@@ -12,6 +13,30 @@ namespace {
 
 using qax::registry::kRootKeys;
 static_assert(kRootKeys.size() == root_count);
+
+// QaxPlatform.h spells the root handles' values once more, as its callers
+// cannot include root_keys.hpp; each must be the value of the root of its
+// name there. With QAX_ROOT_KEY left out, an HKEY_* macro is its number.
+constexpr std::uint32_t root_value(std::string_view name)
+{
+    for (const qax::registry::RootKey &root : kRootKeys) {
+        if (name == root.name) {
+            return root.value;
+        }
+    }
+    return 0;
+}
+#pragma push_macro("QAX_ROOT_KEY")
+#undef QAX_ROOT_KEY
+#define QAX_ROOT_KEY(value) (value)
+#define QAX_CHECK_ROOT(root)                                                                       \
+    static_assert((root) == root_value(#root), #root " differs from root_keys.hpp")
+QAX_CHECK_ROOT(HKEY_CLASSES_ROOT);
+QAX_CHECK_ROOT(HKEY_CURRENT_USER);
+QAX_CHECK_ROOT(HKEY_LOCAL_MACHINE);
+QAX_CHECK_ROOT(HKEY_USERS);
+#undef QAX_CHECK_ROOT
+#pragma pop_macro("QAX_ROOT_KEY")
 
 // Handle values. A handle names slot s with generation g as
 // tag | g << slot_bits | (s + 1): never null, never one of the root values

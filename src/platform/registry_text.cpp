@@ -1,5 +1,7 @@
 #include "registry_text.hpp"
 
+#include "ascii_case.hpp"
+
 namespace qaxreg {
 namespace {
 
@@ -21,7 +23,7 @@ void append_unit(std::u16string &out, char32_t character)
 char16_t upper(char16_t c)
 {
     if (c < 0x80) {
-        return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 0x20) : c;
+        return qax::ascii::to_upper(c);
     }
     if ((c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x3B1 && c <= 0x3CB && c != 0x3C2) ||
         (c >= 0x430 && c <= 0x44F) || (c >= 0xFF41 && c <= 0xFF5A)) {

@@ -9,7 +9,7 @@
 #ifndef QAXPLATFORM_REGISTRY_TEXT_HPP
 #define QAXPLATFORM_REGISTRY_TEXT_HPP
 
-#include "output/utf16.hpp"
+#include "utf16.hpp"
 
 #include <cstddef>
 #include <cstdint>

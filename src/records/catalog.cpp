@@ -1,8 +1,9 @@
 // The catalog of record types: the list of their descriptors.
 #include "catalog.hpp"
 
+#include "common/ascii_case.hpp"
+
 #include <array>
-#include <cctype>
 
 namespace qax {
 namespace {
@@ -15,20 +16,6 @@ constexpr std::array kTypes{
     &v_debug_descriptor, &qax_v_tdr_descriptor,
 };
 
-bool same_name(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::toupper(static_cast<unsigned char>(a[i])) !=
-            std::toupper(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 std::span<const RecordDescriptor *const> record_types()
@@ -39,7 +26,7 @@ std::span<const RecordDescriptor *const> record_types()
 const RecordDescriptor *find_record_type(std::string_view name)
 {
     for (const RecordDescriptor *type : kTypes) {
-        if (same_name(type->name, name)) {
+        if (ascii::equal_ignoring_case(type->name, name)) {
             return type;
         }
     }

@@ -1,5 +1,6 @@
 #include "json_writer.hpp"
 
+#include "common/hex_digits.hpp"
 #include "output/walk.hpp"
 #include "records/envelope.hpp"
 
@@ -14,7 +15,6 @@ namespace qaxdbg {
 
 void append_json_string(std::string &out, std::string_view text)
 {
-    static constexpr char kHex[] = "0123456789abcdef";
     out += '"';
     std::size_t plain = 0; // characters not yet appended that need no escape
     const auto flush = [&](std::size_t at) {
@@ -52,8 +52,8 @@ void append_json_string(std::string &out, std::string_view text)
             }
             flush(i);
             out += "\\u00";
-            out += kHex[c >> 4];
-            out += kHex[c & 0x0F];
+            out += qax::hex::kLowerDigits[c >> 4];
+            out += qax::hex::kLowerDigits[c & 0x0F];
             continue;
         }
         flush(i);

@@ -10,14 +10,14 @@
 #include "QaxDbg.h"
 #include "commands.hpp"
 #include "common.hpp"
+#include "common/ascii_case.hpp"
+#include "common/hex_digits.hpp"
+#include "common/root_keys.hpp"
 #include "host.hpp"
 #include "json_writer.hpp"
 #include "registry/registry.hpp"
-#include "registry/root_keys.hpp"
 
-#include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -37,12 +37,6 @@ struct RegOptions {
     std::string format = "text";
 };
 
-bool same_text(std::string_view a, std::string_view b)
-{
-    return std::ranges::equal(
-        a, b, [](unsigned char x, unsigned char y) { return std::toupper(x) == std::toupper(y); });
-}
-
 // "HKCU\Software\x": the root's handle and the path under it (empty for the
 // root itself); false when the text names no root.
 bool parse_key(std::string_view text, HKEY &root, std::string &path)
@@ -50,7 +44,8 @@ bool parse_key(std::string_view text, HKEY &root, std::string &path)
     const std::size_t slash = text.find('\\');
     const std::string_view name = text.substr(0, slash);
     for (const qax::registry::RootKey &candidate : qax::registry::kRootKeys) {
-        if (same_text(name, candidate.name) || same_text(name, candidate.short_name)) {
+        if (qax::ascii::equal_ignoring_case(name, candidate.name) ||
+            qax::ascii::equal_ignoring_case(name, candidate.short_name)) {
             // Sign-extended, as the platform's own HKEY_* constants are.
             root = reinterpret_cast<HKEY>( // NOLINT(performance-no-int-to-ptr)
                 static_cast<std::intptr_t>(static_cast<std::int32_t>(candidate.value)));
@@ -131,12 +126,11 @@ bool is_string_list(std::string_view data)
 
 std::string hex_of(const unsigned char *bytes, std::size_t size)
 {
-    static constexpr char kDigits[] = "0123456789abcdef";
     std::string hex;
     hex.reserve(2 * size);
     for (std::size_t i = 0; i < size; ++i) {
-        hex += kDigits[bytes[i] >> 4];
-        hex += kDigits[bytes[i] & 0x0F];
+        hex += qax::hex::kLowerDigits[bytes[i] >> 4];
+        hex += qax::hex::kLowerDigits[bytes[i] & 0x0F];
     }
     return hex;
 }

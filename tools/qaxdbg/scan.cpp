@@ -3,6 +3,8 @@
 #include "com/coauthinfo.hpp"
 #include "commands.hpp"
 #include "common.hpp"
+#include "common/ascii_case.hpp"
+#include "common/hex_digits.hpp"
 #include "input/log_scan.hpp"
 #include "json_writer.hpp"
 
@@ -36,14 +38,6 @@ struct Selection {
     bool coauthinfo = false;
     bool all = true;
 };
-
-bool same_name(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 // The match of the selected record type in block, if it has one.
 const qax::TypeMatch *selected(const Selection &selection, const qax::LogBlock &block)
@@ -111,12 +105,11 @@ void append_fields_read(std::string &out, const qax::RecordDescriptor &type, std
 
 std::string hex(std::span<const unsigned char> bytes)
 {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string text;
     text.reserve(bytes.size() * 2);
     for (const unsigned char b : bytes) {
-        text += kDigits[b >> 4];
-        text += kDigits[b & 0xF];
+        text += qax::hex::kUpperDigits[b >> 4];
+        text += qax::hex::kUpperDigits[b & 0xF];
     }
     return text;
 }
@@ -340,9 +333,9 @@ int run_scan(const ScanOptions &options)
     Selection selection;
     if (options.type) {
         selection.all = false;
-        selection.dump = same_name(*options.type, kDumpType);
-        selection.time = same_name(*options.type, kTimeType);
-        selection.coauthinfo = same_name(*options.type, kCoauthinfoType);
+        selection.dump = qax::ascii::equal_ignoring_case(*options.type, kDumpType);
+        selection.time = qax::ascii::equal_ignoring_case(*options.type, kTimeType);
+        selection.coauthinfo = qax::ascii::equal_ignoring_case(*options.type, kCoauthinfoType);
         selection.record = qax::find_record_type(*options.type);
         if (!selection.dump && !selection.time && !selection.coauthinfo &&
             selection.record == nullptr) {

@@ -2,8 +2,8 @@
 // key paths on a command line write them, and their handle values. Shared by
 // the Linux store and the qaxdbg tool (which runs on Windows too), so it needs
 // no platform header.
-#ifndef QAXDBG_REGISTRY_ROOT_KEYS_HPP
-#define QAXDBG_REGISTRY_ROOT_KEYS_HPP
+#ifndef QAXDBG_COMMON_ROOT_KEYS_HPP
+#define QAXDBG_COMMON_ROOT_KEYS_HPP
 
 #include <array>
 #include <cstdint>
@@ -26,4 +26,4 @@ inline constexpr std::array<RootKey, 4> kRootKeys = {{
 
 } // namespace qax::registry
 
-#endif // QAXDBG_REGISTRY_ROOT_KEYS_HPP
+#endif // QAXDBG_COMMON_ROOT_KEYS_HPP

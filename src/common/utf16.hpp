@@ -2,8 +2,8 @@
 // makes a character beyond U+FFFF, and back. Header only, without platform
 // headers: the library's principal-name printer and the Linux stand-in's
 // .reg text both use it.
-#ifndef QAXDBG_OUTPUT_UTF16_HPP
-#define QAXDBG_OUTPUT_UTF16_HPP
+#ifndef QAXDBG_COMMON_UTF16_HPP
+#define QAXDBG_COMMON_UTF16_HPP
 
 namespace qax::utf16 {
 
@@ -42,4 +42,4 @@ static_assert(join_surrogates(high_surrogate(0x1F600), low_surrogate(0x1F600)) =
 
 } // namespace qax::utf16
 
-#endif // QAXDBG_OUTPUT_UTF16_HPP
+#endif // QAXDBG_COMMON_UTF16_HPP
