@@ -9,7 +9,10 @@
 #    a QAXDBG_CRT that contradicts the compiler is a configure error;
 #  - tests/windows/lld_consumer.c linked by lld-link against lib/QaxDbg.lib
 #    (and lib/ucrt/QaxDbg.lib) with no Microsoft runtime, for each DLL;
-#  - qaxdbg.exe from the archive.
+#  - qaxdbg.exe from the archive;
+#  - the version resource of each binary, README.txt and the notices with
+#    CR LF line ends, and the debug archive: one .debug file per stripped
+#    binary, which the binary names (with its CRC) in .gnu_debuglink.
 #   scripts/test-windows-archive.sh [win32|win64]...   (default: both)
 # Run after `cmake --workflow --preset package-windows` (win32) and
 # `cmake --workflow --preset package-windows64` (win64).
@@ -43,9 +46,40 @@ check_archive() {
   for file in bin/QaxDbg.dll bin/qaxdbg.exe bin/ucrt/QaxDbg.dll lib/libQaxDbg.dll.a \
               lib/QaxDbg.lib lib/QaxDbg.def lib/ucrt/QaxDbg.lib include/QaxDbg.h \
               lib/cmake/QaxDbg/QaxDbgConfig.cmake lib/cmake/QaxDbg/QaxDbgRuntime.cmake \
-              lib/pkgconfig/qaxdbg.pc README.md LICENSE CHANGELOG.md; do
+              lib/pkgconfig/qaxdbg.pc README.txt THIRD-PARTY-NOTICES.txt LICENSE CHANGELOG.md; do
     [ -f "$pkg/$file" ] || fail "$zip has no $file"
   done
+
+  [ -f "$pkg/README.md" ] && fail "$zip holds the project's README.md"
+  for file in README.txt THIRD-PARTY-NOTICES.txt; do
+    [ "$(grep -c $'\r$' "$pkg/$file")" = "$(wc -l <"$pkg/$file")" ] || fail "$file has a line without CR LF"
+  done
+  grep -q 'CLI11' "$pkg/THIRD-PARTY-NOTICES.txt" && grep -q 'GCC RUNTIME LIBRARY EXCEPTION' \
+    "$pkg/THIRD-PARTY-NOTICES.txt" || fail "THIRD-PARTY-NOTICES.txt lacks CLI11's or GCC's notice"
+
+  # The version resource, and the debug information beside the archive.
+  local binaries=(bin/QaxDbg.dll bin/ucrt/QaxDbg.dll bin/qaxdbg.exe)
+  cmake -DREADOBJ=llvm-readobj -DVERSION="$version" \
+    "-DFILES=$(printf "$pkg/%s;" "${binaries[@]}")" \
+    -P tests/windows/check_version_resource.cmake >/dev/null || fail "version resources of $zip"
+  local debug_zip=${zip%.zip}-debug.zip
+  [ -f "$debug_zip" ] || fail "no $debug_zip"
+  unzip -q "$debug_zip" -d "$top"
+  for file in "${binaries[@]}"; do
+    [ -f "$pkg/$file.debug" ] || fail "$debug_zip has no $file.debug"
+    $triplet-objdump -h "$pkg/$file" | grep -q '\.debug_info' && fail "$file is not stripped"
+    $triplet-objdump -h "$pkg/$file.debug" | grep -q '\.debug_info' || fail "$file.debug has no DWARF"
+    $triplet-objcopy --dump-section .gnu_debuglink="$top/link" "$pkg/$file" 2>/dev/null ||
+      fail "$file has no .gnu_debuglink"
+    python3 - "$top/link" "$pkg/$file.debug" <<'PY' || fail "$file's .gnu_debuglink does not name $file.debug"
+import os, sys, zlib
+link = open(sys.argv[1], "rb").read()
+name, crc = link[:link.index(b"\0")], int.from_bytes(link[-4:], "little")
+debug = sys.argv[2]
+sys.exit(name != os.path.basename(debug).encode() or crc != zlib.crc32(open(debug, "rb").read()))
+PY
+  done
+  echo "$flavour: version resources, README.txt, notices, debug information: in place"
 
   # The architecture, and which C runtime each DLL writes through.
   local format=pei-i386

@@ -28,3 +28,16 @@ add_test(NAME abi.windows_imports
 # The loader test looks the exports up from the list generated from
 # src/exports.txt.
 target_include_directories(qaxdbg_api_tests PRIVATE ${PROJECT_BINARY_DIR})
+
+# The version resource of the DLLs and the tool: project()'s version.
+find_program(QAXDBG_READOBJ NAMES llvm-readobj llvm-readobj-14 REQUIRED
+             DOC "llvm-readobj (Debian's llvm package, scripts/install-deps.sh --windows)")
+# The UCRT build's target is made later (cmake/WindowsPackage.cmake).
+set(versioned $<TARGET_FILE:QaxDbg>
+    $<$<TARGET_EXISTS:qaxdbg_ucrt>:${PROJECT_BINARY_DIR}/ucrt/bin/QaxDbg.dll>)
+if(TARGET qaxdbg)
+  list(APPEND versioned $<TARGET_FILE:qaxdbg>)
+endif()
+add_test(NAME abi.windows_version
+  COMMAND ${CMAKE_COMMAND} -DREADOBJ=${QAXDBG_READOBJ} -DVERSION=${PROJECT_VERSION}
+          "-DFILES=${versioned}" -P ${CMAKE_CURRENT_SOURCE_DIR}/windows/check_version_resource.cmake)

@@ -30,8 +30,12 @@ if ! command -v "$wine" >/dev/null || ! command -v "$wineserver" >/dev/null; the
   exit 2
 fi
 export WINEDEBUG=-all
-# No .NET or HTML engine installer prompts, no desktop menu entries.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# No .NET or HTML engine installer prompts, no desktop menu entries, and no
+# host for Wine's kernel drivers (winedevice.exe: mount manager, network
+# proxy), which no program here needs: in win64 prefixes it crashed now and
+# then under load (in ntoskrnl's IoCreateDevice), and its "wine: Unhandled
+# page fault" landed in the program's standard error, which it inherits.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedevice.exe=d"
 unset DISPLAY WAYLAND_DISPLAY
 
 cache=${QAXDBG_WINE_CACHE:-${TMPDIR:-/tmp}/qaxdbg-wine-$(id -u)}
