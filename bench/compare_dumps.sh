@@ -613,7 +613,7 @@ met() { awk "BEGIN { print (($1) ? \"met\" : \"missed\") }"; }
   echo "| Record printers within 1.15× of their bare writes | worst ${worst_ratio}× (${worst_type}) | $(met "$worst_ratio <= 1.15") |"
   echo "| \`qaxdbg dump\` at least 6× faster than \`xxd\` into \`/dev/null\` | ${vs_xxd}× | $(met "$vs_xxd >= 6") |"
   echo "| \`qaxdbg dump\` at least 4× faster than \`xxd\` into a file | ${vs_xxd_file}× | $(met "$vs_xxd_file >= 4") |"
-  echo "| \`fDumpData\` at least 3× faster than \`xxd\` into \`/dev/null\` | ${library_vs_xxd}× | $(met "$library_vs_xxd >= 3") |"
+  echo "| \`fDumpData\` at least 4× faster than \`xxd\` into \`/dev/null\` | ${library_vs_xxd}× | $(met "$library_vs_xxd >= 4") |"
   echo "| \`qaxdbg dump\` far ahead of \`hexdump -C\`, \`od\` and \`hexyl\` | ${vs_hexdump}×, ${vs_od}× and ${vs_hexyl}× | $(met "$vs_hexdump >= 3 && $vs_od >= 3 && $vs_hexyl >= 3") |"
   echo "| \`qaxdbg print\` with the default jobs at least 0.55 × $cores cores × one job, $largest_count records | ${text_speedup}× (JSON ${json_speedup}×) | $(met "$text_speedup >= 0.55 * $cores") |"
   echo "| \`qaxdbg print --format json\` on one job at least 4× the document per record, ${record_counts[0]} records | ${json_vs_document}× | $(met "$json_vs_document >= 4") |"

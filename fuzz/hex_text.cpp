@@ -55,7 +55,7 @@ template <typename Step> Decoded decode(std::span<const unsigned char> text, Ste
 void check_message(const qax::HexTextError &error)
 {
     QAXFUZZ_CHECK(error.line >= 1 && error.column >= 1);
-    QAXFUZZ_CHECK(error.expected != nullptr);
+    QAXFUZZ_CHECK(error.expected[0] != '\0');
     char message[256];
     const int length = qax::format_hex_error(message, sizeof message, error);
     QAXFUZZ_CHECK(length > 0 && static_cast<std::size_t>(length) == std::strlen(message));

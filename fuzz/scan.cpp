@@ -18,6 +18,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace {
 
@@ -44,21 +45,21 @@ std::string tdr_text(const unsigned char *record)
 
 // The lines of a COAUTHINFO, the principal name's from the text read (its
 // pointer is only a number here).
-std::string coauthinfo_text(const qax::LogBlock &block)
+std::string coauthinfo_text(const qax::CoauthinfoBlock &block)
 {
     std::string text;
     for (std::size_t k = 0; k < qax::kCoauthinfoLines; ++k) {
         char line[256];
         if (k != qax::kCoauthinfoPrincipalLine) {
-            QAXFUZZ_CHECK(qax::format_coauthinfo_line(line, sizeof line, k, block.coauthinfo) > 0);
+            QAXFUZZ_CHECK(qax::format_coauthinfo_line(line, sizeof line, k, block.members) > 0);
             text += line;
             continue;
         }
         QAXFUZZ_CHECK(qax::format_principal_head(line, sizeof line, qax::coauthinfo_label(k),
-                                                 block.coauthinfo.pwszServerPrincName) > 0);
+                                                 block.members.pwszServerPrincName) > 0);
         text += line;
-        if (block.has_name) {
-            text += block.principal_name;
+        if (block.principal_name) {
+            text += *block.principal_name;
             text += qax::kPrincipalNameEnd;
         }
     }
@@ -67,31 +68,30 @@ std::string coauthinfo_text(const qax::LogBlock &block)
 
 std::string printed(const qax::LogBlock &block)
 {
-    switch (block.kind) {
-    case qax::BlockKind::dump:
+    if (const auto *dump = std::get_if<qax::DumpBlock>(&block.content)) {
         return qaxfuzz::capture([&](std::FILE *out) {
-            qax::dump_lines(out, block.bytes.data(), block.bytes.size(), block.address, 0, false);
+            qax::dump_lines(out, dump->bytes.data(), dump->bytes.size(), dump->address, 0, false);
         });
-    case qax::BlockKind::time:
+    }
+    if (const auto *time = std::get_if<qax::TimeBlock>(&block.content)) {
         return qaxfuzz::capture([&](std::FILE *out) {
-            switch (block.layout) {
+            switch (time->layout) {
             case qax::TimeLayout::date_and_time:
-                qax::print_system_time(out, &block.time);
+                qax::print_system_time(out, &time->time);
                 break;
             case qax::TimeLayout::date:
-                qax::print_system_date(out, &block.time);
+                qax::print_system_date(out, &time->time);
                 break;
             case qax::TimeLayout::time_of_day:
-                qax::print_time_of_day(out, &block.time);
+                qax::print_time_of_day(out, &time->time);
                 break;
             }
         });
-    case qax::BlockKind::coauthinfo:
-        return coauthinfo_text(block);
-    case qax::BlockKind::record:
-        break;
     }
-    const qax::TypeMatch &match = *block.match;
+    if (const auto *coauthinfo = std::get_if<qax::CoauthinfoBlock>(&block.content)) {
+        return coauthinfo_text(*coauthinfo);
+    }
+    const qax::TypeMatch &match = *std::get<qax::RecordBlock>(block.content).match;
     if (match.type == &qax::qax_v_tdr_descriptor) {
         return tdr_text(match.bytes.data());
     }
@@ -121,24 +121,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     qax::LogBlock block;
     while (scanner.next(block)) {
         QAXFUZZ_CHECK(block.line == lines.next || block.line == lines.time);
-        lines.time = block.kind == qax::BlockKind::time ? block.line : 0;
+        const auto *record = std::get_if<qax::RecordBlock>(&block.content);
+        const bool time = std::holds_alternative<qax::TimeBlock>(block.content);
+        lines.time = time ? block.line : 0;
         const std::string text = printed(block);
         // The lines read, one by one, against the printed lines.
         std::size_t at = 0;
         for (std::uint64_t k = 0; k < block.lines; ++k) {
             const std::size_t end = text.find('\n', at);
             const std::string_view line = scanner.line_text(block.line + k);
-            if (block.kind == qax::BlockKind::time) {
+            if (time) {
                 // No line end: the time is the start of its line.
                 QAXFUZZ_CHECK(line.substr(0, text.size()) == text);
                 break;
             }
             QAXFUZZ_CHECK(end != std::string::npos);
             const std::string_view want = std::string_view(text).substr(at, end - at);
-            if (k == 1 && block.match != nullptr && block.match->type == &qax::v_read_descriptor) {
+            if (k == 1 && record != nullptr && record->match->type == &qax::v_read_descriptor) {
                 // The caption prints in code page 932; the log may hold it in UTF-8.
                 const qax::ReadCaption caption =
-                    qax::envelope_of(block.match->bytes.data()).caption;
+                    qax::envelope_of(record->match->bytes.data()).caption;
                 QAXFUZZ_CHECK(want == caption.line.substr(0, want.size()));
                 QAXFUZZ_CHECK(qax::is_caption(line, caption));
             } else {
@@ -146,27 +148,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             }
             at = end + 1;
         }
-        if (block.partial) {
+        if (block.partial()) {
             QAXFUZZ_CHECK(block.broke == block.line + block.lines);
             lines.next = std::max(block.broke, block.line + 1);
         } else {
             QAXFUZZ_CHECK(block.lines > 0);
-            if (block.kind == qax::BlockKind::record || block.kind == qax::BlockKind::coauthinfo) {
-                QAXFUZZ_CHECK(at == text.size()); // every line of the record
+            if (!time) {
+                QAXFUZZ_CHECK(at == text.size()); // every line of the block
             }
-            if (block.kind == qax::BlockKind::dump) {
-                QAXFUZZ_CHECK(block.bytes.size() <= qax::kScanDumpPiece);
-                QAXFUZZ_CHECK(at == text.size());
+            if (const auto *dump = std::get_if<qax::DumpBlock>(&block.content)) {
+                QAXFUZZ_CHECK(dump->bytes.size() <= qax::kScanDumpPiece);
             }
             lines.next = block.line + block.lines;
         }
-        if (block.cut != nullptr) {
-            QAXFUZZ_CHECK(!block.partial && !block.cut->complete);
-            QAXFUZZ_CHECK(block.cut->lines > block.match->lines);
+        if (record == nullptr) {
+            continue;
         }
-        for (const qax::TypeMatch *other : block.also) {
-            QAXFUZZ_CHECK(other->complete == block.match->complete);
-            QAXFUZZ_CHECK(other->lines <= block.match->lines);
+        if (record->cut != nullptr) {
+            QAXFUZZ_CHECK(!block.partial() && !record->cut->complete);
+            QAXFUZZ_CHECK(record->cut->lines > record->match->lines);
+        }
+        for (const qax::TypeMatch *other : record->also) {
+            QAXFUZZ_CHECK(other->complete == record->match->complete);
+            QAXFUZZ_CHECK(other->lines <= record->match->lines);
         }
     }
     return 0;

@@ -3,20 +3,32 @@
 # and checks them with lintian: no error and no warning but those that
 # debian/*.lintian-overrides name, each with its reason.
 #   scripts/package-deb.sh              the packages land in build/deb/
+#   scripts/package-deb.sh DIR          in DIR (below the tree) instead
 #   DEB_BUILD_OPTIONS=nocheck scripts/package-deb.sh   without the test suite
 # The build runs on a copy of the tree's files (those git knows, committed or
-# not), so that the source tree stays clean and dpkg-buildpackage, which puts
-# its results beside the source directory, writes only into build/deb/.
+# not) in DIR/src, so that the source tree stays clean and dpkg-buildpackage,
+# which puts its results beside the source directory, writes only into DIR.
+# DIR/source names what was built ("commit HASH" for a clean tree, and
+# SOURCE_DATE_EPOCH), for scripts/test-reproducible.sh, which can then take
+# these packages as its first build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh --package
 
-out=build/deb
+out=${1:-build/deb}
 rm -rf "$out"
 mkdir -p "$out/src"
 git ls-files -z --cached --others --exclude-standard |
   tar --null -T - -cf - | tar -xf - -C "$out/src"
+{
+  if [ -z "$(git status --porcelain)" ]; then
+    echo "commit $(git rev-parse HEAD)"
+  else
+    echo "uncommitted changes"
+  fi
+  echo "SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-}"
+} >"$out/source"
 
 # At most four jobs, as every build here.
 export DEB_BUILD_OPTIONS="parallel=${QAXDBG_JOBS:-4}${DEB_BUILD_OPTIONS:+ $DEB_BUILD_OPTIONS}"

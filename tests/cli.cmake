@@ -12,11 +12,13 @@ if(TARGET qaxdbg)
   target_link_libraries(print_reference PRIVATE QaxDbg::QaxDbg qaxdbg_warnings)
 
   # qaxdbg.exe runs the same cases under Wine, and pages on Wine's console;
-  # the samples and the README's help text are checked on Linux.
+  # the samples and the README's help text are checked on Linux, what Windows
+  # alone gives the tool (group windows) under Wine.
   set(groups commands json dump exports pager captions scan)
   set(wine)
   if(CMAKE_CROSSCOMPILING_EMULATOR)
     set(wine --wine ${CMAKE_CROSSCOMPILING_EMULATOR})
+    list(APPEND groups windows)
   else()
     # Threads decode records on Linux only.
     list(APPEND groups jobs samples readme)
@@ -27,7 +29,8 @@ if(TARGET qaxdbg)
               --qaxdbg $<TARGET_FILE:qaxdbg> --reference $<TARGET_FILE:dump_reference>
               --print-reference $<TARGET_FILE:print_reference>
               --source ${PROJECT_SOURCE_DIR} ${group})
-    set_tests_properties(cli.${group} PROPERTIES TIMEOUT 600)
+    # 77: a part that needs a pseudo-terminal was skipped, none can be opened.
+    set_tests_properties(cli.${group} PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77)
   endforeach()
 
   if(NOT WIN32)

@@ -1,6 +1,7 @@
 // The hex text decoder: the first data line fixes the layout (the library's
-// dump, checked whole, or plain pairs and runs); the first bad character is
-// reported by line and column, and no byte of its line comes out.
+// dump, checked whole with its addresses, or plain pairs and runs); the first
+// bad character is reported by line and column, and no byte of its line
+// comes out.
 #include "dump/dump.hpp"
 #include "input/hex_text.hpp"
 
@@ -51,6 +52,18 @@ const std::string kFullLine = "00000010          3031 3233 3435 3637  3839 4142 
 const std::string kShortLine =
     "00000020          4865 6C6C 6F                                 Hello";
 
+// The dump line of bytes at address, without its line end.
+std::string line(std::uint32_t address, const std::string &bytes)
+{
+    char text[qax::kDumpLineBufferSize];
+    const std::size_t length = qax::render_dump_line(
+        text, reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), address);
+    return std::string(text, length - 1);
+}
+
+const std::string k16 = "0123456789ABCDEF";
+const std::string kPrompt = qax::kDumpPrompt;
+
 const GoodCase kGood[] = {
     {"pairs with 0x, commas and white space", "0x2A, 0x00 ff\tFF,0X7f\n", "\x2A\x00\xFF\xFF\x7F"s},
     {"runs of pairs, one a line, as xxd -p writes them", "3412f401\n0xBE\nef\n",
@@ -68,8 +81,26 @@ const GoodCase kGood[] = {
     {"a prompt among plain lines", "12\n" + std::string(qax::kDumpPrompt) + "\r34\n", "\x12\x34"},
     {"an address alone is a run", "00000000\n", std::string(4, '\0')},
     {"address and spaces but no hex area are a run", "00000000          \n", std::string(4, '\0')},
-    {"lowercase dump line", "0000abcd          abcd                                         ..\n",
-     "\xAB\xCD"},
+    {"lower-case plain hex", "abcdef\n", "\xAB\xCD\xEF"},
+    {"addresses wrap at 2^32", line(0xFFFFFFF0, k16) + "\n" + line(0, "xy") + "\n", k16 + "xy"},
+    {"a new dump after a short line, at any address",
+     line(0x10, "ab") + "\n" + line(0x4000, "cd") + "\n", "abcd"},
+    {"a new dump after an empty line", line(0, k16) + "\n\n" + line(0x700, k16) + "\n", k16 + k16},
+    {"a new dump after a line of white space", line(0, k16) + "\n \t\n" + line(0x700, k16) + "\n",
+     k16 + k16},
+    {"a new dump after a comment", line(0, k16) + "\n# next\n" + line(0x700, k16) + "\n",
+     k16 + k16},
+    {"a new dump at the address the first one began at (two files from 0)",
+     line(0, k16) + "\n" + line(0x10, k16) + "\n" + line(0, "xy") + "\n", k16 + k16 + "xy"},
+    {"a prompt and \\r go on with the dump",
+     line(0x100, k16) + "\n" + kPrompt + "\r" + line(0x110, "z") + "\n", k16 + "z"},
+    {"quit at the prompt, the next dump's first line on the same line",
+     line(0x100, k16) + "\n" + kPrompt + line(0x900, "z") + "\n", k16 + "z"},
+    {"quit at the prompt, then a line end",
+     line(0x100, k16) + "\n" + kPrompt + "\n" + line(0x900, "z") + "\n", k16 + "z"},
+    {"quit at the prompt, then CRLF",
+     line(0x100, k16) + "\r\n" + kPrompt + "\r\n" + line(0x900, "z") + "\r\n", k16 + "z"},
+    {"a prompt before the first line, quit", kPrompt + line(0x30, "z") + "\n", "z"},
 };
 
 TEST(HexText, DecodesBothKindsOfLine)
@@ -133,12 +164,39 @@ const BadCase kBad[] = {
     {"plain pairs after dump lines", kFullLine + "\n12 34\n", "0123456789ABCDEF",
      "2:3: expected a hex digit of the address, found a space"},
     {"a bad line after good ones, columns after a CR",
-     kFullLine + "\r\n" + kShortLine + "\r\nab c\r\n", "0123456789ABCDEFHello",
+     kFullLine + "\r\n" + kShortLine + "\r\nAB C\r\n", "0123456789ABCDEFHello",
      "3:3: expected a hex digit of the address, found a space"},
     {"a line that only begins like the prompt", "<[enter]\n", "",
      "1:1: expected a hex digit pair, found '<'"},
-    {"the prompt with more after it", std::string(qax::kDumpPrompt) + "x\n", "",
-     "1:1: expected a hex digit pair, found '<'"},
+    {"the prompt with more after it", kPrompt + "x\n", "",
+     "1:31: expected a hex digit pair, found 'x'"},
+    {"a line that only begins like the prompt, in a dump", kFullLine + "\n<[enter]\n",
+     "0123456789ABCDEF", "2:1: expected a hex digit of the address, found '<'"},
+    // A dump line is exactly what the dump writes: digits in upper case, the
+    // character column as it shows each byte.
+    {"a lower-case address", "0000abcd          ABCD" + std::string(41, ' ') + "..\n", "",
+     "1:5: expected an upper-case hex digit of the address, found 'a'"},
+    {"a lower-case digit in the hex area",
+     line(0, "J") + "\n" + "00000010          4a" + std::string(43, ' ') + "J\n", "J",
+     "2:20: expected an upper-case hex digit, found 'a'"},
+    {"the character column in another case",
+     line(0, k16) + "\n" + line(0x10, k16).substr(0, 73) + "abcdef\n", k16,
+     "2:74: expected the character of the byte, found 'a'"},
+    // Addresses: each line's is the previous line's plus 16 inside a dump.
+    {"a line missing", line(0, k16) + "\n" + line(0x20, k16) + "\n", k16,
+     "2:7: expected address 00000010, the previous line's plus 16, found '2'"},
+    {"a line doubled", line(0, k16) + "\n" + line(0x10, k16) + "\n" + line(0x10, k16) + "\n",
+     k16 + k16, "3:7: expected address 00000020, the previous line's plus 16, found '1'"},
+    {"a line moved", line(0x1000, k16) + "\n" + line(0x1020, k16) + "\n" + line(0x1010, k16), k16,
+     "2:7: expected address 00001010, the previous line's plus 16, found '2'"},
+    {"a line missing after a prompt and \\r",
+     line(0x100, k16) + "\n" + kPrompt + "\r" + line(0x120, k16) + "\n", k16,
+     "2:38: expected address 00000110, the previous line's plus 16, found '2'"},
+    {"a line missing at the wrap", line(0xFFFFFFF0, k16) + "\n" + line(0x10, k16) + "\n", k16,
+     "2:7: expected address 00000000, the previous line's plus 16, found '1'"},
+    {"an address that differs in its first digit",
+     line(0x10000000, k16) + "\n" + line(0x20000010, k16) + "\n", k16,
+     "2:1: expected address 10000010, the previous line's plus 16, found '2'"},
     {"a tab in a token", "1\t2", "", "1:2: expected a second hex digit, found a tab"},
     {"a line of more bytes than a line may give", "00\n" + std::string(2 * (1 << 20) + 2, 'a'),
      std::string(1, '\0'),

@@ -14,6 +14,6 @@ if(NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
     string(REGEX REPLACE "^def case_([a-z0-9_]+)\\(.*$" "\\1" case "${case}")
     add_test(NAME dump.pty.${case}
       COMMAND Python3::Interpreter ${dump_pty_script} $<TARGET_FILE:dump_paging_driver> ${case})
-    set_tests_properties(dump.pty.${case} PROPERTIES TIMEOUT 60)
+    set_tests_properties(dump.pty.${case} PROPERTIES TIMEOUT 60 SKIP_RETURN_CODE 77)
   endforeach()
 endif()

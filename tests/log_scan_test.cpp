@@ -16,12 +16,15 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace {
 
+enum class Kind : std::uint8_t { record, dump, time, coauthinfo };
+
 struct Found {
-    qax::BlockKind kind;
+    Kind kind;
     std::uint64_t line;
     std::uint64_t lines;
     bool partial;
@@ -57,34 +60,36 @@ Scan scan(const std::string &text)
         &out);
     qax::LogBlock block;
     while (scanner.next(block)) {
-        Found f{block.kind,
-                block.line,
-                block.lines,
-                block.partial,
-                block.broke,
-                {},
-                {},
-                {},
-                {},
-                {},
-                block.address,
-                block.layout,
-                block.time,
-                block.coauthinfo,
-                block.has_name,
-                std::string(block.principal_name)};
-        if (block.kind == qax::BlockKind::record) {
-            f.type = block.match->type->name;
-            f.bytes.assign(block.match->bytes.begin(), block.match->bytes.end());
-            if (block.cut != nullptr) {
-                f.cut = block.cut->type->name;
+        Found f{};
+        f.line = block.line;
+        f.lines = block.lines;
+        f.partial = block.partial();
+        f.broke = block.broke;
+        if (const auto *record = std::get_if<qax::RecordBlock>(&block.content)) {
+            f.kind = Kind::record;
+            f.type = record->match->type->name;
+            f.bytes.assign(record->match->bytes.begin(), record->match->bytes.end());
+            if (record->cut != nullptr) {
+                f.cut = record->cut->type->name;
             }
-            for (const qax::TypeMatch *other : block.also) {
+            for (const qax::TypeMatch *other : record->also) {
                 f.also.emplace_back(other->type->name);
                 f.also_bytes.emplace_back(other->bytes.begin(), other->bytes.end());
             }
+        } else if (const auto *dump = std::get_if<qax::DumpBlock>(&block.content)) {
+            f.kind = Kind::dump;
+            f.address = dump->address;
+            f.bytes.assign(dump->bytes.begin(), dump->bytes.end());
+        } else if (const auto *time = std::get_if<qax::TimeBlock>(&block.content)) {
+            f.kind = Kind::time;
+            f.layout = time->layout;
+            f.time = time->time;
         } else {
-            f.bytes.assign(block.bytes.begin(), block.bytes.end());
+            const auto &coauthinfo = std::get<qax::CoauthinfoBlock>(block.content);
+            f.kind = Kind::coauthinfo;
+            f.coauthinfo = coauthinfo.members;
+            f.has_name = coauthinfo.principal_name.has_value();
+            f.principal_name = coauthinfo.principal_name.value_or("");
         }
         out.blocks.push_back(std::move(f));
     }
@@ -221,7 +226,7 @@ TEST(LogScan, DumpsJoinInPiecesOfAtMost4096Bytes)
             std::vector<unsigned char> joined;
             std::uint64_t line = 1;
             for (const Found &b : got.blocks) {
-                ASSERT_EQ(b.kind, qax::BlockKind::dump);
+                ASSERT_EQ(b.kind, Kind::dump);
                 EXPECT_LE(b.bytes.size(), qax::kScanDumpPiece);
                 EXPECT_EQ(b.line, line);
                 EXPECT_EQ(b.address, static_cast<std::uint32_t>(address + joined.size()));
@@ -249,9 +254,9 @@ void expect_blocks(const Scan &got, const std::vector<Want> &want, const std::st
     ASSERT_EQ(got.blocks.size(), want.size()) << what;
     for (std::size_t i = 0; i < want.size(); ++i) {
         const Found &b = got.blocks[i];
-        const std::string type = b.kind == qax::BlockKind::dump   ? "dump"
-                                 : b.kind == qax::BlockKind::time ? "time"
-                                                                  : b.type;
+        const std::string type = b.kind == Kind::dump   ? "dump"
+                                 : b.kind == Kind::time ? "time"
+                                                        : b.type;
         EXPECT_EQ(b.line, want[i].line) << what << " " << i;
         EXPECT_EQ(type, want[i].type) << what << " " << i;
         EXPECT_EQ(b.partial, want[i].partial) << what << " " << i;
@@ -539,7 +544,7 @@ TEST(LogScan, CoauthinfoBlocksComeBackWithTheirNumbersAndName)
     ASSERT_EQ(got.blocks.size(), 4U);
     for (std::size_t i = 0; i < 3; ++i) {
         const Found &b = got.blocks[i];
-        ASSERT_EQ(b.kind, qax::BlockKind::coauthinfo) << i;
+        ASSERT_EQ(b.kind, Kind::coauthinfo) << i;
         EXPECT_FALSE(b.partial) << i;
         EXPECT_EQ(b.line, 2 + 7 * i);
         const COAUTHINFO &want = records[i];

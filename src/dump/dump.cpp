@@ -131,10 +131,10 @@ bool dump_lines(std::FILE *stream, const unsigned char *bytes, std::uint64_t len
         const std::uint64_t left = length - offset;
         const std::size_t count =
             left < kDumpBytesPerLine ? static_cast<std::size_t>(left) : kDumpBytesPerLine;
-        render_line(line, bytes + offset, count, address + static_cast<std::uint32_t>(offset),
-                    shown);
+        const std::size_t size = render_line(line, bytes + offset, count,
+                                             address + static_cast<std::uint32_t>(offset), shown);
         // One write per line: a line of this dump never tears.
-        qax_fprintf(stream, "%s", line);
+        qax_write_text(stream, line, size);
         const std::uint64_t number = first_line + i;
         if (prompts && number != 0 && number % kDumpLinesPerPage == 0 &&
             reader_quits(stream, read_key)) {

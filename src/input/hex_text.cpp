@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstring>
+#include <string_view>
 
 namespace qax {
 namespace {
@@ -22,18 +23,6 @@ bool is_separator(int c)
     return is_blank(c) || c == ',';
 }
 
-// Whether character c at column at (from 0) can still begin a dump line.
-bool fits_dump_start(int c, std::size_t at)
-{
-    if (at < kDumpAddressDigits) {
-        return hex::digit_value(c) >= 0;
-    }
-    if (at < kDumpHexColumn) {
-        return c == ' ';
-    }
-    return at == kDumpHexColumn && hex::digit_value(c) >= 0;
-}
-
 constexpr const char *kPair = "a hex digit pair";
 constexpr const char *kSecondDigit = "a second hex digit";
 constexpr const char *kAfterPrefix = "a hex digit after 0x";
@@ -41,34 +30,8 @@ constexpr const char *kAfterPrefixedPair = "white space or a comma after 0x and 
 constexpr const char *kRunAlone = "the end of the line after a run of hex digits";
 constexpr const char *kSinglePairs = "white space or a comma: this line holds single pairs";
 constexpr const char *kLineTooLong = "the end of the line: a line gives at most 1048576 bytes";
-constexpr const char *kAddressDigit = "a hex digit of the address";
-constexpr const char *kSpace = "a space";
-constexpr const char *kCharacter = "the character of the byte";
-constexpr const char *kEnd = "the end of the line";
 
 static_assert(HexTextSource::kMaxLineBytes == 1048576, "kLineTooLong names the limit");
-
-// What the dump line has at column at (from 0), in the words of a message.
-const char *dump_column_expects(std::size_t at)
-{
-    if (at < kDumpAddressDigits) {
-        return kAddressDigit;
-    }
-    if (at >= kDumpCharacterColumn) {
-        return kCharacter;
-    }
-    if (at >= kDumpHexColumn) {
-        for (const std::uint8_t column : kDumpByteColumns) {
-            if (at == kDumpHexColumn + column) {
-                return kPair;
-            }
-            if (at == kDumpHexColumn + column + 1) {
-                return kSecondDigit;
-            }
-        }
-    }
-    return kSpace;
-}
 
 } // namespace
 
@@ -111,7 +74,24 @@ std::size_t HexTextSource::read(unsigned char *buffer, std::size_t size)
 
 void HexTextSource::feed(int c)
 {
+    const bool after_cr = after_cr_;
+    after_cr_ = c == '\r';
+    if (prompt_then_cr_) {
+        // "\r\n" after the prompt is its line end: the reader quit there.
+        // A lone "\r" is the key's, and the dump goes on.
+        prompt_then_cr_ = false;
+        if (c == '\n') {
+            dumps_.end();
+        }
+    }
+    if (c == '\n' && after_cr) {
+        // The "\n" of "\r\n": the line ended at its "\r".
+        ++line_;
+        column_ = 1;
+        return;
+    }
     if (c == '\n' || c == '\r') {
+        prompt_then_cr_ = c == '\r' && kind_ == Line::after_prompt;
         end_line(kEndOfLine);
         if (c == '\n') {
             ++line_;
@@ -123,6 +103,15 @@ void HexTextSource::feed(int c)
     }
     switch (kind_) {
     case Line::start:
+        start_char(c);
+        break;
+    case Line::prompt:
+        prompt_char(c);
+        break;
+    case Line::after_prompt:
+        // The reader quit at the prompt and the next line follows on it.
+        dumps_.end();
+        kind_ = Line::start;
         start_char(c);
         break;
     case Line::held:
@@ -146,29 +135,47 @@ void HexTextSource::start_char(int c)
     text_len_ = 0;
     if (c == '#') {
         kind_ = Line::comment;
+    } else if (c == kDumpPrompt[0]) {
+        kind_ = Line::prompt;
+        prompt_len_ = 1;
     } else if (layout_ == Layout::dump) {
         kind_ = Line::dump;
         dump_char(c);
+    } else if (layout_ == Layout::plain) {
+        kind_ = Line::plain;
+        plain_char(c, column_);
     } else {
-        // Held back until it is known to be the prompt, the first line of a
-        // dump, or plain hex.
+        // Held back until it is known to be the first line of a dump or
+        // plain hex.
         kind_ = Line::held;
-        prompt_possible_ = true;
-        dump_possible_ = layout_ == Layout::unknown;
         held_char(c);
+    }
+}
+
+// A line that begins as the prompt does is the prompt or wrong: neither
+// layout has its first character.
+void HexTextSource::prompt_char(int c)
+{
+    if (c != kDumpPrompt[prompt_len_]) {
+        fail_not_prompt();
+        kind_ = Line::comment;
+        return;
+    }
+    if (++prompt_len_ == kPromptLength) {
+        kind_ = Line::after_prompt;
     }
 }
 
 void HexTextSource::held_char(int c)
 {
-    const std::size_t at = text_len_;
     text_buf_[text_len_++] = static_cast<char>(c);
-    prompt_possible_ = prompt_possible_ && at < kPromptLength && kDumpPrompt[at] == c;
-    dump_possible_ = dump_possible_ && fits_dump_start(c, at);
-    if (dump_possible_ && at == kDumpHexColumn) {
+    if (text_len_ <= kDumpHexColumn) {
+        return;
+    }
+    if (starts_as_dump_line(std::string_view(text_buf_, text_len_))) {
         layout_ = Layout::dump;
         kind_ = Line::dump; // the text so far stays in the buffer
-    } else if (!prompt_possible_ && !dump_possible_) {
+    } else {
         release_held();
     }
 }
@@ -269,79 +276,60 @@ void HexTextSource::plain_char(int c, std::uint64_t column)
 
 void HexTextSource::dump_char(int c)
 {
+    text_buf_[text_len_++] = static_cast<char>(c);
     if (text_len_ == kLineRoom) {
         check_dump_line(c); // longer than any dump line: fails
         kind_ = Line::comment;
-        return;
     }
-    text_buf_[text_len_++] = static_cast<char>(c);
 }
 
-// A line of a dump is good when it is exactly the line that the dump
-// renders for the address and bytes it shows (hex digits in either case).
-// The address and bytes are read from their columns, a digit that is not
-// there read as 0, so the rendering differs from the text first where the
-// text is wrong.
+// A line of a dump is good when the dump-line reader reads it and its
+// address continues the dump or begins a new one.
 void HexTextSource::check_dump_line(int next)
 {
-    const char *const text = text_buf_;
-    const std::size_t length = text_len_;
-    if (next < 0) {
-        if (length == kPromptLength && std::memcmp(text, kDumpPrompt, length) == 0) {
-            return;
-        }
-        if (std::all_of(text, text + length, [](char c) { return is_blank(c); })) {
-            return;
-        }
+    const std::string_view text(text_buf_, text_len_);
+    if (next < 0 && std::all_of(text.begin(), text.end(), [](char c) { return is_blank(c); })) {
+        dumps_.end();
+        return;
     }
-    const auto digit_at = [&](std::size_t at) {
-        return at < length ? hex::digit_value(static_cast<unsigned char>(text[at])) : -1;
-    };
-    std::uint32_t address = 0;
-    for (std::size_t i = 0; i < kDumpAddressDigits; ++i) {
-        address = address << 4 | static_cast<std::uint32_t>(std::max(digit_at(i), 0));
+    const DumpLineRead read = read_dump_line(text);
+    if (!read.ok) {
+        const int found =
+            read.column < text.size() ? static_cast<unsigned char>(text[read.column]) : next;
+        fail(line_column_ + read.column, found, read.expected);
+        return;
     }
-    unsigned char shown[kDumpBytesPerLine] = {};
-    std::size_t count = 0; // the bytes to render, the last one perhaps half there
-    while (count < kDumpBytesPerLine) {
-        const std::size_t at = kDumpHexColumn + kDumpByteColumns[count];
-        const int high = digit_at(at);
-        const int low = digit_at(at + 1);
-        if (high < 0) {
-            break;
-        }
-        shown[count++] = static_cast<unsigned char>(high << 4 | std::max(low, 0));
-        if (low < 0) {
-            break;
-        }
+    if (dumps_.place(read.line.address) == DumpSequence::Place::wrong) {
+        fail_address(text_buf_);
+        return;
     }
-    char line[kDumpLineBufferSize];
-    const std::size_t rendered = render_dump_line(line, shown, std::max<std::size_t>(count, 1),
-                                                  address) -
-                                 1; // without its "\n"
-    const std::size_t common = std::min(length, rendered);
-    // The dump's own text (upper-case digits) matches at once.
-    const bool exact = std::memcmp(text, line, common) == 0;
-    for (std::size_t at = 0; !exact && at < common; ++at) {
-        const int c = static_cast<unsigned char>(text[at]);
-        const int want = static_cast<unsigned char>(line[at]);
-        const bool same = at < kDumpCharacterColumn && hex::digit_value(want) >= 0
-                              ? hex::digit_value(c) == hex::digit_value(want)
-                              : c == want;
-        if (!same) {
-            fail(line_column_ + at, c, dump_column_expects(at));
-            return;
-        }
+    dumps_.take(read.line);
+    bytes_.insert(bytes_.end(), read.line.bytes, read.line.bytes + read.line.count);
+}
+
+// A line that began as the prompt but is not: wrong at its first character,
+// which neither layout has there.
+void HexTextSource::fail_not_prompt()
+{
+    const char *expected =
+        layout_ == Layout::dump ? read_dump_line(std::string_view(kDumpPrompt, 1)).expected : kPair;
+    fail(line_column_, kDumpPrompt[0], expected);
+}
+
+// The line's address neither continues the dump nor begins a new one: the
+// first digit that differs from the one that continues it is wrong.
+void HexTextSource::fail_address(const char *text)
+{
+    char want[kDumpAddressDigits + 1];
+    qax_snprintf(want, sizeof want, "%08" PRIX32, dumps_.next_address());
+    std::size_t at = 0;
+    while (at + 1 < kDumpAddressDigits && text[at] == want[at]) {
+        ++at;
     }
-    if (length < rendered) {
-        fail(line_column_ + length, next, dump_column_expects(length));
-    } else if (length > rendered) {
-        fail(line_column_ + rendered, static_cast<unsigned char>(text[rendered]), kEnd);
-    } else if (next >= 0) {
-        fail(line_column_ + length, next, kEnd);
-    } else {
-        bytes_.insert(bytes_.end(), shown, shown + count);
-    }
+    char expected[sizeof error_.expected];
+    qax_snprintf(expected, sizeof expected, "address %s, the previous line's plus %u", want,
+                 static_cast<unsigned>(kDumpBytesPerLine));
+    fail(line_column_ + at, static_cast<unsigned char>(text[at]), expected);
 }
 
 void HexTextSource::end_line(int found)
@@ -349,11 +337,19 @@ void HexTextSource::end_line(int found)
     switch (kind_) {
     case Line::start:
     case Line::comment:
+        // An empty line or a comment: a new dump begins after it.
+        dumps_.end();
+        break;
+    case Line::prompt:
+        fail_not_prompt();
+        break;
+    case Line::after_prompt:
+        // A lone "\r" after it goes on with the dump (feed decides).
+        if (!prompt_then_cr_) {
+            dumps_.end();
+        }
         break;
     case Line::held:
-        if (prompt_possible_ && text_len_ == kPromptLength) {
-            break;
-        }
         release_held();
         [[fallthrough]];
     case Line::plain:
@@ -387,7 +383,8 @@ void HexTextSource::fail(std::uint64_t column, int found, const char *expected)
         return;
     }
     has_error_ = true;
-    error_ = HexTextError{line_, column, found, expected};
+    error_ = HexTextError{line_, column, found, {}};
+    qax_snprintf(error_.expected, sizeof error_.expected, "%s", expected);
 }
 
 int format_hex_error(char *buffer, std::size_t size, const HexTextError &error)

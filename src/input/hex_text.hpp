@@ -4,25 +4,30 @@
 // The first data line fixes the layout of the whole input:
 //  - the library's hex dump, when the line starts as a dump line does (eight
 //    hex digits of address, ten spaces, a hex digit). Every data line is then
-//    checked whole against the line that the dump itself renders for its
-//    address and bytes: address, hex area, padding and character column
-//    (hex digits in either case);
+//    read by the dump-line reader (dump_line.hpp): exactly the line that the
+//    dump renders for its address and bytes, upper-case digits and the
+//    character column included; and its address must continue the dump or
+//    begin a new one by that reader's rules;
 //      00000010          3031 3233 3435 3637  3839 4142 4344 4546     0123456789ABCDEF
-//  - otherwise plain hexadecimal as xxd -p writes it: each line is either one
-//    run of digit pairs or single pairs (each optionally prefixed with 0x),
-//    separated by white space or commas, never both;
+//  - otherwise plain hexadecimal as xxd -p writes it (digits in either case):
+//    each line is either one run of digit pairs or single pairs (each
+//    optionally prefixed with 0x), separated by white space or commas, never
+//    both;
 //      0x2A, 0x00 0x00 0x00        3412f401
-// Every later line is of that layout, the dump's page prompt (a paged dump
-// written into a log leaves it, followed by "\r"), a comment starting with
-// "#", or empty (white space only). A line ends at "\n", "\r\n" or a lone
-// "\r". The bytes of a line are delivered only once the whole line is known
-// to be good, so no byte of a bad line, nor any byte after it, ever comes
-// out; the first bad character's line and column (both from 1, columns in
-// bytes since the last "\n") are reported instead.
+// Every later line is of that layout, a comment starting with "#", empty
+// (white space only), or begins with the dump's page prompt: followed by
+// "\r" (a key was pressed) the dump goes on on the next line; without it (the
+// reader quit there) the dump ended and the rest of the line is read as a
+// line. A line ends at "\n", "\r\n" or a lone "\r". The bytes of a line are
+// delivered only once the whole line is known to be good, so no byte of a
+// bad line, nor any byte after it, ever comes out; the first bad
+// character's line and column (both from 1, columns in bytes since the last
+// "\n") are reported instead.
 #ifndef QAXDBG_INPUT_HEX_TEXT_HPP
 #define QAXDBG_INPUT_HEX_TEXT_HPP
 
 #include "dump/dump.hpp"
+#include "dump_line.hpp"
 #include "reader.hpp"
 
 #include <cstddef>
@@ -36,7 +41,7 @@ struct HexTextError {
     std::uint64_t line;   // from 1
     std::uint64_t column; // from 1, counted in bytes
     int found;            // the byte, or kEndOfLine / kEndOfInput
-    const char *expected; // "a hex digit pair", ...
+    char expected[64];    // "a hex digit pair", ...
 };
 
 class HexTextSource final : public ByteSource {
@@ -70,7 +75,15 @@ class HexTextSource final : public ByteSource {
   private:
     enum class Layout : std::uint8_t { unknown, dump, plain };
     // What the current line is known to be so far.
-    enum class Line : std::uint8_t { start, held, plain, dump, comment };
+    enum class Line : std::uint8_t {
+        start,
+        prompt,       // the start of the page prompt so far
+        after_prompt, // the whole prompt
+        held,
+        plain,
+        dump,
+        comment,
+    };
     enum class Token : std::uint8_t {
         between,      // before a token or after a separator
         zero,         // "0": a digit, or the start of "0x"
@@ -81,12 +94,14 @@ class HexTextSource final : public ByteSource {
         low,          // an even number of digits
     };
 
-    // Room for a whole dump line without its line end (and for the prompt).
-    static constexpr std::size_t kLineRoom = kDumpLineLength - 1;
+    // Room for a whole dump line without its line end, and one character
+    // more, which no dump line has.
+    static constexpr std::size_t kLineRoom = kDumpLineLength;
     static constexpr std::size_t kPromptLength = sizeof kDumpPrompt - 1;
 
     void feed(int c);
     void start_char(int c);
+    void prompt_char(int c);
     void held_char(int c);
     void release_held();
     void plain_char(int c, std::uint64_t column);
@@ -94,6 +109,8 @@ class HexTextSource final : public ByteSource {
     void end_line(int found);
     void check_dump_line(int next);
     void fail(std::uint64_t column, int found, const char *expected);
+    void fail_not_prompt();
+    void fail_address(const char *text);
     void emit(unsigned value, std::uint64_t column, int c);
 
     ByteSource &text_;
@@ -119,8 +136,10 @@ class HexTextSource final : public ByteSource {
     // A line held back until its kind is known, or a dump line.
     char text_buf_[kLineRoom];
     std::size_t text_len_ = 0;
-    bool prompt_possible_ = false;
-    bool dump_possible_ = false;
+    std::size_t prompt_len_ = 0;
+    DumpSequence dumps_;
+    bool after_cr_ = false;       // the last character was "\r"
+    bool prompt_then_cr_ = false; // and it followed a whole prompt
 
     std::uint64_t line_ = 1;
     std::uint64_t column_ = 1;      // of the next character, since the last "\n"

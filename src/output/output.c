@@ -1,8 +1,7 @@
 /*
  * Output primitives. Kept in C so that the Windows build can compile it
  * without mingw-w64's own printf family: every write is one call of the
- * platform runtime's formatted output, the same runtime the caller's FILE
- * belongs to.
+ * platform runtime's output, the same runtime the caller's FILE belongs to.
  */
 #include "output.h"
 
@@ -18,6 +17,17 @@ int qax_fprintf(FILE *stream, const char *format, ...)
     int written = vfprintf(stream, format, args);
     va_end(args);
     return written;
+}
+
+void qax_write_text(FILE *stream, const char *text, size_t length)
+{
+#if defined(_WIN32)
+    /* msvcrt writes an unbuffered stream (the console) byte by byte from
+     * fwrite, but a formatted write's text in one piece. */
+    qax_fprintf(stream, "%.*s", (int)length, text);
+#else
+    fwrite(text, 1, length, stream);
+#endif
 }
 
 int qax_printf(const char *format, ...)

@@ -1,8 +1,9 @@
 /*
- * The three output primitives through which every character of the library
- * leaves it: formatted output to a stream, to standard output, and into a
- * bounded character buffer. Each is exactly one call of the C runtime's own
- * formatted output, so a line written with one call never tears.
+ * The output primitives through which every character of the library leaves
+ * it: formatted output to a stream, to standard output, and into a bounded
+ * character buffer, and text written to a stream as it is. Each is exactly
+ * one call of the C runtime's own output, so a line written with one call
+ * never tears.
  */
 #ifndef QAXDBG_OUTPUT_H
 #define QAXDBG_OUTPUT_H
@@ -29,6 +30,11 @@ extern "C" {
 /* Text to stream; the number of characters written, negative on error. */
 int qax_fprintf(FILE *stream, const char *format, ...) QAX_PRINTF_LIKE(2, 3);
 int qax_vfprintf(FILE *stream, const char *format, va_list args) QAX_PRINTF_LIKE(2, 0);
+
+/* The length characters at text to stream as they are, in one call of the
+ * runtime's output: the bytes qax_fprintf(stream, "%s", text) writes for
+ * text of that length, without reading a format. */
+void qax_write_text(FILE *stream, const char *text, size_t length);
 
 /* Text to the runtime's standard output, looked up at each call. */
 int qax_printf(const char *format, ...) QAX_PRINTF_LIKE(1, 2);

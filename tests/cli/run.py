@@ -23,6 +23,7 @@ Groups:
               blocks, partial lines, passed-over lines and exit code it should
     samples   the committed sample files are what examples/generate.py makes
     readme    the README shows the --help text of the tool
+    windows   qaxdbg.exe on what Windows gives it: files over 2 GiB, a closed pipe
 The tool runs in the examples directory, so messages name files plainly.
 """
 
@@ -40,6 +41,7 @@ import tempfile
 
 ARGS = None
 FAILURES = []
+SKIPPED = []
 
 
 def check(ok, what):
@@ -47,6 +49,19 @@ def check(ok, what):
         FAILURES.append(what)
         print("FAIL: " + what, file=sys.stderr)
     return ok
+
+
+def pseudo_terminal(what):
+    """Whether a pseudo-terminal can be opened; if not (a chroot without
+    /dev/pts), `what` is skipped, with the reason."""
+    try:
+        for fd in os.openpty():
+            os.close(fd)
+        return True
+    except OSError as error:
+        SKIPPED.append(what)
+        print("SKIP: %s: no pseudo-terminal can be opened here (%s)" % (what, error))
+        return False
 
 
 def examples():
@@ -137,7 +152,8 @@ def case(name, argv, out=None, err="", code=0, stdin=b"", pipe=False):
             "pipe": pipe}
 
 
-NUMBERS = "decimal, 0x hexadecimal or 0 octal; k, M, G: times 1024, 1024^2, 1024^3"
+NUMBERS = ("decimal, 0x hexadecimal or 0 octal (+N is N); k, M, G: times 1024, 1024^2, "
+           "1024^3")
 VTC_TAIL = b"00000014          0000 0080" + b" " * 36 + b"....\n"  # the last 4 bytes of V_VTC.bin
 
 
@@ -187,6 +203,44 @@ def cases():
         case("skip from the end of hex text", ["print", "V_FRAME", "--hex", "-s", "-1",
                                                "frames.hex"], None,
              "qaxdbg: --skip -1: counting from the end needs bytes, not --hex text\n", 2),
+        # A "+" before a number is nothing, as in xxd; "+-N" is xxd's "-s +-N".
+        case("numbers with +", ["dump", "-s", "+0x20", "-n", "+4", "V_ERR.bin"],
+             b"00000020          0080 0080" + b" " * 36 + b"....\n"),
+        case("skip +-N from the end", ["dump", "-s", "+-16", "V_ERR.bin"],
+             err_dump.splitlines(True)[2]),
+        case("skip -+N", ["dump", "-s", "-+16", "V_ERR.bin"], None,
+             "qaxdbg: --skip: '-+16' is not a number of bytes, or - and one to count from the "
+             "end (" + NUMBERS + ")\n" + usage(" dump"), 2),
+        case("a number with two +", ["print", "V_ERR", "-n", "++1", "V_ERR.bin"], None,
+             "qaxdbg: --count: '++1' is not a number from 0 to 18446744073709551615 (" +
+             NUMBERS + ")\n" + usage(" print"), 2),
+        # The system gives such a file 0 bytes: its end is not known.
+        case("skip from the end of a file of unknown size",
+             ["dump", "-s", "-16", "/proc/self/status"], None,
+             "qaxdbg: --skip -16: counting from the end needs the size of /proc/self/status, "
+             "which is unknown (the system gives 0 bytes, but it holds data)\n", 2),
+        case("skip from the end of standard input of unknown size", ["print", "V_ERR", "-s", "-16"],
+             None, "qaxdbg: --skip -16: counting from the end needs the size of (standard "
+             "input), which is unknown (the system gives 0 bytes, but it holds data)\n", 2,
+             stdin="/proc/self/status"),
+        case("skip from the end of an empty file", ["dump", "-s", "-16"]),
+        # "--" ends the options of every command.
+        case("-- before a file named like an option: dump", ["dump", "--", "-V_ERR.bin"], None,
+             "qaxdbg: -V_ERR.bin: No such file or directory\n", 1),
+        case("-- before a file named like an option: print", ["print", "V_ERR", "--",
+                                                              "-V_ERR.bin"], None,
+             "qaxdbg: -V_ERR.bin: No such file or directory\n", 1),
+        case("-- before a file named like an option: scan", ["scan", "--", "-V_ERR.log"], None,
+             "qaxdbg: -V_ERR.log: No such file or directory\n", 1),
+        case("-- before a file named like an option: reg", ["reg", "--", "-x.reg", "HKCU\\X"],
+             None, "qaxdbg: -x.reg: No such file or directory\n", 1),
+        case("-- before the operands", ["print", "--", "V_ERR", "V_ERR.bin"], "print_V_ERR.out"),
+        case("-- in time", ["time", "--", "2000-02-29"], b"2000/02/29 Tue 00:00:00\n"),
+        case("-- in types", ["types", "--"], "types.out"),
+        case("an operand too many after --", ["dump", "--", "V_ERR.bin", "x"], None,
+             "qaxdbg: unexpected argument 'x'\n" + usage(" dump"), 2),
+        case("a second -- is an operand", ["dump", "--", "--"], None,
+             "qaxdbg: --: No such file or directory\n", 1),
         case("records inside other records", ["print", "VTIMER", "V_SINF.bin", "--skip", "320",
                                               "--count", "3"], "print_VTIMER_in_V_SINF.out"),
         case("truncated last record", ["print", "V_FRAME"], "print_V_FRAME.out",
@@ -220,6 +274,20 @@ def cases():
                  for at in range(0, len(sample("V_ERR.bin")), 30))),
         case("hex text: a dump with comments", ["print", "V_ERR", "--hex"], "print_V_ERR.out",
              stdin=b"# V_ERR.bin\n\n" + err_dump),
+        # Inside a dump each line's address is the previous line's plus 16; a
+        # new dump begins after its last line, after a prompt the reader quit
+        # at, and at the address the first dump began at.
+        case("hex text: a dump with a line missing", ["print", "V_ERR", "--hex"],
+             run(["print", "V_ERR", "-"], stdin=sample("V_ERR.bin")[:16])[1],
+             "qaxdbg: (standard input):2:7: expected address 00000010, the previous line's plus "
+             "16, found '2'\n", 1, stdin=b"".join(err_dump.splitlines(True)[0::2])),
+        case("hex text: dumps of two files one after another", ["print", "V_ERR", "--hex"],
+             run(["print", "V_ERR", "-"], stdin=sample("V_ERR.bin") * 2)[1],
+             stdin=err_dump + err_dump),
+        case("hex text: the next dump on the line of a prompt quit at",
+             ["print", "V_ERR", "--hex"],
+             run(["print", "V_ERR", "-"], stdin=sample("V_ERR.bin")[:16] + sample("V_ERR.bin"))[1],
+             stdin=err_dump.splitlines(True)[0] + b"<[enter]:continue [q]:quit> : " + err_dump),
         case("hex text: bad line in a dump", ["print", "V_IOR", "--hex"], None,
              "qaxdbg: (standard input):1:21: expected a hex digit pair, found 'Z'\n", 1,
              stdin=b"00000000          01Z2\n"),
@@ -393,6 +461,12 @@ def cases():
              "qaxdbg: unknown block type '' (dump, time, COAUTHINFO or a record type: "
              "'qaxdbg types')\n", 2),
         case("scan of an empty log", ["scan"]),
+        case("print --help states --hex's line limit and dump rules", ["print", "--help"],
+             re.compile(rb"(?s).*\n--hex: a line gives at most 1 MiB of bytes\. Dump lines are "
+                        rb"exactly those of qaxdbg dump\n\(upper-case digits\), each line's "
+                        rb"address the previous line's plus 16; a new dump\nbegins after a "
+                        rb"short line, a prompt quit at, an empty or '#' line, or at the\n"
+                        rb"address the first dump began at\.\n.*")),
     ]
     for sub in ["print", "dump", "time", "reg", "types", "scan"]:
         table.append(case(sub + " --help", [sub, "--help"],
@@ -402,6 +476,9 @@ def cases():
 
 # Cases that Windows cannot have, and why.
 NOT_ON_WINDOWS = {
+    # /proc is Linux's.
+    "skip from the end of a file of unknown size",
+    "skip from the end of standard input of unknown size",
     # A directory cannot be standard input there (cmd refuses "< ."); Wine
     # passes a directory's descriptor on as an empty stream.
     "dump of a directory as standard input",
@@ -876,6 +953,8 @@ def run_wine_pager():
 
 
 def run_pager():
+    if not pseudo_terminal("pager"):
+        return
     if ARGS.wine:
         run_wine_pager()
         return
@@ -927,6 +1006,8 @@ def run_captions():
               "captions: --encoding=%s on a pipe: exit %d, %r" % (encoding, code, err))
     if not sys.platform.startswith("linux") or ARGS.wine:  # the terminal's locale: Linux's
         return
+    if not pseudo_terminal("captions on a terminal"):
+        return
     argv = [ARGS.qaxdbg, "print", "V_READ", "V_READ.bin"]
     for locale, encoding, want in (("C.UTF-8", [], utf8), ("C", [], cp932),
                                    ("C.UTF-8", ["--encoding=cp932"], cp932),
@@ -935,6 +1016,72 @@ def run_captions():
         code, out = on_terminal(argv + encoding, [], env)
         check(code == 0 and out.replace(b"\r\n", b"\n") == want,
               "captions on a terminal, LC_ALL=%s %s: exit %d" % (locale, encoding, code))
+
+
+# ---------------------------------------------------------------- windows
+
+def run_windows():
+    """qaxdbg.exe on what Windows gives it: a file over 2 GiB (sparse), a
+    pipe whose reader has gone."""
+    with tempfile.TemporaryDirectory() as work:
+        run_large_file(work)
+        run_closed_pipe(work)
+
+
+def run_closed_pipe(work):
+    """A reader that closes the pipe, before the first write or after the
+    first line (as `| head -1`): no message, exit 1."""
+    big = os.path.join(work, "random.bin")
+    with open(big, "wb") as f:
+        f.write(random.Random(5).randbytes(300_000))
+    commands = [["dump", big], ["print", "V_SINF", big], ["print", "V_SINF", "--format",
+                                                          "json", big],
+                ["types"], ["--help"]]
+
+    def closed_first(argv):
+        with failing_sink("a closed pipe") as sink:
+            done = subprocess.run(program(ARGS.qaxdbg) + argv, stdout=sink,
+                                  stderr=subprocess.PIPE, timeout=120, restore_signals=False)
+        return done.returncode, done.stderr
+
+    def closed_after_a_line(argv):
+        with subprocess.Popen(program(ARGS.qaxdbg) + argv, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, restore_signals=False) as child:
+            child.stdout.readline()
+            child.stdout.close()
+            err = child.stderr.read()
+            return child.wait(timeout=120), err
+
+    for how, function, argvs in (("before the first write", closed_first, commands),
+                                 ("after the first line", closed_after_a_line, commands[:3])):
+        for argv, (code, err) in zip(argvs, parallel(function, argvs)):
+            check(code == 1 and err == b"", "a pipe closed %s, qaxdbg %s: exit %d, %r"
+                  % (how, " ".join(map(os.path.basename, argv)), code, err))
+
+
+def run_large_file(work):
+    """--skip from the end of a 3 GiB file: the tail, at its own offsets,
+    as the same bytes in a small file show them at those addresses."""
+    size = 3 << 30
+    tail = bytes(range(0x41, 0x61))
+    big = os.path.join(work, "big.bin")
+    with open(big, "wb") as f:
+        f.truncate(size)
+        f.seek(size - len(tail))
+        f.write(tail)
+    small = os.path.join(work, "tail.bin")
+    with open(small, "wb") as f:
+        f.write(tail)
+    _, dumped, _ = run(["dump", "--address", hex(size - 16), "-s", "16", small])
+    _, printed, _ = run(["print", "V_ERR", small])
+    printed = printed.replace(b"at 0x00000000", b"at 0x%08X" % (size - 32)).replace(
+        b"at 0x00000010", b"at 0x%08X" % (size - 16))
+    for argv, want in ((["dump", "-s", "-16", big], dumped),
+                       (["print", "V_ERR", "-s", "-32", big], printed)):
+        code, out, err = run(argv)
+        check(code == 0 and err == "" and out == want and want != b"",
+              "a 3 GiB file, qaxdbg %s: exit %d, %r, standard output %r"
+              % (" ".join(argv[:-1]), code, err, out[:300]))
 
 
 # ---------------------------------------------------------------- samples, readme
@@ -959,7 +1106,7 @@ def run_readme():
 GROUPS = {"commands": run_commands, "json": run_json, "dump": run_dump, "exports": run_exports,
           "jobs": run_jobs,
           "pager": run_pager, "captions": run_captions, "samples": run_samples,
-          "readme": run_readme, "scan": run_scan}
+          "readme": run_readme, "scan": run_scan, "windows": run_windows}
 
 
 def main():
@@ -984,7 +1131,8 @@ def main():
     if FAILURES:
         print("%d check(s) failed" % len(FAILURES), file=sys.stderr)
         return 1
-    return 0
+    # 77: all that ran passed, and a part was skipped (ctest's SKIP_RETURN_CODE).
+    return 77 if SKIPPED else 0
 
 
 if __name__ == "__main__":

@@ -9,7 +9,9 @@ pseudo-terminal as its controlling terminal, waits for each prompt and for the
 terminal to be switched to key-at-a-time input without echo (which shows that
 the dump is waiting in its key read), types a key and compares every byte the
 terminal or the output file received with the expected dump, which this script
-computes on its own. Every wait is bounded; a case that hangs fails.
+computes on its own. Every wait is bounded; a case that hangs fails. Where no
+pseudo-terminal can be opened (a chroot without /dev/pts) a case is skipped,
+with exit status 77, and says why.
 """
 
 import os
@@ -29,6 +31,10 @@ QUIET = 0.3  # seconds of silence that show the dump is waiting
 
 class Failure(Exception):
     pass
+
+
+class NoTerminal(Exception):
+    """No pseudo-terminal can be had here (a chroot without /dev/pts)."""
 
 
 def line(number):
@@ -81,7 +87,10 @@ class Terminal:
     def __init__(self, argv, stdout_path=None, background=False, env=None):
         self.output = b""
         self.eof = False
-        pid, fd = pty.fork()
+        try:
+            pid, fd = pty.fork()
+        except OSError as error:
+            raise NoTerminal(error) from error
         if pid == 0:  # the child: a session leader on the terminal
             try:
                 # As a shell starts a foreground job: the terminal's signals
@@ -421,6 +430,7 @@ def main(argv):
         return 2
     names = list(CASES) if argv[2] == "all" else [argv[2]]
     failed = 0
+    skipped = 0
     for name in names:
         try:
             CASES[name](driver)
@@ -428,10 +438,14 @@ def main(argv):
         except Failure as failure:
             failed += 1
             print(f"FAIL {name}: {failure}")
+        except NoTerminal as reason:
+            skipped += 1
+            print(f"SKIP {name}: no pseudo-terminal can be opened here ({reason})")
         finally:
             while STARTED:
                 STARTED.pop().stop()
-    return 1 if failed else 0
+    # 77: every case that did not pass was skipped (ctest's SKIP_RETURN_CODE).
+    return 1 if failed else 77 if skipped else 0
 
 
 if __name__ == "__main__":

@@ -41,7 +41,10 @@ void message_with(std::string_view tail, const char *format, ...)
     va_end(args);
 }
 
-std::optional<std::uint64_t> parse_number(std::string_view text, std::uint64_t max)
+namespace {
+
+// A number without a sign before it.
+std::optional<std::uint64_t> parse_unsigned(std::string_view text, std::uint64_t max = UINT64_MAX)
 {
     std::uint64_t scale = 1;
     if (!text.empty()) {
@@ -82,6 +85,26 @@ std::optional<std::uint64_t> parse_number(std::string_view text, std::uint64_t m
     return value * scale;
 }
 
+// A --skip text without the "+" that may stand before it, as xxd's
+// "[+][-]seek" has it (a file is read from its start, so "+" changes nothing).
+std::string_view skip_text(std::string_view text)
+{
+    if (text.starts_with('+')) {
+        text.remove_prefix(1);
+    }
+    return text;
+}
+
+} // namespace
+
+std::optional<std::uint64_t> parse_number(std::string_view text, std::uint64_t max)
+{
+    if (text.starts_with('+')) {
+        text.remove_prefix(1);
+    }
+    return parse_unsigned(text, max);
+}
+
 CLI::Validator number_check(std::uint64_t max)
 {
     return CLI::Validator(
@@ -99,7 +122,8 @@ CLI::Validator skip_check()
 {
     return CLI::Validator(
         [](std::string &text) -> std::string {
-            if (parse_number(text.starts_with('-') ? text.substr(1) : text)) {
+            const std::string_view skip = skip_text(text);
+            if (parse_unsigned(skip.starts_with('-') ? skip.substr(1) : skip)) {
                 return {};
             }
             return "'" + text + "' is not a number of bytes, or - and one to count from the end (" +
@@ -110,8 +134,9 @@ CLI::Validator skip_check()
 
 std::optional<std::uint64_t> resolve_skip(const std::string &text, const Input &input)
 {
-    if (!text.starts_with('-')) {
-        return parse_number(text);
+    const std::string_view skip = skip_text(text);
+    if (!skip.starts_with('-')) {
+        return parse_unsigned(skip);
     }
     const std::optional<std::uint64_t> left = input.bytes_left();
     if (!left) {
@@ -119,7 +144,23 @@ std::optional<std::uint64_t> resolve_skip(const std::string &text, const Input &
                 text.c_str(), input.name());
         return std::nullopt;
     }
-    const std::uint64_t back = *parse_number(text.substr(1));
+    if (*left == 0) {
+        // A file that the system says is empty may hold data all the same
+        // (/proc files): its end is not known, so nothing counts back from it.
+        std::FILE *file = input.file();
+        const int c = std::fgetc(file);
+        if (c != EOF) {
+            std::ungetc(c, file);
+            message("--skip %s: counting from the end needs the size of %s, which is unknown "
+                    "(the system gives 0 bytes, but it holds data)",
+                    text.c_str(), input.name());
+            return std::nullopt;
+        }
+        if (std::ferror(file) == 0) {
+            std::clearerr(file);
+        }
+    }
+    const std::uint64_t back = *parse_unsigned(skip.substr(1));
     return *left > back ? *left - back : 0;
 }
 
@@ -170,7 +211,16 @@ Input::~Input()
 }
 
 namespace {
-int write_errno = 0; // the errno of the first failed write seen
+int write_errno = 0;      // the errno of the first failed write seen
+bool reader_gone = false; // that write failed because the pipe's reader left
+
+void note_write_error()
+{
+    if (write_errno == 0) {
+        write_errno = errno != 0 ? errno : EIO;
+        reader_gone = output_reader_gone();
+    }
+}
 } // namespace
 
 bool output_failed()
@@ -178,9 +228,7 @@ bool output_failed()
     if (std::ferror(stdout) == 0) {
         return false;
     }
-    if (write_errno == 0) {
-        write_errno = errno != 0 ? errno : EIO;
-    }
+    note_write_error();
     return true;
 }
 
@@ -188,10 +236,11 @@ int finish_output(int code)
 {
     errno = 0;
     if (std::fflush(stdout) != 0 || output_failed()) {
-        if (write_errno == 0) {
-            write_errno = errno != 0 ? errno : EIO;
+        note_write_error();
+        // A reader that has gone needs no message: it asked for no more.
+        if (!reader_gone) {
+            message("write error: %s", std::strerror(write_errno));
         }
-        message("write error: %s", std::strerror(write_errno));
         return code == kSuccess ? kBadData : code;
     }
     return code;

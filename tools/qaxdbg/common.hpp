@@ -26,18 +26,19 @@ void message_with(std::string_view tail, const char *format, ...)
 
 // How numbers on the command line are written, for help texts and messages.
 inline constexpr const char *kNumberForms =
-    "decimal, 0x hexadecimal or 0 octal; k, M, G: times 1024, 1024^2, 1024^3";
+    "decimal, 0x hexadecimal or 0 octal (+N is N); k, M, G: times 1024, 1024^2, 1024^3";
 
 // A number as xxd reads them: 0x and hexadecimal digits, a leading 0 and
-// octal digits, else decimal digits; a suffix k, M or G multiplies it by
-// 1024, 1024^2 or 1024^3. Empty when the text is not one or exceeds max.
+// octal digits, else decimal digits, with a "+" before it allowed; beyond
+// xxd, a suffix k, M or G multiplies it by 1024, 1024^2 or 1024^3. Empty
+// when the text is not one or exceeds max.
 std::optional<std::uint64_t> parse_number(std::string_view text, std::uint64_t max = UINT64_MAX);
 
 // The CLI11 check for an option that takes such a number.
 CLI::Validator number_check(std::uint64_t max = UINT64_MAX);
 
 // The CLI11 check for --skip: such a number, or "-" and one, which counts
-// back from the end of the input.
+// back from the end of the input ("+" may stand before either, as in xxd).
 CLI::Validator skip_check();
 
 // The input named on the command line: "-" is standard input. Opened in
@@ -72,7 +73,8 @@ class Input {
 
 // The bytes to skip for a checked --skip text: its number, or for "-N" all
 // but the last N bytes of input. Empty, after a message, when "-N" is given
-// for an input that is not a regular file.
+// for an input that is not a regular file, or for one whose size is unknown
+// (the system gives 0 bytes but it holds data).
 std::optional<std::uint64_t> resolve_skip(const std::string &text, const Input &input);
 
 // Flushes standard output and reports a failed write; the exit code to use.

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -34,6 +35,28 @@ bool standard_output_is_terminal()
 bool terminal_shows_utf8()
 {
     return standard_output_is_terminal() && GetConsoleOutputCP() == CP_UTF8;
+}
+
+bool output_reader_gone()
+{
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (GetFileType(output) != FILE_TYPE_PIPE) {
+        return false;
+    }
+    // Windows says ERROR_NO_DATA of a pipe whose reader closed it,
+    // ERROR_BROKEN_PIPE of one gone, Wine ERROR_PIPE_NOT_CONNECTED.
+    const auto closed = [](unsigned long error) {
+        return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE ||
+               error == ERROR_PIPE_NOT_CONNECTED;
+    };
+    // The runtime keeps the system's error of the call that failed.
+    if (closed(_doserrno) || closed(GetLastError())) {
+        return true;
+    }
+    // Wine's runtime takes a write cut short by the reader's leaving for a
+    // failure, with a stale error code; one more byte asks the pipe itself.
+    DWORD written = 0;
+    return WriteFile(output, "\n", 1, &written, nullptr) == 0 && closed(GetLastError());
 }
 
 int open_error(const std::string &path, int error)
@@ -75,6 +98,11 @@ bool terminal_shows_utf8()
 int open_error(const std::string &, int error)
 {
     return error;
+}
+
+bool output_reader_gone()
+{
+    return false;
 }
 
 #endif

@@ -33,6 +33,13 @@ bool terminal_shows_utf8();
 // (EACCES), which is reported as Linux reports a directory, EISDIR.
 int open_error(const std::string &path, int error);
 
+// True when the write to standard output that just failed failed because
+// its reader closed the pipe: on Windows the runtime's system error
+// (ERROR_NO_DATA, ERROR_BROKEN_PIPE, or Wine's ERROR_PIPE_NOT_CONNECTED) on
+// a pipe, which ends the tool quietly.
+// Never on Linux, where SIGPIPE ends it, or a write error reports EPIPE.
+bool output_reader_gone();
+
 #ifdef _WIN32
 // `reg KEY [VALUE]` reads the live registry, only ever with KEY_READ.
 inline constexpr bool kRegistryFromFile = false;

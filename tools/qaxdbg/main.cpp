@@ -32,7 +32,13 @@ const CLI::App &chosen(const CLI::App &app)
 // command keeps its own, CLI11's "extras"), with that command.
 std::optional<std::pair<const CLI::App *, std::string>> first_extra(const CLI::App &app)
 {
-    if (const std::vector<std::string> extras = app.remaining(); !extras.empty()) {
+    std::vector<std::string> extras = app.remaining();
+    // CLI11 keeps the "--" that ended the options among them (the first one:
+    // every later "--" is an operand).
+    if (const auto mark = std::find(extras.begin(), extras.end(), "--"); mark != extras.end()) {
+        extras.erase(mark);
+    }
+    if (!extras.empty()) {
         return std::pair{&app, extras.front()};
     }
     for (const CLI::App *sub : app.get_subcommands()) {

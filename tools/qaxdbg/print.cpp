@@ -168,10 +168,15 @@ Command add_print(CLI::App &app)
     print->add_option("--chunk-records", options->chunk_records)
         ->group("")
         ->check(number_check(kMaxChunkRecords));
+    static_assert(qax::HexTextSource::kMaxLineBytes == 1 << 20, "the footer names the limit");
     print->footer(std::string("Each record is headed by '# TYPE INDEX at 0xOFFSET'; with --format "
                               "json,\none object per line.\nNumbers: ") +
                   kNumberForms +
                   ".\n"
+                  "--hex: a line gives at most 1 MiB of bytes. Dump lines are exactly those of "
+                  "qaxdbg dump\n(upper-case digits), each line's address the previous line's "
+                  "plus 16; a new dump\nbegins after a short line, a prompt quit at, an empty or "
+                  "'#' line, or at the\naddress the first dump began at.\n"
                   "\n"
                   "Examples:\n"
                   "  qaxdbg print V_FRAME examples/V_FRAME.bin\n"

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 
 namespace qaxdbg {
 namespace {
@@ -42,13 +43,14 @@ struct Selection {
 // The match of the selected record type in block, if it has one.
 const qax::TypeMatch *selected(const Selection &selection, const qax::LogBlock &block)
 {
-    if (block.kind != qax::BlockKind::record) {
+    const auto *record = std::get_if<qax::RecordBlock>(&block.content);
+    if (record == nullptr) {
         return nullptr;
     }
-    if (selection.all || block.match->type == selection.record) {
-        return block.match;
+    if (selection.all || record->match->type == selection.record) {
+        return record->match;
     }
-    for (const qax::TypeMatch *other : block.also) {
+    for (const qax::TypeMatch *other : record->also) {
         if (other->type == selection.record) {
             return other;
         }
@@ -56,19 +58,25 @@ const qax::TypeMatch *selected(const Selection &selection, const qax::LogBlock &
     return nullptr;
 }
 
+// The longer match cut short beside a record block, if it has one.
+const qax::TypeMatch *cut_of(const qax::LogBlock &block)
+{
+    const auto *record = std::get_if<qax::RecordBlock>(&block.content);
+    return record != nullptr ? record->cut : nullptr;
+}
+
 bool wanted(const Selection &selection, const qax::LogBlock &block)
 {
-    switch (block.kind) {
-    case qax::BlockKind::dump:
+    if (std::holds_alternative<qax::DumpBlock>(block.content)) {
         return selection.all || selection.dump;
-    case qax::BlockKind::time:
-        return selection.all || selection.time;
-    case qax::BlockKind::coauthinfo:
-        return selection.all || selection.coauthinfo;
-    case qax::BlockKind::record:
-        return selected(selection, block) != nullptr;
     }
-    return false;
+    if (std::holds_alternative<qax::TimeBlock>(block.content)) {
+        return selection.all || selection.time;
+    }
+    if (std::holds_alternative<qax::CoauthinfoBlock>(block.content)) {
+        return selection.all || selection.coauthinfo;
+    }
+    return selected(selection, block) != nullptr;
 }
 
 // The rows of a record that a partial match read in full.
@@ -114,12 +122,12 @@ std::string hex(std::span<const unsigned char> bytes)
     return text;
 }
 
-void append_time(std::string &out, const qax::LogBlock &block)
+void append_time(std::string &out, const qax::LogBlock &block, const qax::TimeBlock &time)
 {
-    const SYSTEMTIME &t = block.time;
+    const SYSTEMTIME &t = time.time;
     append_head(out, block, kTimeType);
     append_key(out, "layout");
-    append_json_string(out, qax::time_layout_name(block.layout));
+    append_json_string(out, qax::time_layout_name(time.layout));
     append_key(out, "fields");
     char separator = '{';
     const auto member = [&](std::string_view name, WORD value) {
@@ -129,18 +137,18 @@ void append_time(std::string &out, const qax::LogBlock &block)
         out += ':';
         append_json_number(out, std::uint64_t{value});
     };
-    if (block.layout != qax::TimeLayout::time_of_day) {
+    if (time.layout != qax::TimeLayout::time_of_day) {
         member("wYear", t.wYear);
         member("wMonth", t.wMonth);
         member("wDayOfWeek", t.wDayOfWeek);
         member("wDay", t.wDay);
     }
-    if (block.layout != qax::TimeLayout::date) {
+    if (time.layout != qax::TimeLayout::date) {
         member("wHour", t.wHour);
         member("wMinute", t.wMinute);
         member("wSecond", t.wSecond);
     }
-    if (block.layout == qax::TimeLayout::time_of_day) {
+    if (time.layout == qax::TimeLayout::time_of_day) {
         member("wMilliseconds", t.wMilliseconds);
     }
     out += separator == '{' ? "{}" : "}";
@@ -148,7 +156,8 @@ void append_time(std::string &out, const qax::LogBlock &block)
 
 // The members by the names their labels give, the pointers as numbers, and
 // the principal name's text (null for NULL).
-void append_coauthinfo(std::string &out, const qax::LogBlock &block)
+void append_coauthinfo(std::string &out, const qax::LogBlock &block,
+                       const qax::CoauthinfoBlock &coauthinfo)
 {
     append_head(out, block, kCoauthinfoType);
     append_key(out, "fields");
@@ -160,7 +169,7 @@ void append_coauthinfo(std::string &out, const qax::LogBlock &block)
         }
         append_json_string(out, label.substr(0, label.find(' ')));
         out += ':';
-        const COAUTHINFO &c = block.coauthinfo;
+        const COAUTHINFO &c = coauthinfo.members;
         switch (k) {
         case qax::kCoauthinfoPrincipalLine:
             append_json_number(
@@ -183,10 +192,10 @@ void append_coauthinfo(std::string &out, const qax::LogBlock &block)
     out += '}';
     if (block.lines > qax::kCoauthinfoPrincipalLine) {
         append_key(out, "principal_name");
-        if (block.has_name) {
+        if (coauthinfo.principal_name) {
             // In the printing program's encoding: bytes that are not UTF-8
             // become U+FFFD.
-            append_json_string_replacing(out, block.principal_name);
+            append_json_string_replacing(out, *coauthinfo.principal_name);
         } else {
             out += "null";
         }
@@ -204,38 +213,33 @@ class BlockJson {
     void write(std::string &out, const qax::LogBlock &block)
     {
         out.clear();
-        switch (block.kind) {
-        case qax::BlockKind::dump: {
+        if (const auto *dump = std::get_if<qax::DumpBlock>(&block.content)) {
             char address[9];
-            std::snprintf(address, sizeof address, "%08" PRIX32, block.address);
+            std::snprintf(address, sizeof address, "%08" PRIX32, dump->address);
             append_head(out, block, kDumpType);
             append_key(out, "address");
             append_json_string(out, address);
             append_key(out, "bytes");
-            append_json_string(out, hex(block.bytes));
-            break;
+            append_json_string(out, hex(dump->bytes));
+        } else if (const auto *time = std::get_if<qax::TimeBlock>(&block.content)) {
+            append_time(out, block, *time);
+        } else if (const auto *coauthinfo = std::get_if<qax::CoauthinfoBlock>(&block.content)) {
+            append_coauthinfo(out, block, *coauthinfo);
+        } else {
+            append_record(out, block, std::get<qax::RecordBlock>(block.content),
+                          *selected(selection_, block));
         }
-        case qax::BlockKind::time:
-            append_time(out, block);
-            break;
-        case qax::BlockKind::coauthinfo:
-            append_coauthinfo(out, block);
-            break;
-        case qax::BlockKind::record:
-            append_record(out, block, *selected(selection_, block));
-            break;
-        }
-        if (block.partial) {
+        if (block.partial()) {
             out += ",\"partial\":true";
             append_key(out, "broke");
             append_json_number(out, block.broke);
         }
-        if (block.cut != nullptr) {
+        if (const qax::TypeMatch *cut = cut_of(block)) {
             append_key(out, "cut");
             out += "{\"type\":";
-            append_json_string(out, block.cut->type->name);
+            append_json_string(out, cut->type->name);
             append_key(out, "broke");
-            append_json_number(out, block.line + block.cut->lines);
+            append_json_number(out, block.line + cut->lines);
             out += '}';
         }
         out += '}';
@@ -244,7 +248,8 @@ class BlockJson {
   private:
     // {"line":..,"type":..,"fields":.. of print --format json, with what a
     // partial match read and the other types that match.
-    void append_record(std::string &out, const qax::LogBlock &block, const qax::TypeMatch &match)
+    void append_record(std::string &out, const qax::LogBlock &block, const qax::RecordBlock &record,
+                       const qax::TypeMatch &match)
     {
         const qax::RecordDescriptor &type = *match.type;
         const unsigned char *bytes = match.bytes.data();
@@ -268,10 +273,10 @@ class BlockJson {
                 }
             }
         }
-        if (!block.also.empty()) {
+        if (!record.also.empty()) {
             append_key(out, "also");
             char separator = '[';
-            for (const qax::TypeMatch *other : block.also) {
+            for (const qax::TypeMatch *other : record.also) {
                 out += separator;
                 separator = ',';
                 append_json_string(out, other->type->name);
@@ -286,21 +291,14 @@ class BlockJson {
 
 void write_binary(const qax::LogBlock &block, const Selection &selection)
 {
-    switch (block.kind) {
-    case qax::BlockKind::dump:
-        std::fwrite(block.bytes.data(), 1, block.bytes.size(), stdout);
-        break;
-    case qax::BlockKind::time:
-        std::fwrite(&block.time, sizeof block.time, 1, stdout);
-        break;
-    case qax::BlockKind::coauthinfo:
-        break; // refused before the scan: its pointers mean nothing here
-    case qax::BlockKind::record: {
-        const qax::TypeMatch *match = selected(selection, block);
+    if (const auto *dump = std::get_if<qax::DumpBlock>(&block.content)) {
+        std::fwrite(dump->bytes.data(), 1, dump->bytes.size(), stdout);
+    } else if (const auto *time = std::get_if<qax::TimeBlock>(&block.content)) {
+        std::fwrite(&time->time, sizeof time->time, 1, stdout);
+    } else if (const qax::TypeMatch *match = selected(selection, block)) {
         std::fwrite(match->bytes.data(), 1, match->bytes.size(), stdout);
-        break;
     }
-    }
+    // A COAUTHINFO is refused before the scan: its pointers mean nothing here.
 }
 
 // The block as --type sees it: where the selected type is the longer match
@@ -309,17 +307,15 @@ void write_binary(const qax::LogBlock &block, const Selection &selection)
 // cut short; else the block itself.
 qax::LogBlock as_selected(const Selection &selection, const qax::LogBlock &block)
 {
-    if (selection.all || block.cut == nullptr || block.cut->type != selection.record) {
+    const qax::TypeMatch *cut = cut_of(block);
+    if (selection.all || cut == nullptr || cut->type != selection.record) {
         return block;
     }
-    qax::LogBlock cut = block;
-    cut.match = block.cut;
-    cut.also = {};
-    cut.cut = nullptr;
-    cut.lines = block.cut->lines;
-    cut.partial = true;
-    cut.broke = block.line + block.cut->lines;
-    return cut;
+    qax::LogBlock own = block;
+    own.content = qax::RecordBlock{cut, {}, nullptr};
+    own.lines = cut->lines;
+    own.broke = block.line + cut->lines;
+    return own;
 }
 
 void report_passed_over(void *context, std::uint64_t line, std::string_view text)
@@ -370,22 +366,22 @@ int run_scan(const ScanOptions &options)
         if (!wanted(selection, block)) {
             continue;
         }
-        if (block.partial || block.cut != nullptr) {
+        if (block.partial() || cut_of(block) != nullptr) {
             cut = true;
         }
         if (!options.binary) {
             json.write(line, block);
             std::fwrite(line.data(), 1, line.size(), stdout);
             std::fputc('\n', stdout);
-        } else if (block.partial) {
+        } else if (block.partial()) {
             message("%s:%" PRIu64 ": %s cut short: line %" PRIu64 " does not go on with it",
                     input.name(), block.line, options.type->c_str(), block.broke);
         } else {
             write_binary(block, selection);
         }
-        if (options.binary && block.cut != nullptr) {
+        if (const qax::TypeMatch *longer = cut_of(block); options.binary && longer != nullptr) {
             message("%s:%" PRIu64 ": a %s cut short at line %" PRIu64 " begins here too",
-                    input.name(), block.line, block.cut->type->name, block.line + block.cut->lines);
+                    input.name(), block.line, longer->type->name, block.line + longer->lines);
         }
         if (output_failed()) {
             return kBadData;

@@ -1,0 +1,116 @@
+#include "input/line_window.hpp"
+
+#include "dump/dump.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+namespace qax {
+namespace {
+
+// Drops the line's "\r" and the page prompts that stand at its start: a
+// paged dump leaves its prompt in front of the next line, with the "\r" a
+// key other than q writes, or alone where the reader quit at it and the
+// program wrote on.
+void normalise(LogLine &line)
+{
+    std::string &text = line.text;
+    if (!text.empty() && text.back() == '\r') {
+        text.pop_back();
+    }
+    if (text.size() > kScanMaxLine) {
+        line.overlong = true;
+    }
+    const std::string_view prompt(kDumpPrompt);
+    while (std::string_view(text).starts_with(prompt)) {
+        const bool key = text.size() > prompt.size() && text[prompt.size()] == '\r';
+        text.erase(0, prompt.size() + (key ? 1 : 0));
+    }
+}
+
+} // namespace
+
+LineWindow::LineWindow(ByteSource &source, std::size_t capacity)
+    : source_(source), ring_(capacity), buffer_(std::size_t{1} << 16)
+{
+}
+
+const LogLine *LineWindow::at(std::size_t k)
+{
+    if (k >= ring_.size()) {
+        return nullptr;
+    }
+    while (size_ <= k) {
+        if (!read_line(ring_[(head_ + size_) % ring_.size()])) {
+            return nullptr;
+        }
+        ++size_;
+    }
+    return &ring_[(head_ + k) % ring_.size()];
+}
+
+const LogLine *LineWindow::peek(std::size_t k) const
+{
+    return k < size_ ? &ring_[(head_ + k) % ring_.size()] : nullptr;
+}
+
+void LineWindow::erase_front(std::size_t n)
+{
+    ring_[head_].text.erase(0, n);
+}
+
+void LineWindow::drop(std::size_t k)
+{
+    k = std::min(k, size_);
+    head_ = (head_ + k) % ring_.size();
+    size_ -= k;
+    front_number_ += k;
+}
+
+bool LineWindow::fill()
+{
+    if (ended_) {
+        return false;
+    }
+    pos_ = 0;
+    len_ = source_.read(buffer_.data(), buffer_.size());
+    if (len_ == 0) {
+        ended_ = true;
+    }
+    return len_ != 0;
+}
+
+bool LineWindow::read_line(LogLine &line)
+{
+    line.text.clear();
+    line.overlong = false;
+    bool any = false;
+    for (;;) {
+        if (pos_ == len_ && !fill()) {
+            break;
+        }
+        any = true;
+        const unsigned char *start = buffer_.data() + pos_;
+        const auto *end = static_cast<const unsigned char *>(std::memchr(start, '\n', len_ - pos_));
+        const std::size_t n = end != nullptr ? static_cast<std::size_t>(end - start) : len_ - pos_;
+        // One byte past the limit is kept, so that a "\r" there can go.
+        const std::size_t room = kScanMaxLine + 1 - std::min(line.text.size(), kScanMaxLine + 1);
+        line.text.append(reinterpret_cast<const char *>(start), std::min(n, room));
+        if (n > room) {
+            line.overlong = true;
+        }
+        pos_ += n;
+        if (end != nullptr) {
+            ++pos_;
+            break;
+        }
+    }
+    if (!any) {
+        return false;
+    }
+    normalise(line);
+    return true;
+}
+
+} // namespace qax

@@ -1,0 +1,74 @@
+// The line window of the log scanner: the lines of a log from the scan
+// position on, read from a byte source as they are asked for and kept in a
+// ring of fixed size, so that a block reader can look ahead and the scanner
+// can go back to a line inside a block that broke.
+//
+// A line ends at "\n"; a "\r" before it is dropped, and so is a dump's page
+// prompt at the start of a line, with the "\r" after it that lets the next
+// line overwrite it.
+#ifndef QAXDBG_INPUT_LINE_WINDOW_HPP
+#define QAXDBG_INPUT_LINE_WINDOW_HPP
+
+#include "input/reader.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qax {
+
+// The longest line that can belong to a block; longer lines are passed over.
+inline constexpr std::size_t kScanMaxLine = 4096;
+
+struct LogLine {
+    std::string text; // without its line end, "\r" or prompts
+    bool overlong = false;
+};
+
+class LineWindow {
+  public:
+    // Keeps up to capacity lines from the front on.
+    LineWindow(ByteSource &source, std::size_t capacity);
+
+    // The line k places after the front, read if need be; null past the end
+    // of the text or past the window's capacity.
+    const LogLine *at(std::size_t k);
+    // The line k places after the front if it has been read, else null.
+    const LogLine *peek(std::size_t k) const;
+
+    // Drops the first n characters of the front line (what a time took).
+    void erase_front(std::size_t n);
+    // Drops the first k lines.
+    void drop(std::size_t k);
+
+    // The number of the front line, from 1.
+    std::uint64_t front_number() const
+    {
+        return front_number_;
+    }
+
+    // True when the text source failed (rather than ended).
+    bool failed() const
+    {
+        return source_.failed();
+    }
+
+  private:
+    bool fill();
+    bool read_line(LogLine &line);
+
+    ByteSource &source_;
+    std::vector<LogLine> ring_;
+    std::size_t head_ = 0;
+    std::size_t size_ = 0;
+    std::uint64_t front_number_ = 1;
+    std::vector<unsigned char> buffer_; // what the source gave, read from pos_ to len_
+    std::size_t pos_ = 0;
+    std::size_t len_ = 0;
+    bool ended_ = false;
+};
+
+} // namespace qax
+
+#endif // QAXDBG_INPUT_LINE_WINDOW_HPP
