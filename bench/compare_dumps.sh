@@ -55,6 +55,9 @@
 #    stay bounded. With gnuplot installed it also draws results.png beside
 #    the results file: the dump throughputs and the growth.
 #
+# 5. Skip: `qaxdbg dump -s 0x140000000` of a sparse 5 GiB file, N rounds:
+#    the median time of a skip that seeks rather than reads.
+#
 # Last come the targets, measured and met or missed. Time may grow more
 # slowly than the input where start-up still counts at the smaller size. The machine's load
 # average is recorded at the start and at the end: other work running at the
@@ -575,6 +578,27 @@ EOF
   fi
 fi
 
+# ---- 5. Skip ----
+# A skip to the end of a sparse 5 GiB file: a seek, not a read of 5 GiB.
+sparse="$work/sparse-5GiB.bin"
+truncate -s 5G "$sparse"
+skip_command="\"$tool\" dump -s 0x140000000 \"$sparse\""
+skip_times=()
+run_timed "$skip_command" > /dev/null # warm-up
+for round in $(seq 1 "$rounds"); do
+  skip_times+=("$(run_timed "$skip_command")")
+done
+rm -f "$sparse"
+skip_seconds=$(printf '%s\n' "${skip_times[@]}" | awk "$awk_median"'
+  { t[++n] = $1 } END { printf "%.4f\n", median(t, n) }')
+{
+  echo "## Skip"
+  echo
+  echo "\`qaxdbg dump -s 0x140000000\` of a sparse 5 GiB file (the skip reaches its end),"
+  echo "$rounds rounds: median $skip_seconds s."
+  echo
+} | table
+
 # ---- Targets ----
 read -r worst_ratio worst_type < "$work/printers.tsv"
 for i in "${!names[@]}"; do
@@ -617,6 +641,7 @@ met() { awk "BEGIN { print (($1) ? \"met\" : \"missed\") }"; }
   echo "| \`qaxdbg dump\` far ahead of \`hexdump -C\`, \`od\` and \`hexyl\` | ${vs_hexdump}×, ${vs_od}× and ${vs_hexyl}× | $(met "$vs_hexdump >= 3 && $vs_od >= 3 && $vs_hexyl >= 3") |"
   echo "| \`qaxdbg print\` with the default jobs at least 0.55 × $cores cores × one job, $largest_count records | ${text_speedup}× (JSON ${json_speedup}×) | $(met "$text_speedup >= 0.55 * $cores") |"
   echo "| \`qaxdbg print --format json\` on one job at least 4× the document per record, ${record_counts[0]} records | ${json_vs_document}× | $(met "$json_vs_document >= 4") |"
+  echo "| \`qaxdbg dump -s 0x140000000\` of a sparse 5 GiB file well under 0.2 s (a seek) | $skip_seconds s | $(met "$skip_seconds < 0.1") |"
   input_growth=$(awk -v a="$below" -v b="$largest" 'BEGIN { printf "%g", b / a }')
   for i in "${!growth_commands[@]}"; do
     echo "| \`${growth_names[$i]}\` time at most linear in the input, $below to $largest MiB (within 25 %) | ×${time_growth[$i]} for ×$input_growth | $(met "${time_growth[$i]} <= 1.25 * $input_growth") |"

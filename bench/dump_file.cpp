@@ -6,7 +6,8 @@
 // the chunk's offset as display address, which gives the output of one dump
 // of the whole file (paging is off). compare_dumps.sh times it against other
 // dump programs.
-#include <QaxDbg.h>
+#include "QaxDbg.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>

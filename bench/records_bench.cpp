@@ -5,8 +5,8 @@
 //   print/TYPE     the exported fPrint_TYPE into the null device through a
 //                  real FILE*;
 //   baseline/TYPE  the same fprintf calls with the same formats and values,
-//                  worked out beforehand from the type's field rows and
-//                  replayed straight to the same FILE*.
+//                  worked out beforehand from the type's lines (the line
+//                  model) and replayed straight to the same FILE*.
 //
 // Their ratio is what the library adds to the runtime's formatted output
 // (bench/compare_dumps.sh reports it). Before timing, each pair's output is
@@ -18,9 +18,8 @@
 // is written between runs, when it is restored).
 #include "QaxDbg.h"
 #include "null_device.hpp"
-#include "output/walk.hpp"
+#include "output/lines.hpp"
 #include "records/catalog.hpp"
-#include "records/envelope.hpp"
 #include "support/exported_printers.hpp"
 
 #include <algorithm>
@@ -71,101 +70,33 @@ Printer exported_printer(std::string_view name)
 // One formatted write: its format and its arguments, all computed.
 struct Write {
     const char *format;
-    const char *text; // the one argument of a "%s" write, else null
-    unsigned count;   // integer arguments used
-    unsigned args[12];
+    unsigned count; // arguments used
+    unsigned args[qax::kMaxLineArgs];
     bool to_stdout;
 };
 
-// Plans the field lines of a record as the walk visits them.
-class Planner : public qax::FieldVisitor {
-  public:
-    explicit Planner(std::vector<Write> &plan) : plan_(plan)
-    {
-    }
-    void value(const qax::FieldRow &row, std::int64_t /*value*/, std::uint32_t v)
-    {
-        if (row.kind == qax::RowKind::station) {
-            plan_.push_back({row.format, nullptr, 4, {v, v, (v >> 8) & 0xFFu, v & 0xFFu}, false});
-        } else {
-            plan_.push_back({row.format, nullptr, 2, {v, v}, false});
-        }
-    }
-    void element(const qax::FieldRow &row, std::uint32_t i, std::int64_t /*value*/, std::uint32_t v)
-    {
-        plan_.push_back({row.format, nullptr, 3, {i, v, v}, false});
-    }
-    void record_begin(const qax::FieldRow &row, std::uint32_t i)
-    {
-        plan_.push_back({row.format, nullptr, 1, {i}, false});
-    }
-
-  private:
-    std::vector<Write> &plan_;
-};
-
-void plan_fields(std::vector<Write> &plan, const qax::RecordDescriptor &type, const void *record)
+// The writes the type's printer makes for record: one per line of the line
+// model.
+void plan_record(std::vector<Write> &plan, const qax::RecordDescriptor &type, const void *record)
 {
-    Planner planner(plan);
-    qax::walk_fields(type, record, planner);
-}
-
-// The writes of the envelope: data type, caption, reserved, carried record.
-void plan_read(std::vector<Write> &plan, const void *record)
-{
-    const qax::Envelope envelope = qax::envelope_of(record);
-    const std::size_t head = plan.size();
-    plan_fields(plan, qax::v_read_descriptor, record);
-    plan.insert(plan.begin() + static_cast<std::ptrdiff_t>(head + 1),
-                Write{"%s", envelope.caption.line.data(), 0, {}, false});
-    if (envelope.carried != nullptr) {
-        plan_fields(plan, *envelope.carried, envelope.carried_record);
-    }
-}
-
-// The TDR grid's sixteen lines, to standard output: entry n + 16c + 1 in column c.
-void plan_tdr(std::vector<Write> &plan, const void *record)
-{
-    const qax::FieldRow &entry = qax::qax_v_tdr_descriptor.rows[0];
-    for (unsigned line = 0; line < 16; ++line) {
-        Write w{"%2d:0x%04X(%5u)  %2d:0x%04X(%5u)  %2d:0x%04X(%5u)  %2d:0x%04X(%5u)\n",
-                nullptr,
-                12,
-                {},
-                true};
-        unsigned *arg = w.args;
-        for (unsigned column = 0; column < 4; ++column) {
-            const unsigned index = line + 16 * column;
-            const unsigned v = qax::widened(entry, record, index);
-            *arg++ = index + 1;
-            *arg++ = v;
-            *arg++ = v;
+    qax::LineCursor lines(type, record);
+    qax::Line line;
+    while (lines.next(line)) {
+        Write w{line.format, line.count, {}, line.to_stdout};
+        for (unsigned a = 0; a < line.count; ++a) {
+            w.args[a] = line.args[a].value;
         }
         plan.push_back(w);
     }
 }
 
-// The writes the type's printer makes for record; false when its printer
-// has a layout of its own that this file does not know.
-bool plan_record(std::vector<Write> &plan, const qax::RecordDescriptor &type, const void *record)
-{
-    if (type.print == nullptr) {
-        plan_fields(plan, type, record);
-    } else if (&type == &qax::v_read_descriptor) {
-        plan_read(plan, record);
-    } else if (&type == &qax::qax_v_tdr_descriptor) {
-        plan_tdr(plan, record);
-    } else {
-        return false;
-    }
-    return true;
-}
-
-// The formats come from the catalog's rows, whose conversions are checked at
-// compile time against these very arguments; hence no literal format here.
+// The formats come from the catalog's lines, whose conversions are checked at
+// compile time against these very arguments (a text line has none); hence
+// no literal format here.
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#pragma GCC diagnostic ignored "-Wformat-security"
 #endif
 void replay(std::FILE *stream, const std::vector<Write> &plan)
 {
@@ -174,7 +105,7 @@ void replay(std::FILE *stream, const std::vector<Write> &plan)
         const unsigned *a = w.args;
         switch (w.count) {
         case 0:
-            std::fprintf(out, w.format, w.text);
+            std::fprintf(out, w.format);
             break;
         case 1:
             std::fprintf(out, w.format, a[0]);
@@ -269,19 +200,22 @@ Case make_case(const qax::RecordDescriptor &type)
     }
     auto *record = reinterpret_cast<unsigned char *>(c.storage.data());
     c.record = record;
-    if (&type == &qax::v_read_descriptor) {
-        const std::int32_t data_type = 1;
-        std::memcpy(record + offsetof(V_READ, data_type), &data_type, sizeof data_type);
+    // A carrier carries the first type it can (an envelope a frame): its
+    // head's first member is the selector, tried from 1 up.
+    qax::Carried carried{};
+    for (std::int32_t selector = 1;
+         qax::carried_by(type, record, carried) && carried.type == nullptr && selector < 16;
+         ++selector) {
+        const qax::FieldRow &head = type.rows[0];
+        std::memcpy(record + head.offset, &selector,
+                    std::min<std::size_t>(head.width, sizeof selector));
     }
     c.print = exported_printer(type.name);
     if (c.print == nullptr) {
         c.error = "no exported printer of that name";
         return c;
     }
-    if (!plan_record(c.plan, type, record)) {
-        c.error = "no baseline for this printer's own layout";
-        return c;
-    }
+    plan_record(c.plan, type, record);
     const std::string printed = output_of([&](std::FILE *f) { c.print(f, c.record); });
     const std::string replayed = output_of([&](std::FILE *f) { replay(f, c.plan); });
     if (printed.empty() || printed != replayed) {

@@ -71,6 +71,18 @@ def hex_text_seeds():
     }
 
 
+def text_source_seeds():
+    log = dump_text(sample("V_FRAME.bin"), 0, b"\r\n").decode()
+    return {
+        "utf16le": b"\x07\xff\xfe" + log.encode("utf-16-le"),
+        "utf16be": b"\x3c\xfe\xff" + ("\u65e5\u672c \U0001f600\n" + log).encode("utf-16-be"),
+        "utf8_mark": b"\x01\xef\xbb\xbf" + log.encode(),
+        "bytes": b"\x05" + sample("V_FRAME.bin"),
+        "lone_surrogate": b"\x02\xff\xfe" + "ab\ncd".encode("utf-16-le") + b"\x3d\xd8x\x00",
+        "odd_end": b"\x09\xfe\xff" + "ab\n".encode("utf-16-be") + b"\x00",
+    }
+
+
 def dump_seeds():
     def seed(address, choices, data):
         return struct.pack("<I", address) + bytes([choices]) + data
@@ -152,6 +164,7 @@ def main():
         "dump": dump_seeds(),
         "reg_import": reg_seeds(),
         "scan": scan_seeds(),
+        "text_source": text_source_seeds(),
     }
     for target, seeds in targets.items():
         folder = os.path.join(CORPUS, target)

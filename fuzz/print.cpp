@@ -1,8 +1,8 @@
 // The record decoding of `qaxdbg print` over arbitrary bytes, for every
 // record type: the record reader (raw bytes, or hex text through the --hex
 // reader) with a leading skip and a record count, each record printed as
-// its type's printer prints it, its fields read as the JSON view reads them,
-// and the message of a truncated last record.
+// its type's printer prints it, its lines checked against its bytes, its fields read as the JSON
+// view reads them, and the message of a truncated last record.
 //
 // Input: the record type, as its name and a zero byte (or, when no zero byte
 // comes within the first 16, one byte: the type's number modulo the number
@@ -11,9 +11,9 @@
 #include "common.hpp"
 #include "input/hex_text.hpp"
 #include "input/reader.hpp"
+#include "output/lines.hpp"
 #include "output/walk.hpp"
 #include "records/catalog.hpp"
-#include "records/envelope.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -30,8 +30,12 @@ void silence_stdout()
     QAXFUZZ_CHECK(done);
 }
 
-// Every value the walk gives lies in its member's declared type.
+// Every value the walk gives lies in its member's declared type; a carried
+// record lies within its carrier.
 struct ValueCheck : qax::FieldVisitor {
+    explicit ValueCheck(std::uint32_t size) : size_(size)
+    {
+    }
     static void check(const qax::FieldRow &row, std::int64_t value)
     {
         const unsigned bits = 8 * row.width;
@@ -48,24 +52,42 @@ struct ValueCheck : qax::FieldVisitor {
     {
         check(row, value);
     }
+    void carried_begin(const qax::Carried &carried) const
+    {
+        QAXFUZZ_CHECK(carried.type == nullptr ||
+                      (carried.offset > 0 && carried.offset + carried.type->size <= size_));
+        QAXFUZZ_CHECK(carried.type != nullptr || carried.offset == 0);
+    }
+
+  private:
+    std::uint32_t size_;
 };
 
-// The fields of record, and of the record an envelope carries, which lies
-// within the envelope.
+// The fields of record (and of a record it carries), and its lines: each
+// renders whole with its line end, and each member argument's slot lies
+// within the record and holds the argument.
 void read_fields(const qax::RecordDescriptor &type, const unsigned char *record)
 {
-    ValueCheck check;
+    ValueCheck check(type.size);
     qax::walk_fields(type, record, check);
-    if (&type == &qax::v_read_descriptor) {
-        const qax::Envelope envelope = qax::envelope_of(record);
-        QAXFUZZ_CHECK(!envelope.caption.line.empty() && envelope.caption.line.back() == '\n');
-        if (envelope.carried != nullptr) {
-            const auto *carried = static_cast<const unsigned char *>(envelope.carried_record);
-            QAXFUZZ_CHECK(carried > record &&
-                          carried + envelope.carried->size <= record + type.size);
-            qax::walk_fields(*envelope.carried, carried, check);
-        } else {
-            QAXFUZZ_CHECK(envelope.carried_record == nullptr);
+    qax::LineCursor lines(type, record);
+    qax::Line line;
+    while (lines.next(line)) {
+        char text[512];
+        const int length = qax::format_line(text, sizeof text, line);
+        QAXFUZZ_CHECK(length > 0 && text[length - 1] == '\n');
+        for (std::uint32_t a = 0; a < line.count; ++a) {
+            const qax::LineArg &arg = line.args[a];
+            if (arg.kind == qax::ArgKind::count) {
+                continue;
+            }
+            QAXFUZZ_CHECK(arg.offset + arg.width <= type.size);
+            std::uint32_t stored = 0;
+            std::memcpy(&stored, record + arg.offset, arg.width);
+            if (arg.kind == qax::ArgKind::member) {
+                const std::uint32_t mask = arg.width == 4 ? ~0u : (1u << 8 * arg.width) - 1;
+                QAXFUZZ_CHECK((arg.value & mask) == stored);
+            }
         }
     }
 }
@@ -97,7 +119,7 @@ void print_all(qax::ByteSource &source, const qax::RecordDescriptor &type, std::
         QAXFUZZ_CHECK(reader.offset() == skip + records * type.size);
         ++records;
         QAXFUZZ_CHECK(records <= count);
-        qax::print_as(type, qaxfuzz::null_stream(), record.data());
+        qax::print_record(qaxfuzz::null_stream(), record.data(), type);
         read_fields(type, record.data());
     }
 }
@@ -141,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         print_all(memory, type, skip, count);
     }
     // The null guard of every printer.
-    qax::print_as(type, nullptr, bytes.data());
-    qax::print_as(type, qaxfuzz::null_stream(), nullptr);
+    qax::print_record(nullptr, bytes.data(), type);
+    qax::print_record(qaxfuzz::null_stream(), nullptr, type);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "QaxPlatform.h"
 #include "common.hpp"
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -109,6 +110,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static const std::string input = temp_file("input");
     static const std::string first = temp_file("first");
     static const std::string second = temp_file("second");
+    // The files go when the call returns, so that no run leaves them behind.
+    const struct RemoveFiles {
+        RemoveFiles() = default;
+        RemoveFiles(const RemoveFiles &) = delete;
+        RemoveFiles &operator=(const RemoveFiles &) = delete;
+        ~RemoveFiles()
+        {
+            for (const std::string *path : {&input, &first, &second}) {
+                std::remove(path->c_str());
+            }
+        }
+    } remove_files;
 
     write_file(input, data, size);
     char error[512];

@@ -96,7 +96,7 @@ std::string printed(const qax::LogBlock &block)
         return tdr_text(match.bytes.data());
     }
     return qaxfuzz::capture(
-        [&](std::FILE *out) { qax::print_as(*match.type, out, match.bytes.data()); });
+        [&](std::FILE *out) { qax::print_record(out, match.bytes.data(), *match.type); });
 }
 
 struct Lines {

@@ -42,8 +42,12 @@ typedef struct _FILETIME {
 } FILETIME;
 
 /* ---- Calendar time ---- */
-/* Fills all eight members from the real clock in the local time zone. */
+/* Fills all eight members from the real clock in the local time zone.
+ * QaxGetLocalTime is the same function under a name of the stand-in's own,
+ * which QaxDbg calls: a program that defines its own GetLocalTime (as
+ * porting shims do) gets it for its own calls, never under the library. */
 QAXPLATFORM_API void GetLocalTime(SYSTEMTIME *system_time);
+QAXPLATFORM_API void QaxGetLocalTime(SYSTEMTIME *system_time);
 
 /* ---- Console ---- */
 /* One key press from the controlling terminal (/dev/tty), without echo and
@@ -153,6 +157,22 @@ QAXPLATFORM_API LONG RegSetValueExA(HKEY key, const char *value_name, DWORD rese
 QAXPLATFORM_API LONG RegDeleteValueA(HKEY key, const char *value_name);
 QAXPLATFORM_API LONG RegDeleteKeyA(HKEY key, const char *sub_key);
 QAXPLATFORM_API LONG RegCloseKey(HKEY key);
+
+/* The functions QaxDbg calls, under names of the stand-in's own: the same
+ * functions as their Win32 namesakes, so that a program that defines its own
+ * RegOpenKeyExA and the like (as porting shims do) gets them for its own
+ * calls, never under the library. */
+QAXPLATFORM_API LONG QaxRegOpenKeyExA(HKEY key, const char *sub_key, DWORD options, REGSAM desired,
+                                      HKEY *result);
+QAXPLATFORM_API LONG QaxRegEnumKeyExA(HKEY key, DWORD index, char *name, DWORD *name_chars,
+                                      DWORD *reserved, char *class_name, DWORD *class_chars,
+                                      FILETIME *last_write_time);
+QAXPLATFORM_API LONG QaxRegEnumValueA(HKEY key, DWORD index, char *value_name,
+                                      DWORD *value_name_chars, DWORD *reserved, DWORD *type,
+                                      BYTE *data, DWORD *data_bytes);
+QAXPLATFORM_API LONG QaxRegQueryValueExA(HKEY key, const char *value_name, DWORD *reserved,
+                                         DWORD *type, BYTE *data, DWORD *data_bytes);
+QAXPLATFORM_API LONG QaxRegCloseKey(HKEY key);
 
 /* .reg files: "REGEDIT4" and "Windows Registry Editor Version 5.00" text
  * (UTF-16LE with its byte-order mark, or UTF-8). Import applies the whole

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian packages libqaxdbg1, libqaxdbg-dev and qaxdbg from debian/
-# and checks them with lintian: no error and no warning but those that
-# debian/*.lintian-overrides name, each with its reason.
+# and checks them with lintian: no error, no warning and no pedantic tag but
+# those that debian/*.lintian-overrides name, each with its reason.
 #   scripts/package-deb.sh              the packages land in build/deb/
 #   scripts/package-deb.sh DIR          in DIR (below the tree) instead
 #   DEB_BUILD_OPTIONS=nocheck scripts/package-deb.sh   without the test suite
@@ -49,5 +49,5 @@ rm -rf "$unpacked"
 
 changes=$(ls "$out"/*.changes)
 echo "lintian $changes"
-lintian --fail-on error,warning --info --display-info --no-tag-display-limit "$changes"
+lintian --pedantic --fail-on error,warning,pedantic --info --display-info --tag-display-limit 0 "$changes"
 ls "$out"/*.deb

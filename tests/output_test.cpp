@@ -1,5 +1,6 @@
 // The output primitives and the field-row machinery.
 #include "output/fields.hpp"
+#include "output/lines.hpp"
 #include "output/output.h"
 #include "output/walk.hpp"
 #include "support/capture.hpp"

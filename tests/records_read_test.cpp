@@ -1,10 +1,12 @@
 // fPrint_V_READ: the head lines, the caption bytes of every data type, and
 // the record carried from offset 8, exact bytes.
 #include "QaxDbg.h"
+#include "records/catalog.hpp"
 #include "records/envelope.hpp"
 #include "support/capture.hpp"
 #include "support/records.hpp"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <memory>
@@ -222,17 +224,42 @@ TEST_P(Envelope, DescribesCaptionAndCarriedRecord)
     }
 }
 
-// A given caption line takes the table's place as it stands (its "%" are
-// text), and nothing else changes.
-TEST_P(Envelope, PrintsAGivenCaptionLine)
+// The line model of the envelope, as a reader sees it: the lines render the
+// printed bytes; the caption line is text that also says itself in UTF-8;
+// every member argument's slot holds its value, the carried record's slots
+// from offset 8 on.
+TEST_P(Envelope, LinesRenderThePrintAndNameTheirSlots)
 {
     const EnvelopeCase &c = GetParam();
-    std::string expected = c.expected;
-    expected.replace(expected.find('\n') + 1, c.caption_size, "  (%s %d given)\n");
-    EXPECT_EQ(qaxtest::capture([&](FILE *out) {
-                  qax::print_read_captioned(out, &c.record, "  (%s %d given)\n");
-              }),
-              expected);
+    const auto *bytes = reinterpret_cast<const unsigned char *>(&c.record);
+    qax::LineCursor lines(*qax::find_record_type("V_READ"), &c.record);
+    qax::Line line;
+    std::string rendered;
+    std::size_t k = 0;
+    for (; lines.next(line); ++k) {
+        char text[256];
+        const int n = qax::format_line(text, sizeof text, line);
+        ASSERT_GT(n, 0);
+        rendered.append(text, static_cast<std::size_t>(n));
+        EXPECT_EQ(line.utf8.empty(), k != 1) << "line " << k;
+        EXPECT_EQ(line.row == nullptr, k == 1) << "line " << k;
+        if (k == 1) {
+            EXPECT_EQ(line.utf8, c.utf8);
+            EXPECT_EQ(line.count, 0u);
+        }
+        for (std::uint32_t a = 0; a < line.count; ++a) {
+            const qax::LineArg &arg = line.args[a];
+            if (arg.kind != qax::ArgKind::member) {
+                continue;
+            }
+            EXPECT_TRUE(k < 3 ? arg.offset < 8 : arg.offset >= 8) << "line " << k;
+            std::uint32_t stored = 0;
+            std::memcpy(&stored, bytes + arg.offset, arg.width);
+            EXPECT_EQ(stored, arg.width == 4 ? arg.value : arg.value & ((1u << 8 * arg.width) - 1))
+                << "line " << k;
+        }
+    }
+    EXPECT_EQ(rendered, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Read, Envelope, ::testing::ValuesIn(kCases),

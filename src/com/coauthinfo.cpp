@@ -18,6 +18,7 @@
 #include "output/output.h"
 #include "principal_name.hpp"
 
+#include <cstddef>
 #include <cstring>
 #include <span>
 
@@ -120,75 +121,122 @@ int format_named(char *buffer, std::size_t size, const char *label, DWORD value,
                         name != nullptr ? name : "????????");
 }
 
-// Labels are padded to 21 characters, so every value starts in column 23.
-constexpr const char *kLabels[kCoauthinfoLines] = {
-    "dwAuthnSvc           : ", "dwAuthzSvc           : ", "pwszServerPrincName  : ",
-    "dwAuthnLevel         : ", "dwImpersonationLevel : ", "pAuthIdentityData    : ",
-    "dwCapabilities       : ",
+// How a member's line shows its value.
+enum class Shows : std::uint8_t {
+    named,     // 0x%08X(%d) and the symbolic name (table)
+    principal, // the principal name's line (principal_name.hpp)
+    pointer,   // QAX_POINTER_FORMAT
+    plain,     // %08X(%d)
 };
+
+// The member that each line shows, in the order of the lines. Labels are
+// padded to 21 characters, so every value starts in column 23.
+struct MemberLine {
+    const char *label;
+    const char *name; // the member's name, as in the header
+    std::size_t offset;
+    Shows shows;
+    const NameTable *names; // named
+};
+
+#define QAX_MEMBER(member, label, shows, names)                                                    \
+    MemberLine                                                                                     \
+    {                                                                                              \
+        label, #member, offsetof(COAUTHINFO, member), shows, names                                 \
+    }
+
+constexpr MemberLine kMemberLines[kCoauthinfoLines] = {
+    QAX_MEMBER(dwAuthnSvc, "dwAuthnSvc           : ", Shows::named, &kAuthnServiceTable),
+    QAX_MEMBER(dwAuthzSvc, "dwAuthzSvc           : ", Shows::named, &kAuthzServiceTable),
+    QAX_MEMBER(pwszServerPrincName, "pwszServerPrincName  : ", Shows::principal, nullptr),
+    QAX_MEMBER(dwAuthnLevel, "dwAuthnLevel         : ", Shows::named, &kAuthnLevelTable),
+    QAX_MEMBER(dwImpersonationLevel, "dwImpersonationLevel : ", Shows::named,
+               &kImpersonationLevelTable),
+    QAX_MEMBER(pAuthIdentityData, "pAuthIdentityData    : ", Shows::pointer, nullptr),
+    QAX_MEMBER(dwCapabilities, "dwCapabilities       : ", Shows::plain, nullptr),
+};
+
+#undef QAX_MEMBER
+
+static_assert(kMemberLines[kCoauthinfoPrincipalLine].shows == Shows::principal,
+              "kCoauthinfoPrincipalLine names the principal name's line");
+
+// Whether the member that line shows is a pointer (else a DWORD).
+constexpr bool is_pointer(const MemberLine &line)
+{
+    return line.shows == Shows::principal || line.shows == Shows::pointer;
+}
+
+// The DWORD member that line shows, or the pointer's bits.
+std::uintptr_t member_bits(const COAUTHINFO &record, const MemberLine &line)
+{
+    const auto *at = reinterpret_cast<const unsigned char *>(&record) + line.offset;
+    if (!is_pointer(line)) {
+        DWORD value = 0;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    }
+    std::uintptr_t bits = 0;
+    std::memcpy(&bits, at, sizeof bits);
+    return bits;
+}
 
 } // namespace
 
 const char *coauthinfo_label(std::size_t line)
 {
-    return line < kCoauthinfoLines ? kLabels[line] : "";
+    return line < kCoauthinfoLines ? kMemberLines[line].label : "";
+}
+
+const char *coauthinfo_member(std::size_t line)
+{
+    return line < kCoauthinfoLines ? kMemberLines[line].name : "";
+}
+
+std::uintptr_t coauthinfo_value(const COAUTHINFO &record, std::size_t line)
+{
+    return line < kCoauthinfoLines ? member_bits(record, kMemberLines[line]) : 0;
 }
 
 void set_coauthinfo_value(COAUTHINFO &record, std::size_t line, std::uintptr_t value)
 {
-    const auto dword = static_cast<DWORD>(value);
-    switch (line) {
-    case 0:
-        record.dwAuthnSvc = dword;
-        break;
-    case 1:
-        record.dwAuthzSvc = dword;
-        break;
-    case kCoauthinfoPrincipalLine:
+    if (line >= kCoauthinfoLines) {
+        return;
+    }
+    const MemberLine &member = kMemberLines[line];
+    auto *at = reinterpret_cast<unsigned char *>(&record) + member.offset;
+    if (!is_pointer(member)) {
+        const auto dword = static_cast<DWORD>(value);
+        std::memcpy(at, &dword, sizeof dword);
+    } else {
         // The pointer's bits, not a pointer to follow.
-        std::memcpy(&record.pwszServerPrincName, &value, sizeof value);
-        break;
-    case 3:
-        record.dwAuthnLevel = dword;
-        break;
-    case 4:
-        record.dwImpersonationLevel = dword;
-        break;
-    case 5:
-        std::memcpy(&record.pAuthIdentityData, &value, sizeof value);
-        break;
-    default:
-        record.dwCapabilities = dword;
-        break;
+        std::memcpy(at, &value, sizeof value);
     }
 }
 
 int format_coauthinfo_line(char *buffer, std::size_t size, std::size_t line,
                            const COAUTHINFO &record)
 {
-    switch (line) {
-    case 0:
-        return format_named(buffer, size, kLabels[0], record.dwAuthnSvc, kAuthnServiceTable);
-    case 1:
-        return format_named(buffer, size, kLabels[1], record.dwAuthzSvc, kAuthzServiceTable);
-    case kCoauthinfoPrincipalLine:
+    if (line >= kCoauthinfoLines) {
         return -1;
-    case 3:
-        return format_named(buffer, size, kLabels[3], record.dwAuthnLevel, kAuthnLevelTable);
-    case 4:
-        return format_named(buffer, size, kLabels[4], record.dwImpersonationLevel,
-                            kImpersonationLevelTable);
-    case 5: {
-        const PointerValue identity = pointer_value(record.pAuthIdentityData);
-        return qax_snprintf(buffer, size, "%s" QAX_POINTER_FORMAT "\n", kLabels[5], identity.hex,
-                            identity.decimal);
     }
-    default: {
-        const Value32 capabilities = value32(record.dwCapabilities);
-        return qax_snprintf(buffer, size, "%s%08X(%d)\n", kLabels[6], capabilities.hex,
-                            capabilities.decimal);
+    const MemberLine &member = kMemberLines[line];
+    const std::uintptr_t bits = member_bits(record, member);
+    switch (member.shows) {
+    case Shows::named:
+        return format_named(buffer, size, member.label, static_cast<DWORD>(bits), *member.names);
+    case Shows::principal:
+        return -1;
+    case Shows::pointer: {
+        const PointerValue pointer = pointer_value(bits);
+        return qax_snprintf(buffer, size, "%s" QAX_POINTER_FORMAT "\n", member.label, pointer.hex,
+                            pointer.decimal);
     }
+    case Shows::plain:
+        break;
     }
+    const Value32 value = value32(static_cast<DWORD>(bits));
+    return qax_snprintf(buffer, size, "%s%08X(%d)\n", member.label, value.hex, value.decimal);
 }
 
 void print_coauthinfo(std::FILE *stream, const COAUTHINFO *record)
@@ -199,8 +247,8 @@ void print_coauthinfo(std::FILE *stream, const COAUTHINFO *record)
     // Each line is one write; the longest name with its caption fits easily.
     char line[256];
     for (std::size_t k = 0; k < kCoauthinfoLines; ++k) {
-        if (k == kCoauthinfoPrincipalLine) {
-            write_principal_name(stream, kLabels[k], record->pwszServerPrincName);
+        if (kMemberLines[k].shows == Shows::principal) {
+            write_principal_name(stream, kMemberLines[k].label, record->pwszServerPrincName);
         } else if (format_coauthinfo_line(line, sizeof line, k, *record) >= 0) {
             qax_fprintf(stream, "%s", line);
         }

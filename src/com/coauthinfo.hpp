@@ -15,7 +15,8 @@ namespace qax {
 // Writes the seven lines; nothing when stream or record is null.
 void print_coauthinfo(std::FILE *stream, const COAUTHINFO *record);
 
-// The lines, one per member in the order of the record. Each but the
+// The lines, one per member in the order of the record, described by one
+// table of the member each line shows (coauthinfo.cpp). Each but the
 // principal name's (principal_name.hpp) can be rendered alone, for readers
 // that check a line against the printed text.
 inline constexpr std::size_t kCoauthinfoLines = 7;
@@ -23,6 +24,12 @@ inline constexpr std::size_t kCoauthinfoPrincipalLine = 2;
 
 // The label of a line: the member's name padded to 21 characters, then ": ".
 const char *coauthinfo_label(std::size_t line);
+
+// The name of the member that line shows, as in the header.
+const char *coauthinfo_member(std::size_t line);
+
+// The value of the member that line shows (a pointer member as its bits).
+std::uintptr_t coauthinfo_value(const COAUTHINFO &record, std::size_t line);
 
 // Sets the member that line shows (a pointer member from its bits).
 void set_coauthinfo_value(COAUTHINFO &record, std::size_t line, std::uintptr_t value);

@@ -24,12 +24,17 @@ struct PointerValue {
 };
 #endif
 
+// The two arguments of QAX_POINTER_FORMAT for a pointer's bits.
+inline PointerValue pointer_value(std::uintptr_t bits)
+{
+    return {static_cast<decltype(PointerValue::hex)>(bits),
+            static_cast<decltype(PointerValue::decimal)>(bits)};
+}
+
 // The two arguments of QAX_POINTER_FORMAT for pointer.
 inline PointerValue pointer_value(const void *pointer)
 {
-    const auto bits = reinterpret_cast<std::uintptr_t>(pointer);
-    return {static_cast<decltype(PointerValue::hex)>(bits),
-            static_cast<decltype(PointerValue::decimal)>(bits)};
+    return pointer_value(reinterpret_cast<std::uintptr_t>(pointer));
 }
 
 } // namespace qax

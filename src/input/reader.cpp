@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace qax {
 
@@ -21,6 +22,40 @@ std::size_t FileSource::read(unsigned char *buffer, std::size_t size)
         error_ = errno != 0 ? errno : EIO;
     }
     return got;
+}
+
+std::uint64_t ByteSource::skip(std::uint64_t count)
+{
+    unsigned char scratch[4096];
+    std::uint64_t skipped = 0;
+    while (skipped < count) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(sizeof scratch, count - skipped));
+        const std::size_t got = read(scratch, want);
+        skipped += got;
+        if (got < want) {
+            break;
+        }
+    }
+    return skipped;
+}
+
+std::uint64_t FileSource::skip(std::uint64_t count)
+{
+    struct stat status {};
+    const off_t at = error_ == 0 ? ftello(file_) : -1;
+    if (at >= 0 && fstat(fileno(file_), &status) == 0 && S_ISREG(status.st_mode)) {
+        // A seek within the size the system reports; what lies past it (a
+        // file that grew, or one reported as empty while it holds data, as
+        // in /proc) is read as a read would find it.
+        const auto size = static_cast<std::uint64_t>(status.st_size);
+        const auto position = static_cast<std::uint64_t>(at);
+        const std::uint64_t step = std::min(count, size > position ? size - position : 0);
+        if (step != 0 && fseeko(file_, static_cast<off_t>(position + step), SEEK_SET) == 0) {
+            return step == count ? step : step + ByteSource::skip(count - step);
+        }
+    }
+    return ByteSource::skip(count);
 }
 
 std::size_t MemorySource::read(unsigned char *buffer, std::size_t size)
@@ -39,22 +74,6 @@ RecordReader::RecordReader(ByteSource &source, std::uint32_t record_size, std::u
 {
 }
 
-std::uint64_t skip_bytes(ByteSource &source, std::uint64_t count)
-{
-    unsigned char scratch[512];
-    std::uint64_t skipped = 0;
-    while (skipped < count) {
-        const std::size_t want =
-            static_cast<std::size_t>(std::min<std::uint64_t>(sizeof scratch, count - skipped));
-        const std::size_t got = source.read(scratch, want);
-        skipped += got;
-        if (got < want) {
-            break;
-        }
-    }
-    return skipped;
-}
-
 ReadResult RecordReader::next(std::span<unsigned char> record)
 {
     if (done_ || record.size() < size_) {
@@ -62,7 +81,7 @@ ReadResult RecordReader::next(std::span<unsigned char> record)
     }
     if (!started_) {
         started_ = true;
-        next_offset_ = skip_bytes(source_, skip_);
+        next_offset_ = source_.skip(skip_);
         if (next_offset_ < skip_) {
             done_ = true;
             return source_.failed() ? ReadResult::failed : ReadResult::end;

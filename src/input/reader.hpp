@@ -3,11 +3,12 @@
 //
 // A source hands out bytes front to back (a FILE*, a memory range, or the
 // hex text decoder of hex_text.hpp). The reader skips a number of leading
-// bytes, then returns one record at a time into the caller's buffer with its
-// number and byte offset, stops after a given count, and tells a clean end
-// from a truncated last record and from a failing source.
-#ifndef QAXDBG_RECORDS_READER_HPP
-#define QAXDBG_RECORDS_READER_HPP
+// bytes (seeking where the source can), then returns one record at a time
+// into the caller's buffer with its number and byte offset, stops after a
+// given count, and tells a clean end from a truncated last record and from a
+// failing source.
+#ifndef QAXDBG_INPUT_READER_HPP
+#define QAXDBG_INPUT_READER_HPP
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +27,9 @@ class ByteSource {
     virtual std::size_t read(unsigned char *buffer, std::size_t size) = 0;
     // True once the source has failed (rather than reached its end).
     virtual bool failed() const = 0;
+    // Drops up to count bytes and returns how many there were. It reads
+    // them through; a source that can seek past them overrides it.
+    virtual std::uint64_t skip(std::uint64_t count);
 
   protected:
     ByteSource() = default;
@@ -33,13 +37,15 @@ class ByteSource {
     ByteSource &operator=(const ByteSource &) = default;
 };
 
-// A stream opened by the caller, read with fread.
+// A stream opened by the caller, read with fread. A skip within a regular
+// file seeks; a pipe, a terminal or a failed seek is read through.
 class FileSource final : public ByteSource {
   public:
     explicit FileSource(std::FILE *file) : file_(file)
     {
     }
     std::size_t read(unsigned char *buffer, std::size_t size) override;
+    std::uint64_t skip(std::uint64_t count) override;
     bool failed() const override
     {
         return error_ != 0;
@@ -70,10 +76,6 @@ class MemorySource final : public ByteSource {
   private:
     std::span<const unsigned char> bytes_;
 };
-
-// Reads and drops up to count bytes (a pipe cannot seek, so every source is
-// read through); returns how many there were.
-std::uint64_t skip_bytes(ByteSource &source, std::uint64_t count);
 
 enum class ReadResult : std::uint8_t {
     record,    // a whole record is in the caller's buffer
@@ -137,4 +139,4 @@ int format_truncation(char *buffer, std::size_t size, const char *type_name,
 
 } // namespace qax
 
-#endif // QAXDBG_RECORDS_READER_HPP
+#endif // QAXDBG_INPUT_READER_HPP

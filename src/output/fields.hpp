@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstring>
 #include <span>
+#include <string_view>
 #include <type_traits>
 
 namespace qax {
@@ -36,6 +37,7 @@ namespace qax {
 enum class RowKind : std::uint8_t { value, station, array, records };
 
 struct RecordDescriptor;
+struct Line; // lines.hpp
 
 struct FieldRow {
     const char *format; // the whole line, label and conversions
@@ -48,14 +50,39 @@ struct FieldRow {
     const RecordDescriptor *element; // the embedded record (records rows)
 };
 
+// The record that a record carries within its bytes (an envelope's), as its
+// head selects it.
+struct Carried {
+    const RecordDescriptor *type; // null: nothing is carried (nor read)
+    std::uint32_t offset;         // where it starts in the carrier
+    std::string_view caption;     // what the head says of it, in UTF-8 (for JSON)
+};
+
+// A part of a record's own layout. The record's lines are those of its
+// parts in order:
+//   rows     the field lines of rows [first, last)
+//   own      lines lines, line l of them written by line(record, l, out)
+//   carried  the lines of the record that carried(record) names
+enum class PartKind : std::uint8_t { rows, own, carried };
+
+struct LayoutPart {
+    void (*line)(const void *record, std::uint32_t l, Line &out) = nullptr; // own
+    Carried (*carried)(const void *record) = nullptr;                       // carried
+    std::uint32_t first = 0;                                                // rows
+    std::uint32_t last = 0;
+    std::uint32_t lines = 0; // own
+    PartKind kind = PartKind::rows;
+    bool to_stdout = false; // own: the lines go to standard output, the stream only tested
+};
+
 // One record type: its name, its size, its rows in the order of the record,
-// and the printer of a record with a layout of its own (null: the field
-// lines of its rows, print_record).
+// and, for a record with a layout of its own, the parts of that layout
+// (empty: the field lines of its rows).
 struct RecordDescriptor {
     const char *name; // the type name, "V_FRAME"
     std::uint32_t size;
     std::span<const FieldRow> rows;
-    void (*print)(std::FILE *stream, const void *record);
+    std::span<const LayoutPart> layout;
 };
 
 // How a row's line departs from the plain field-line layout.
@@ -75,7 +102,7 @@ enum class Conv : std::uint8_t { hex, dec };
 
 // Fails to compile (a throw is not a constant expression) when format holds
 // other conversions than expected, in that order.
-template <std::size_t N> consteval bool check_format(const char *format, const Conv (&expected)[N])
+consteval bool check_conversions(const char *format, const Conv *expected, std::size_t n)
 {
     std::size_t found = 0;
     for (const char *p = format; *p != '\0'; ++p) {
@@ -94,15 +121,20 @@ template <std::size_t N> consteval bool check_format(const char *format, const C
         } else {
             throw "field format: only %X, %d and %u conversions are allowed";
         }
-        if (found == N || expected[found] != conv) {
+        if (found == n || expected[found] != conv) {
             throw "field format: conversions do not match the arguments of its row kind";
         }
         ++found;
     }
-    if (found != N) {
+    if (found != n) {
         throw "field format: too few conversions for its row kind";
     }
     return true;
+}
+
+template <std::size_t N> consteval bool check_format(const char *format, const Conv (&expected)[N])
+{
+    return check_conversions(format, expected, N);
 }
 
 consteval std::size_t decimal_digits(std::uint32_t n)
@@ -188,6 +220,23 @@ template <typename T> consteval void check_integer()
 
 } // namespace detail
 
+// A line format of a record's own layout whose conversions are expected, in
+// that order (fails to compile otherwise): the TDR grid's line.
+template <std::size_t N>
+consteval const char *line_format(const char *format, const detail::Conv (&expected)[N])
+{
+    detail::check_format(format, expected);
+    return format;
+}
+
+// A line that is text alone, written as its bytes stand: it holds no '%'
+// (fails to compile otherwise), so as a format it is its own text.
+consteval const char *text_line(const char *text)
+{
+    detail::check_conversions(text, nullptr, 0);
+    return text;
+}
+
 // A scalar integer member.
 template <typename Member>
 consteval FieldRow value_row(const char *format, const char *name, std::size_t offset,
@@ -259,14 +308,19 @@ consteval FieldRow records_row(const char *format, const char *name, std::size_t
 // A record's descriptor; every row lies within the record.
 template <typename Record>
 consteval RecordDescriptor describe(const char *name, std::span<const FieldRow> rows,
-                                    void (*print)(std::FILE *, const void *) = nullptr)
+                                    std::span<const LayoutPart> layout = {})
 {
     for (const FieldRow &row : rows) {
         if (row.offset + std::size_t{row.width} * row.count > sizeof(Record)) {
             throw "record descriptor: a row lies outside the record";
         }
     }
-    return {name, static_cast<std::uint32_t>(sizeof(Record)), rows, print};
+    for (const LayoutPart &part : layout) {
+        if (part.kind == PartKind::rows && (part.first > part.last || part.last > rows.size())) {
+            throw "record descriptor: a layout part names rows the record does not have";
+        }
+    }
+    return {name, static_cast<std::uint32_t>(sizeof(Record)), rows, layout};
 }
 
 // Where element index of row lies in record.
@@ -304,10 +358,6 @@ inline std::uint32_t widened(const FieldRow &row, const void *record, std::uint3
     return static_cast<std::uint32_t>(member_value(row, record, index));
 }
 
-// Writes the field lines of record's rows, in order (walk.hpp's LineWriter);
-// nothing when stream or record is null.
-void print_record(std::FILE *stream, const void *record, const RecordDescriptor &record_type);
-
 // The line the printer writes for element index of row holding the widened
 // value (of a records row: the header line of element index), with its line
 // end, into buffer, zero-terminated. The characters written, or -1 when they
@@ -332,7 +382,7 @@ int format_row_line(char *buffer, std::size_t size, const FieldRow &row, std::ui
 #define QAX_RECORDS_ROW(Record, member, format, element)                                           \
     ::qax::records_row<decltype(Record::member)>(format, #member, offsetof(Record, member), element)
 // A record's descriptor: name and size come from the record type itself;
-// QAX_RECORD(V_FRAME, kFrameRows) or QAX_RECORD(V_READ, kReadRows, &print_read).
+// QAX_RECORD(V_FRAME, kFrameRows) or QAX_RECORD(V_READ, kReadRows, kReadLayout).
 #define QAX_RECORD(Record, ...) ::qax::describe<Record>(#Record, __VA_ARGS__)
 
 #endif // QAXDBG_FIELDS_HPP

@@ -1,7 +1,7 @@
 // The walk over a record's fields: one function that visits every field of a
 // record in the order of its rows, and so in the order of the printed lines.
-// The printer, the tool's JSON, the fuzzers and the benchmarks all read
-// records through it.
+// The tool's JSON, the fuzzers and the benchmarks read records' values
+// through it; the printed lines are the line model's (lines.hpp).
 //
 // A visitor has these members, called in this order for each row:
 //   value(row, value, widened)              a value or station row
@@ -12,6 +12,10 @@
 //   record_begin(row, index)                  its start, the element's own
 //   record_end(row, index)                    fields, its end,
 //   records_end(row)                          then the end of the row
+// and after the rows, for a record that carries another (an envelope):
+//   carried_begin(carried)                  the carried record's type (null:
+//                                             none), its fields, then
+//   carried_end(carried)                      its end
 // value is the member's own value in its declared type, widened the 32-bit
 // argument the printed line's conversions get. FieldVisitor gives each member
 // a body that does nothing.
@@ -21,7 +25,6 @@
 #include "fields.hpp"
 
 #include <cstdint>
-#include <cstdio>
 
 namespace qax {
 
@@ -55,6 +58,17 @@ void walk_fields(const RecordDescriptor &record_type, const void *record, Visito
             break;
         }
     }
+    for (const LayoutPart &part : record_type.layout) {
+        if (part.kind == PartKind::carried) {
+            const Carried carried = part.carried(record);
+            visitor.carried_begin(carried);
+            if (carried.type != nullptr) {
+                walk_fields(*carried.type,
+                            static_cast<const unsigned char *>(record) + carried.offset, visitor);
+            }
+            visitor.carried_end(carried);
+        }
+    }
 }
 
 // A visitor that does nothing: derive from it and hide what you need.
@@ -84,28 +98,12 @@ struct FieldVisitor {
     void records_end(const FieldRow & /*row*/)
     {
     }
-};
-
-// The visitor that writes a record's field lines: the one place where a
-// row's format meets the stream.
-class LineWriter : public FieldVisitor {
-  public:
-    explicit LineWriter(std::FILE *stream) : stream_(stream)
+    void carried_begin(const Carried & /*carried*/)
     {
     }
-    void value(const FieldRow &row, std::int64_t value, std::uint32_t widened);
-    void element(const FieldRow &row, std::uint32_t index, std::int64_t value,
-                 std::uint32_t widened);
-    void record_begin(const FieldRow &row, std::uint32_t index);
-
-  protected:
-    std::FILE *stream() const
+    void carried_end(const Carried & /*carried*/)
     {
-        return stream_;
     }
-
-  private:
-    std::FILE *stream_;
 };
 
 } // namespace qax

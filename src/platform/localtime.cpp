@@ -1,10 +1,11 @@
-// GetLocalTime: the current time in the local time zone, to the millisecond,
-// the day of the week counted from Sunday as 0.
+// QaxGetLocalTime, also exported as GetLocalTime: the current time in the
+// local time zone, to the millisecond, the day of the week counted from
+// Sunday as 0.
 #include "QaxPlatform.h"
 
 #include <ctime>
 
-extern "C" QAXPLATFORM_API void GetLocalTime(SYSTEMTIME *system_time)
+extern "C" QAXPLATFORM_API void QaxGetLocalTime(SYSTEMTIME *system_time)
 {
     if (system_time == nullptr) {
         return;
@@ -27,3 +28,9 @@ extern "C" QAXPLATFORM_API void GetLocalTime(SYSTEMTIME *system_time)
     system_time->wSecond = static_cast<WORD>(local.tm_sec > 59 ? 59 : local.tm_sec);
     system_time->wMilliseconds = static_cast<WORD>(now.tv_nsec / 1000000);
 }
+
+// The Win32 name: the same function. QaxDbg calls QaxGetLocalTime, which no
+// program defines, so that a program's own GetLocalTime (as porting shims
+// define one) replaces it for that program's calls only.
+extern "C" QAXPLATFORM_API void GetLocalTime(SYSTEMTIME *system_time)
+    __attribute__((alias("QaxGetLocalTime")));

@@ -103,8 +103,8 @@ template <Locking locking, class Body> LONG on_key(HKEY key, REGSAM needed, Body
 
 extern "C" {
 
-QAXPLATFORM_API LONG RegOpenKeyExA(HKEY key, const char *sub_key, DWORD options, REGSAM desired,
-                                   HKEY *result)
+QAXPLATFORM_API LONG QaxRegOpenKeyExA(HKEY key, const char *sub_key, DWORD options, REGSAM desired,
+                                      HKEY *result)
 {
     (void)options;
     return on_key<Locking::shared>(key, 0, [&](const Ref &base, Store &store) -> LONG {
@@ -152,9 +152,9 @@ QAXPLATFORM_API LONG RegCreateKeyExA(HKEY key, const char *sub_key, DWORD reserv
     });
 }
 
-QAXPLATFORM_API LONG RegEnumKeyExA(HKEY key, DWORD index, char *name, DWORD *name_chars,
-                                   DWORD *reserved, char *class_name, DWORD *class_chars,
-                                   FILETIME *last_write_time)
+QAXPLATFORM_API LONG QaxRegEnumKeyExA(HKEY key, DWORD index, char *name, DWORD *name_chars,
+                                      DWORD *reserved, char *class_name, DWORD *class_chars,
+                                      FILETIME *last_write_time)
 {
     return on_key<Locking::shared>(
         key, KEY_ENUMERATE_SUB_KEYS, [&](const Ref &ref, Store &store) -> LONG {
@@ -184,8 +184,9 @@ QAXPLATFORM_API LONG RegEnumKeyExA(HKEY key, DWORD index, char *name, DWORD *nam
         });
 }
 
-QAXPLATFORM_API LONG RegEnumValueA(HKEY key, DWORD index, char *value_name, DWORD *value_name_chars,
-                                   DWORD *reserved, DWORD *type, BYTE *data, DWORD *data_bytes)
+QAXPLATFORM_API LONG QaxRegEnumValueA(HKEY key, DWORD index, char *value_name,
+                                      DWORD *value_name_chars, DWORD *reserved, DWORD *type,
+                                      BYTE *data, DWORD *data_bytes)
 {
     return on_key<Locking::shared>(key, KEY_QUERY_VALUE, [&](const Ref &ref, Store &store) -> LONG {
         if (value_name == nullptr || value_name_chars == nullptr || reserved != nullptr ||
@@ -206,8 +207,8 @@ QAXPLATFORM_API LONG RegEnumValueA(HKEY key, DWORD index, char *value_name, DWOR
     });
 }
 
-QAXPLATFORM_API LONG RegQueryValueExA(HKEY key, const char *value_name, DWORD *reserved,
-                                      DWORD *type, BYTE *data, DWORD *data_bytes)
+QAXPLATFORM_API LONG QaxRegQueryValueExA(HKEY key, const char *value_name, DWORD *reserved,
+                                         DWORD *type, BYTE *data, DWORD *data_bytes)
 {
     return on_key<Locking::shared>(key, KEY_QUERY_VALUE, [&](const Ref &ref, Store &) -> LONG {
         if (reserved != nullptr || (data != nullptr && data_bytes == nullptr)) {
@@ -266,9 +267,27 @@ QAXPLATFORM_API LONG RegDeleteKeyA(HKEY key, const char *sub_key)
     });
 }
 
-QAXPLATFORM_API LONG RegCloseKey(HKEY key)
+QAXPLATFORM_API LONG QaxRegCloseKey(HKEY key)
 {
     return guarded([&] { return Store::instance().close_handle(key); });
 }
+
+// The Win32 names, for the callers that use them: the same functions. QaxDbg
+// calls the Qax names, which no program defines, so that a program's own
+// RegOpenKeyExA (as porting shims define one) replaces it for that program's
+// calls only.
+QAXPLATFORM_API LONG RegOpenKeyExA(HKEY key, const char *sub_key, DWORD options, REGSAM desired,
+                                   HKEY *result) __attribute__((alias("QaxRegOpenKeyExA")));
+QAXPLATFORM_API LONG RegEnumKeyExA(HKEY key, DWORD index, char *name, DWORD *name_chars,
+                                   DWORD *reserved, char *class_name, DWORD *class_chars,
+                                   FILETIME *last_write_time)
+    __attribute__((alias("QaxRegEnumKeyExA")));
+QAXPLATFORM_API LONG RegEnumValueA(HKEY key, DWORD index, char *value_name, DWORD *value_name_chars,
+                                   DWORD *reserved, DWORD *type, BYTE *data, DWORD *data_bytes)
+    __attribute__((alias("QaxRegEnumValueA")));
+QAXPLATFORM_API LONG RegQueryValueExA(HKEY key, const char *value_name, DWORD *reserved,
+                                      DWORD *type, BYTE *data, DWORD *data_bytes)
+    __attribute__((alias("QaxRegQueryValueExA")));
+QAXPLATFORM_API LONG RegCloseKey(HKEY key) __attribute__((alias("QaxRegCloseKey")));
 
 } // extern "C"

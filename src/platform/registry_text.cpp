@@ -1,6 +1,7 @@
 #include "registry_text.hpp"
 
 #include "ascii_case.hpp"
+#include "utf8.hpp"
 
 namespace qaxreg {
 namespace {
@@ -97,21 +98,10 @@ void append_utf8(std::string &out, char32_t character)
 {
     if (is_escaped_byte(character)) {
         out.push_back(static_cast<char>(character - escaped_byte_first + 0x80));
-    } else if (character < 0x80) {
-        out.push_back(static_cast<char>(character));
-    } else if (character < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (character >> 6)));
-        out.push_back(static_cast<char>(0x80 | (character & 0x3F)));
-    } else if (character < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (character >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((character >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (character & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (character >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((character >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((character >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (character & 0x3F)));
+        return;
     }
+    char bytes[qax::utf8::kMaxBytes];
+    out.append(bytes, qax::utf8::encode(character, bytes));
 }
 
 void append_utf16(std::u16string &out, std::string_view narrow)

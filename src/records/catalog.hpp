@@ -5,48 +5,51 @@
 #ifndef QAXDBG_CATALOG_HPP
 #define QAXDBG_CATALOG_HPP
 
-#include "output/fields.hpp"
+#include "output/lines.hpp"
 
 #include <cstdint>
-#include <cstdio>
 #include <span>
 #include <string_view>
 
 namespace qax {
 
-extern const RecordDescriptor v_frame_descriptor;
-extern const RecordDescriptor v_err_descriptor;
-extern const RecordDescriptor v_status_descriptor;
-extern const RecordDescriptor v_time_descriptor;
-extern const RecordDescriptor v_vtime_descriptor;
-extern const RecordDescriptor v_vtc_descriptor;
-extern const RecordDescriptor v_vtcreg_descriptor;
-extern const RecordDescriptor v_read_descriptor; // rows: the head; envelope.hpp
-extern const RecordDescriptor v_sinf_descriptor;
-extern const RecordDescriptor vtimer_descriptor;
-extern const RecordDescriptor v_log_descriptor;
-extern const RecordDescriptor v_defrsc_descriptor;
-extern const RecordDescriptor v_defsc_descriptor;
-extern const RecordDescriptor v_rdrsc_descriptor;
-extern const RecordDescriptor v_wrtsc_descriptor;
-extern const RecordDescriptor v_ior_descriptor;
-extern const RecordDescriptor v_debug_descriptor;
-extern const RecordDescriptor qax_v_tdr_descriptor;
+// Every record type, once: its C type and its descriptor, in the catalog's
+// order (that of `qaxdbg types`; where two types read the same text, the
+// earlier wins). The declarations below, the catalog and the exported
+// printers (api.cpp) are all made from it.
+#define QAX_RECORD_TYPES(X)                                                                        \
+    X(V_FRAME, v_frame_descriptor)                                                                 \
+    X(V_ERR, v_err_descriptor)                                                                     \
+    X(V_STATUS, v_status_descriptor)                                                               \
+    X(V_TIME, v_time_descriptor)                                                                   \
+    X(V_VTIME, v_vtime_descriptor)                                                                 \
+    X(V_VTC, v_vtc_descriptor)                                                                     \
+    X(V_VTCREG, v_vtcreg_descriptor)                                                               \
+    X(V_READ, v_read_descriptor)                                                                   \
+    X(V_SINF, v_sinf_descriptor)                                                                   \
+    X(VTIMER, vtimer_descriptor)                                                                   \
+    X(V_LOG, v_log_descriptor)                                                                     \
+    X(V_DEFRSC, v_defrsc_descriptor)                                                               \
+    X(V_DEFSC, v_defsc_descriptor)                                                                 \
+    X(V_RDRSC, v_rdrsc_descriptor)                                                                 \
+    X(V_WRTSC, v_wrtsc_descriptor)                                                                 \
+    X(V_IOR, v_ior_descriptor)                                                                     \
+    X(V_DEBUG, v_debug_descriptor)                                                                 \
+    X(QAX_V_TDR, qax_v_tdr_descriptor)
 
-// Every record type, in a fixed order (that of `qaxdbg types`).
+#define QAX_DECLARE_DESCRIPTOR(Type, descriptor) extern const RecordDescriptor descriptor;
+QAX_RECORD_TYPES(QAX_DECLARE_DESCRIPTOR)
+#undef QAX_DECLARE_DESCRIPTOR
+
+// Every record type, in the catalog's order.
 std::span<const RecordDescriptor *const> record_types();
 
 // The type of that name, compared without regard to case; null if none.
 const RecordDescriptor *find_record_type(std::string_view name);
 
-// Prints record as its type's printer does (nothing for a null stream or record).
-void print_as(const RecordDescriptor &record_type, std::FILE *stream, const void *record);
-
-// The TDR grid, to standard output; stream is only tested (nothing for a null
-// stream or record).
-void print_tdr(std::FILE *stream, const void *record);
-// One line of the grid: four entries, each its number (from 1) and its value
-// twice. Line l (from 0) shows entries l + 1, l + 17, l + 33 and l + 49.
+// The TDR grid's line (tdr.cpp): four entries, each its number (from 1) and
+// its value twice. Line l (from 0) shows entries l + 1, l + 17, l + 33 and
+// l + 49.
 #define QAX_TDR_LINE_FORMAT "%2d:0x%04X(%5u)  %2d:0x%04X(%5u)  %2d:0x%04X(%5u)  %2d:0x%04X(%5u)\n"
 inline constexpr std::uint32_t kTdrLines = 16;
 inline constexpr std::uint32_t kTdrColumns = 4;

@@ -4,8 +4,7 @@
 
 #include "QaxDbg.h"
 #include "catalog.hpp"
-#include "output/output.h"
-#include "output/walk.hpp"
+#include "output/lines.hpp"
 
 #include <cstddef>
 
@@ -21,8 +20,9 @@ constexpr const FieldRow &kDataTypeRow = kReadRows[0];
 constexpr const FieldRow &kReservedRow = kReadRows[1];
 
 // A caption line: 18 spaces, the text in parentheses, the line end. The text
-// is held in code page 932, the bytes the line is written with.
-#define QAX_CAPTION(cp932) "                  (" cp932 ")\n"
+// is held in code page 932, the bytes the line is written with; the line is
+// written as it stands (text_line proves it holds no conversion).
+#define QAX_CAPTION(cp932) std::string_view(text_line("                  (" cp932 ")\n"))
 
 // A known data type: its caption and the record it carries.
 struct Carriage {
@@ -75,29 +75,46 @@ const Carriage *find_carriage(std::int32_t data_type)
     return nullptr;
 }
 
-// The head's field lines, with the caption line after the data type's.
-class HeadWriter : public LineWriter {
-  public:
-    HeadWriter(std::FILE *stream, const char *caption_line)
-        : LineWriter(stream), caption_line_(caption_line)
-    {
-    }
-    void value(const FieldRow &row, std::int64_t value, std::uint32_t widened)
-    {
-        LineWriter::value(row, value, widened);
-        if (&row == &kDataTypeRow) {
-            // The line is text, not a format: it goes out as its bytes stand.
-            qax_fprintf(stream(), "%s", caption_line_);
-        }
-    }
+const ReadCaption &caption_of(const void *record)
+{
+    const Carriage *carriage =
+        find_carriage(static_cast<std::int32_t>(member_value(kDataTypeRow, record)));
+    return carriage != nullptr ? carriage->caption : kUnknownCaption;
+}
 
-  private:
-    const char *caption_line_;
+// The caption line, after the data type's.
+void caption_line(const void *record, std::uint32_t /*l*/, Line &out)
+{
+    const ReadCaption &caption = caption_of(record);
+    // The table's lines are string literals, so their ends are NULs.
+    out.format = caption.line.data();
+    out.count = 0;
+    out.utf8 = caption.utf8;
+}
+
+// The record that the data type selects; of an unknown type nothing past the
+// head is read.
+Carried carried_of(const void *record)
+{
+    const Carriage *carriage =
+        find_carriage(static_cast<std::int32_t>(member_value(kDataTypeRow, record)));
+    if (carriage == nullptr) {
+        return {nullptr, 0, kUnknownCaption.utf8};
+    }
+    return {carriage->carried, offsetof(V_READ, read_data), carriage->caption.utf8};
+}
+
+// Data type, caption, reserved, then the carried record.
+constexpr LayoutPart kReadLayout[] = {
+    {.first = 0, .last = 1, .kind = PartKind::rows},
+    {.line = &caption_line, .lines = 1, .kind = PartKind::own},
+    {.first = 1, .last = 2, .kind = PartKind::rows},
+    {.carried = &carried_of, .kind = PartKind::carried},
 };
 
 } // namespace
 
-constinit const RecordDescriptor v_read_descriptor = QAX_RECORD(V_READ, kReadRows, &print_read);
+constinit const RecordDescriptor v_read_descriptor = QAX_RECORD(V_READ, kReadRows, kReadLayout);
 
 Envelope envelope_of(const void *record)
 {
@@ -113,29 +130,6 @@ Envelope envelope_of(const void *record)
             static_cast<const unsigned char *>(record) + offsetof(V_READ, read_data);
     }
     return envelope;
-}
-
-void print_read_captioned(std::FILE *stream, const void *record, const char *caption_line)
-{
-    if (stream == nullptr || record == nullptr || caption_line == nullptr) {
-        return;
-    }
-    const Envelope envelope = envelope_of(record);
-    HeadWriter head(stream, caption_line);
-    walk_fields(v_read_descriptor, record, head);
-    if (envelope.carried != nullptr) {
-        print_as(*envelope.carried, stream, envelope.carried_record);
-    }
-}
-
-void print_read(std::FILE *stream, const void *record)
-{
-    // A null stream reads nothing of the record.
-    if (stream == nullptr || record == nullptr) {
-        return;
-    }
-    // The table's lines are string literals, so their ends are NULs.
-    print_read_captioned(stream, record, envelope_of(record).caption.line.data());
 }
 
 } // namespace qax

@@ -6,7 +6,6 @@
 #include "output/fields.hpp"
 
 #include <cstdint>
-#include <cstdio>
 #include <string_view>
 
 namespace qax {
@@ -31,15 +30,6 @@ struct Envelope {
 // The envelope of record (the V_READ at that address). Of an unknown data
 // type only the eight head bytes are read.
 Envelope envelope_of(const void *record);
-
-// The envelope printer: data type, caption line, reserved, then the carried
-// record; nothing for a null stream or record. The caption line is the
-// table's (the bytes of fPrint_V_READ).
-void print_read(std::FILE *stream, const void *record);
-
-// The same with caption_line (a whole line, "\n" included, written as it
-// stands) in place of the table's; nothing for a null stream, record or line.
-void print_read_captioned(std::FILE *stream, const void *record, const char *caption_line);
 
 } // namespace qax
 

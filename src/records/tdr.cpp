@@ -3,38 +3,43 @@
 // only decides whether anything is written.
 #include "QaxDbg.h"
 #include "catalog.hpp"
-#include "output/output.h"
+#include "output/lines.hpp"
+
+#include <cstddef>
 
 namespace qax {
 namespace {
 
-// The grid is the printer's own layout; this row describes the member for
-// the views that list fields (and gives it a plain field line there).
+// The member, for the views that list fields (the printed lines are the
+// grid's).
 constexpr FieldRow kTdrRows[] = {
     QAX_ARRAY_ROW(QAX_V_TDR, entry, "entry[%02d]       :     0x%04X(%u)\n"),
 };
 
-} // namespace
+using detail::Conv;
+constexpr const char *kGridLine = line_format(
+    QAX_TDR_LINE_FORMAT, {Conv::dec, Conv::hex, Conv::dec, Conv::dec, Conv::hex, Conv::dec,
+                          Conv::dec, Conv::hex, Conv::dec, Conv::dec, Conv::hex, Conv::dec});
 
-constinit const RecordDescriptor qax_v_tdr_descriptor = QAX_RECORD(QAX_V_TDR, kTdrRows, &print_tdr);
-
-void print_tdr(std::FILE *stream, const void *record)
+// Grid line l: column c holds entry l + 16c, numbered from 1.
+void grid_line(const void *record, std::uint32_t l, Line &out)
 {
-    if (stream == nullptr || record == nullptr) {
-        return;
-    }
-    for (std::uint32_t line = 0; line < kTdrLines; ++line) {
-        // Column c of this line holds entry number line + 16c + 1.
-        int number[kTdrColumns];
-        std::uint32_t value[kTdrColumns];
-        for (std::uint32_t column = 0; column < kTdrColumns; ++column) {
-            const std::uint32_t index = line + column * kTdrLines;
-            number[column] = static_cast<int>(index + 1);
-            value[column] = widened(kTdrRows[0], record, index);
-        }
-        qax_printf(QAX_TDR_LINE_FORMAT, number[0], value[0], value[0], number[1], value[1],
-                   value[1], number[2], value[2], value[2], number[3], value[3], value[3]);
+    out.format = kGridLine;
+    out.count = 3 * kTdrColumns;
+    for (std::size_t column = 0; column < kTdrColumns; ++column) {
+        const auto index = static_cast<std::uint32_t>(l + column * kTdrLines);
+        out.args[3 * column] = count_arg(index + 1);
+        out.args[3 * column + 1] = member_arg(ArgKind::member, kTdrRows[0], record, index);
+        out.args[3 * column + 2] = out.args[3 * column + 1];
     }
 }
+
+constexpr LayoutPart kTdrLayout[] = {
+    {.line = &grid_line, .lines = kTdrLines, .kind = PartKind::own, .to_stdout = true},
+};
+
+} // namespace
+
+constinit const RecordDescriptor qax_v_tdr_descriptor = QAX_RECORD(QAX_V_TDR, kTdrRows, kTdrLayout);
 
 } // namespace qax

@@ -2,10 +2,7 @@
 #ifndef QAXDBG_REGISTRY_OPEN_KEY_HPP
 #define QAXDBG_REGISTRY_OPEN_KEY_HPP
 
-#include "QaxDbg.h"
-#ifndef _WIN32
-#include "QaxPlatform.h" // the Win32 registry functions on Linux
-#endif
+#include "platform_registry.hpp"
 
 namespace qax::registry {
 
@@ -13,14 +10,14 @@ class OpenKey {
   public:
     OpenKey(HKEY base_key, const char *key_path)
     {
-        if (RegOpenKeyExA(base_key, key_path, 0, KEY_READ, &key_) != ERROR_SUCCESS) {
+        if (platform::RegOpenKeyExA(base_key, key_path, 0, KEY_READ, &key_) != ERROR_SUCCESS) {
             key_ = nullptr;
         }
     }
     ~OpenKey()
     {
         if (key_ != nullptr) {
-            RegCloseKey(key_);
+            platform::RegCloseKey(key_);
         }
     }
     OpenKey(const OpenKey &) = delete;

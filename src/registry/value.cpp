@@ -26,8 +26,8 @@ Read read_value(HKEY base_key, const char *key_path, const char *entry_name, Val
         return Read::key_not_opened;
     }
     value.length = data_bytes;
-    if (RegQueryValueExA(key.get(), entry_name, nullptr, &value.type, value.data, &value.length) !=
-        ERROR_SUCCESS) {
+    if (platform::RegQueryValueExA(key.get(), entry_name, nullptr, &value.type, value.data,
+                                   &value.length) != ERROR_SUCCESS) {
         return Read::value_not_read;
     }
     value.data[value.length < data_bytes ? value.length : data_bytes] = 0;

@@ -35,8 +35,8 @@ int32_t for_each_key(HKEY base_key, const char *key_path, QAX_KEY_CALLBACK callb
     char name[name_chars];
     return walk(base_key, key_path, callback, [&](HKEY key, DWORD index, int32_t &result) {
         DWORD name_room = name_chars;
-        return RegEnumKeyExA(key, index, name, &name_room, nullptr, nullptr, nullptr, nullptr) ==
-                   ERROR_SUCCESS &&
+        return platform::RegEnumKeyExA(key, index, name, &name_room, nullptr, nullptr, nullptr,
+                                       nullptr) == ERROR_SUCCESS &&
                callback(key, name, &result) != 0;
     });
 }
@@ -52,8 +52,8 @@ int32_t for_each_value(HKEY base_key, const char *key_path, QAX_VALUE_CALLBACK c
     return walk(base_key, key_path, callback, [&](HKEY key, DWORD index, int32_t &result) {
         DWORD name_room = name_chars;
         DWORD data_room = data_bytes;
-        if (RegEnumValueA(key, index, name, &name_room, nullptr, nullptr, data, &data_room) !=
-            ERROR_SUCCESS) {
+        if (platform::RegEnumValueA(key, index, name, &name_room, nullptr, nullptr, data,
+                                    &data_room) != ERROR_SUCCESS) {
             return false;
         }
         std::memset(data + data_room, 0, sizeof data - data_room);

@@ -5,7 +5,7 @@
 
 #include "output/output.h"
 #ifndef _WIN32
-#include "QaxPlatform.h" // the Win32 GetLocalTime on Linux
+#include "QaxPlatform.h" // the stand-in's QaxGetLocalTime on Linux
 #endif
 
 #include <iterator>
@@ -64,7 +64,13 @@ int print_local_system_time(std::FILE *stream)
         return kNothingWritten;
     }
     SYSTEMTIME now;
+#ifdef _WIN32
     GetLocalTime(&now);
+#else
+    // The stand-in's own name, which no program defines: a program's own
+    // GetLocalTime (as porting shims define one) cannot take its place.
+    QaxGetLocalTime(&now);
+#endif
     return print_system_time(stream, &now);
 }
 

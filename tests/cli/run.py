@@ -23,7 +23,8 @@ Groups:
               blocks, partial lines, passed-over lines and exit code it should
     samples   the committed sample files are what examples/generate.py makes
     readme    the README shows the --help text of the tool
-    windows   qaxdbg.exe on what Windows gives it: files over 2 GiB, a closed pipe
+    windows   qaxdbg.exe on what Windows gives it: files over 2 GiB, a closed pipe,
+              Unicode file names and arguments
 The tool runs in the examples directory, so messages name files plainly.
 """
 
@@ -82,12 +83,19 @@ def program(path):
     return ARGS.wine + [path]
 
 
-def run(argv, stdin=b"", cwd=None, stdout=subprocess.PIPE, pipe=False, registry=None):
+# A UTF-8 locale, in which Wine passes the tool's arguments on as Unicode.
+UTF8_LOCALE = {"LC_ALL": "C.UTF-8"}
+
+
+def run(argv, stdin=b"", cwd=None, stdout=subprocess.PIPE, pipe=False, registry=None, env=None):
     """Runs qaxdbg with argv; returns (exit code, stdout bytes, stderr text).
     Standard input: the bytes stdin in a file (with pipe, through a pipe), or
     when stdin is a str, that path opened for reading (a directory too).
-    registry: under Wine, a .reg file imported into the run's prefix first."""
-    env = dict(os.environ, QAXDBG_WINE_IMPORT=registry) if registry else None
+    registry: under Wine, a .reg file imported into the run's prefix first.
+    env: variables to set."""
+    if registry or env:
+        env = dict(os.environ, **(env or {}), **({"QAXDBG_WINE_IMPORT": registry}
+                                                 if registry else {}))
 
     def go(**feed):
         return subprocess.run(program(ARGS.qaxdbg) + argv, stdout=stdout,
@@ -167,6 +175,7 @@ HEXDUMP_TEXT = (b"00000000  05 00 2a 00 4f 00 00 00  74 00 99 00 be 00 00 00  |.
 def cases():
     frames = sample("V_FRAME.bin")
     err_dump = run(["dump", "V_ERR.bin"])[1]
+    err_log = run(["print", "V_ERR", "V_ERR.bin"])[1]
     table = [case("types", ["types"], "types.out")]
     for t in TYPES:
         table.append(case("print " + t, ["print", t, t + ".bin"], "print_%s.out" % t))
@@ -288,6 +297,26 @@ def cases():
              ["print", "V_ERR", "--hex"],
              run(["print", "V_ERR", "-"], stdin=sample("V_ERR.bin")[:16] + sample("V_ERR.bin"))[1],
              stdin=err_dump.splitlines(True)[0] + b"<[enter]:continue [q]:quit> : " + err_dump),
+        # Text in UTF-16 with its byte-order mark, as Windows PowerShell writes
+        # with ">", reads as text, in either byte order.
+        case("hex text in UTF-16LE", ["print", "V_ERR", "--hex"], "print_V_ERR.out",
+             stdin=b"\xff\xfe" + err_dump.replace(b"\n", b"\r\n").decode().encode("utf-16-le")),
+        case("hex text in UTF-16BE", ["print", "V_ERR", "--hex"], "print_V_ERR.out",
+             stdin=b"\xfe\xff" + err_dump.decode().encode("utf-16-be")),
+        case("hex text in UTF-16 with a lone surrogate", ["print", "V_ERR", "--hex"],
+             run(["print", "V_ERR", "-"], stdin=sample("V_ERR.bin")[:32])[1],
+             "qaxdbg: (standard input):3:9: expected a character, found the low surrogate "
+             "0xDC00 alone\n", 1,
+             stdin=b"\xff\xfe" + err_dump[:168].decode().encode("utf-16-le") + b"\x00\xdc"),
+        case("scan of a log in UTF-16LE", ["scan"], run(["scan"], stdin=err_log)[1],
+             stdin=b"\xff\xfe" + err_log.decode().encode("utf-16-le")),
+        case("scan of a log with a UTF-8 byte-order mark", ["scan"],
+             run(["scan"], stdin=err_log)[1], stdin=b"\xef\xbb\xbf" + err_log),
+        case("scan of a log in UTF-16 cut in a character", ["scan"],
+             run(["scan"], stdin=err_log)[1],
+             "qaxdbg: (standard input):%d:1: expected UTF-16 text of an even number of bytes, "
+             "found one byte more at its end\n" % (err_log.count(b"\n") + 1), 1,
+             stdin=b"\xfe\xff" + err_log.decode().encode("utf-16-be") + b"\x00"),
         case("hex text: bad line in a dump", ["print", "V_IOR", "--hex"], None,
              "qaxdbg: (standard input):1:21: expected a hex digit pair, found 'Z'\n", 1,
              stdin=b"00000000          01Z2\n"),
@@ -776,6 +805,62 @@ def run_dump():
         check(code == 1 and "truncated V_DEFRSC at offset 300000" in err
               and struct.pack("<%di" % len(values), *values) == data[:len(values) * 4],
               "dump read back with --hex")
+        run_seeking_skip(work)
+
+
+def run_seeking_skip(work):
+    """--skip past 4 GiB into a sparse file of 5 GiB seeks: the bytes there,
+    at their own offsets, as the same bytes in a small file show them at
+    those addresses (the 32-bit address wraps at 4 GiB), and the skipped
+    bytes are never read."""
+    size = 5 << 30
+    pieces = {0xFFFFFFF0: bytes(range(0x30, 0x50)), 0x140000000: bytes(range(0x80, 0xA0))}
+    big = os.path.join(work, "sparse.bin")
+    with open(big, "wb") as f:
+        f.truncate(size)
+        for at, piece in pieces.items():
+            f.seek(at)
+            f.write(piece)
+    small = os.path.join(work, "piece.bin")
+    for at, piece in pieces.items():
+        with open(small, "wb") as f:
+            f.write(piece)
+        _, dumped, _ = run(["dump", "--address", hex(at & 0xFFFFFFFF), small])
+        _, printed, _ = run(["print", "V_ERR", small])
+        for record in range(len(piece) // 16):
+            printed = printed.replace(b"V_ERR %d at 0x%08X" % (record, 16 * record),
+                                      b"V_ERR %d at 0x%08X" % (record, at + 16 * record))
+        for argv, stdin, want in (
+                (["dump", "-s", hex(at), "-n", str(len(piece)), big], b"", dumped),
+                (["dump", "-s", hex(at), "-n", str(len(piece))], big, dumped),
+                (["print", "V_ERR", "-s", hex(at), "-n", "2", big], b"", printed)):
+            code, out, err = run(argv, stdin=stdin)
+            check(code == 0 and err == "" and out == want and want != b"",
+                  "a skip into a sparse 5 GiB file, qaxdbg %s: exit %d, %r, standard output %r"
+                  % (" ".join(argv[:5]), code, err, out[:300]))
+    if ARGS.wine:
+        return  # the Windows runtime takes a failed read for the end of the input
+    # A file reported as empty while it holds data is read through.
+    argv = ["dump", "-s", "5", "/proc/self/cmdline"]
+    cmdline = b"\0".join(os.fsencode(a) for a in program(ARGS.qaxdbg) + argv) + b"\0"
+    with open(small, "wb") as f:
+        f.write(cmdline[5:])
+    code, out, err = run(argv)
+    _, want, _ = run(["dump", "--address", "5", small])
+    check(code == 0 and err == "" and out == want and want != b"",
+          "qaxdbg %s: exit %d, %r, %r" % (" ".join(argv), code, err, out))
+    # Standard input open for writing only: any read fails, a seek does not.
+    for argv in (["dump", "-s", "0x140000000", "-n", "0"],
+                 ["print", "V_ERR", "-s", "0x140000000", "-n", "0"]):
+        fd = os.open(big, os.O_WRONLY)
+        try:
+            done = subprocess.run(program(ARGS.qaxdbg) + argv, stdin=fd, capture_output=True,
+                                  cwd=examples(), timeout=120)
+        finally:
+            os.close(fd)
+        check(done.returncode == 0 and done.stdout == b"" and done.stderr == b"",
+              "qaxdbg %s from a descriptor that cannot be read: exit %d, %r"
+              % (" ".join(argv), done.returncode, done.stderr))
 
 
 # ---------------------------------------------------------------- jobs
@@ -1022,10 +1107,35 @@ def run_captions():
 
 def run_windows():
     """qaxdbg.exe on what Windows gives it: a file over 2 GiB (sparse), a
-    pipe whose reader has gone."""
+    pipe whose reader has gone, file names and arguments in Unicode."""
     with tempfile.TemporaryDirectory() as work:
         run_large_file(work)
         run_closed_pipe(work)
+        run_unicode_names(work)
+
+
+def run_unicode_names(work):
+    """Files named in Unicode are found, and messages name them in UTF-8."""
+    os.mkdir(os.path.join(work, "日本語"))
+    emoji = "\U0001F600.bin"  # beyond U+FFFF: a surrogate pair in UTF-16
+    for name, sample_name in (("データ.bin", "V_ERR.bin"), ("日本語/状態.bin", "V_STATUS.bin"),
+                              (emoji, "V_ERR.bin")):
+        with open(os.path.join(work, name), "wb") as f:
+            f.write(sample(sample_name))
+    table = [
+        (["print", "V_ERR", "データ.bin"], golden("print_V_ERR.out"), "", 0),
+        (["dump", "日本語/状態.bin"], golden("dump_V_STATUS.out"), "", 0),
+        (["print", "V_ERR", emoji], golden("print_V_ERR.out"), "", 0),
+        (["print", "V_ERR", "ないファイル.bin"], b"",
+         "qaxdbg: ないファイル.bin: No such file or directory\n", 1),
+        (["dump", "日本語"], b"", "qaxdbg: 日本語: Is a directory\n", 1),
+        (["types", "データ"], b"", "qaxdbg: unexpected argument 'データ'\n" + usage(" types"), 2),
+    ]
+    results = parallel(lambda c: run(c[0], cwd=work, env=UTF8_LOCALE), table)
+    for (argv, want_out, want_err, want_code), (code, out, err) in zip(table, results):
+        check((code, out, err) == (want_code, want_out, want_err),
+              "Unicode names, qaxdbg %s: exit %d, %r, standard output %r"
+              % (" ".join(argv), code, err, out[:200]))
 
 
 def run_closed_pipe(work):

@@ -7,7 +7,8 @@
  * at display address 0 with the given paging argument, to standard output
  * or, with FILE, to a stream opened on that path.
  */
-#include <QaxDbg.h>
+#include "QaxDbg.h"
+
 #include <stdio.h>
 #include <stdlib.h>
 

@@ -1,7 +1,6 @@
 #include "support/record_json.hpp"
 
 #include "output/walk.hpp"
-#include "records/envelope.hpp"
 
 #include <string>
 #include <utility>
@@ -44,13 +43,34 @@ class FieldsBuilder : public qax::FieldVisitor {
         objects_.pop_back();
         objects_.back()[row.name].push_back(std::move(done));
     }
+    // A carried record's fields fill an object of their own; it becomes
+    // "record" beside the carrier's "caption".
+    void carried_begin(const qax::Carried & /*carried*/)
+    {
+        objects_.emplace_back(Json::object());
+    }
+    void carried_end(const qax::Carried &carried)
+    {
+        Json fields = std::move(objects_.back());
+        objects_.pop_back();
+        rest_["caption"] = std::string(carried.caption);
+        rest_["record"] = carried.type == nullptr
+                              ? Json(nullptr)
+                              : Json{{"type", carried.type->name}, {"fields", std::move(fields)}};
+    }
     Json take()
     {
         return std::move(objects_.front());
     }
+    // What follows "fields" in a line: a carrier's "caption" and "record".
+    Json take_rest()
+    {
+        return std::move(rest_);
+    }
 
   private:
     std::vector<Json> objects_;
+    Json rest_ = Json::object();
 };
 
 } // namespace
@@ -65,21 +85,16 @@ Json fields_json(const qax::RecordDescriptor &record_type, const void *record)
 Json record_json(const qax::RecordDescriptor &record_type, std::uint64_t index,
                  std::uint64_t offset, const void *record)
 {
+    FieldsBuilder builder;
+    qax::walk_fields(record_type, record, builder);
     Json line = Json::object();
     line["type"] = record_type.name;
     line["index"] = index;
     line["offset"] = offset;
-    line["fields"] = fields_json(record_type, record);
-    if (&record_type == &qax::v_read_descriptor) {
-        const qax::Envelope envelope = qax::envelope_of(record);
-        line["caption"] = std::string(envelope.caption.utf8);
-        if (envelope.carried == nullptr) {
-            line["record"] = nullptr;
-        } else {
-            line["record"] =
-                Json{{"type", envelope.carried->name},
-                     {"fields", fields_json(*envelope.carried, envelope.carried_record)}};
-        }
+    line["fields"] = builder.take();
+    Json rest = builder.take_rest();
+    for (auto &[key, value] : rest.items()) {
+        line[key] = std::move(value);
     }
     return line;
 }

@@ -6,7 +6,6 @@
 #define QAXDBG_TOOL_CAPTIONS_HPP
 
 #include "records/catalog.hpp"
-#include "records/envelope.hpp"
 
 #include <cstdio>
 #include <string>
@@ -22,11 +21,12 @@ inline const std::vector<std::string> kEncodings = {"auto", "cp932", "utf-8"};
 // is a terminal whose locale's character set is UTF-8.
 bool utf8_captions(std::string_view encoding);
 
-// The caption line with its text in UTF-8 in place of the code-page-932 bytes.
-std::string caption_line_utf8(const qax::ReadCaption &caption);
+// A line that says its text also in UTF-8 (a caption line), with that text
+// in place of the code-page-932 bytes between its parentheses.
+std::string caption_line_utf8(const qax::Line &line);
 
-// Prints record as print_as does to stream; with utf8, the caption line of
-// an envelope in UTF-8.
+// Prints record as print_record does to stream; with utf8, the caption
+// line of an envelope in UTF-8.
 void print_text(std::FILE *stream, const qax::RecordDescriptor &type, const unsigned char *record,
                 bool utf8);
 

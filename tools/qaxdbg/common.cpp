@@ -171,7 +171,7 @@ Input::Input(const std::string &path)
         name_ = "(standard input)";
     } else {
         name_ = path;
-        file_ = std::fopen(path.c_str(), "rb");
+        file_ = open_file(path);
         if (file_ == nullptr) {
             message("%s: %s", path.c_str(), std::strerror(open_error(path, errno)));
             return;

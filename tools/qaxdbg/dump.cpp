@@ -64,7 +64,7 @@ int run_dump(const DumpOptions &options)
     }
 
     qax::FileSource file(input.file());
-    qax::skip_bytes(file, *skip);
+    file.skip(*skip);
     std::vector<unsigned char> chunk(kChunk);
     std::uint64_t offset = 0; // from the first byte shown
     while (remaining != 0 && !file.failed()) {

@@ -2,7 +2,6 @@
 
 #include "common/hex_digits.hpp"
 #include "output/walk.hpp"
-#include "records/envelope.hpp"
 
 #include <algorithm>
 #include <array>
@@ -188,11 +187,13 @@ void append_json_number(std::string &out, std::uint64_t value)
 
 // Row i of the record type has key_[i], "\"name\":" (with the comma before
 // it for every row but the first); a records row has its element's keys in
-// nested_[i]. The fields are written straight into room made for the
+// nested_[i]; a record that carries another has the keys of every type it
+// may carry. The fields are written straight into room made for the
 // longest text they can take.
 struct RecordJson::Keys {
-    explicit Keys(const qax::RecordDescriptor &record_type) : rows_(record_type.rows)
+    Keys(const qax::RecordDescriptor &record_type, bool with_carried) : rows_(record_type.rows)
     {
+        append_json_string(name_, record_type.name);
         max_size_ = 2; // the braces
         for (const qax::FieldRow &row : rows_) {
             std::string key = key_.empty() ? "" : ",";
@@ -200,8 +201,9 @@ struct RecordJson::Keys {
             key += ':';
             max_size_ += key.size();
             key_.push_back(std::move(key));
-            nested_.push_back(
-                row.kind == qax::RowKind::records ? std::make_unique<Keys>(*row.element) : nullptr);
+            nested_.push_back(row.kind == qax::RowKind::records
+                                  ? std::make_unique<Keys>(*row.element, false)
+                                  : nullptr);
             switch (row.kind) {
             case qax::RowKind::value:
             case qax::RowKind::station:
@@ -216,24 +218,34 @@ struct RecordJson::Keys {
                 break;
             }
         }
+        const bool carries = std::any_of(
+            record_type.layout.begin(), record_type.layout.end(),
+            [](const qax::LayoutPart &part) { return part.kind == qax::PartKind::carried; });
+        if (carries && with_carried) {
+            for (const qax::RecordDescriptor *other : qax::record_types()) {
+                carried_.emplace_back(other, std::make_unique<Keys>(*other, false));
+                depth_ = std::max(depth_, carried_.back().second->depth_ + 1);
+            }
+        }
         if (depth_ > kMaxDepth) {
             throw std::length_error("records nested too deeply for JSON");
         }
     }
 
-    // The longest text of write().
+    // The longest text of write() but for what a carried record adds.
     std::size_t max_size() const
     {
         return max_size_;
     }
 
-    // Writes the fields object of record at at; returns where it ends.
-    char *write(char *at, const qax::RecordDescriptor &record_type,
-                const unsigned char *record) const
+    // Appends the fields object of record, and for a record that carries
+    // another, its "caption" and "record" members after it.
+    void write(std::string &out, const qax::RecordDescriptor &record_type,
+               const unsigned char *record) const
     {
-        Writer writer(this, at);
+        Writer writer(this, out);
         qax::walk_fields(record_type, record, writer);
-        return writer.finish();
+        writer.finish();
     }
 
   private:
@@ -241,15 +253,18 @@ struct RecordJson::Keys {
     // being written are the top of a stack, one level per embedded record.
     class Writer : public qax::FieldVisitor {
       public:
-        Writer(const Keys *keys, char *at) : at_(at)
+        Writer(const Keys *keys, std::string &out) : out_(out), start_(out.size())
         {
             stack_[0] = keys;
+            room(keys->max_size());
             *at_++ = '{';
         }
-        char *finish()
+        void finish()
         {
-            *at_++ = '}';
-            return at_;
+            if (!closed_) {
+                *at_++ = '}';
+            }
+            out_.resize(static_cast<std::size_t>(at_ - out_.data()));
         }
         void value(const qax::FieldRow &row, std::int64_t value, std::uint32_t /*widened*/)
         {
@@ -296,8 +311,54 @@ struct RecordJson::Keys {
         {
             *at_++ = ']';
         }
+        // The record's fields end here: "caption", then "record", the
+        // carried record as {"type":...,"fields":{...}} or null.
+        void carried_begin(const qax::Carried &carried)
+        {
+            static constexpr std::string_view kCaption = "},\"caption\":";
+            static constexpr std::string_view kRecord = ",\"record\":";
+            static constexpr std::string_view kType = "{\"type\":";
+            static constexpr std::string_view kFields = ",\"fields\":{";
+            room(kCaption.size());
+            at_ = write_text(at_, kCaption);
+            out_.resize(static_cast<std::size_t>(at_ - out_.data()));
+            append_json_string(out_, carried.caption);
+            at_ = out_.data() + out_.size();
+            const Keys *keys = stack_[depth_]->carried_keys(carried.type);
+            carried_open_ = keys != nullptr;
+            if (keys == nullptr) {
+                room(kRecord.size() + 4);
+                at_ = write_text(at_, kRecord);
+                at_ = write_text(at_, "null");
+            } else {
+                room(kRecord.size() + kType.size() + keys->name_.size() + kFields.size() +
+                     keys->max_size() + 1);
+                at_ = write_text(at_, kRecord);
+                at_ = write_text(at_, kType);
+                at_ = write_text(at_, keys->name_);
+                at_ = write_text(at_, kFields);
+                stack_[++depth_] = keys;
+            }
+        }
+        void carried_end(const qax::Carried & /*carried*/)
+        {
+            if (carried_open_) {
+                --depth_;
+                *at_++ = '}';
+                *at_++ = '}';
+            }
+            closed_ = true;
+        }
 
       private:
+        // At least size characters' room from at_ on.
+        void room(std::size_t size)
+        {
+            const std::size_t used =
+                at_ == nullptr ? start_ : static_cast<std::size_t>(at_ - out_.data());
+            out_.resize(used + size);
+            at_ = out_.data() + used;
+        }
         void key(const qax::FieldRow &row)
         {
             const Keys *top = stack_[depth_];
@@ -306,7 +367,11 @@ struct RecordJson::Keys {
 
         std::array<const Keys *, kMaxDepth> stack_{};
         std::size_t depth_ = 0;
-        char *at_;
+        std::string &out_;
+        std::size_t start_;
+        char *at_ = nullptr;
+        bool closed_ = false;       // the outermost fields object already ended (a carrier's)
+        bool carried_open_ = false; // a carried record's object is being written
     };
 
     std::size_t row_number(const qax::FieldRow &row) const
@@ -314,22 +379,30 @@ struct RecordJson::Keys {
         return static_cast<std::size_t>(&row - rows_.data());
     }
 
+    // The keys of a carried record of type; null for none.
+    const Keys *carried_keys(const qax::RecordDescriptor *type) const
+    {
+        for (const auto &entry : carried_) {
+            if (entry.first == type) {
+                return entry.second.get();
+            }
+        }
+        return nullptr;
+    }
+
     std::span<const qax::FieldRow> rows_;
+    std::string name_;      // the type's name as a JSON string
     std::size_t depth_ = 1; // levels of records, this one included
     std::vector<std::string> key_;
     std::vector<std::unique_ptr<Keys>> nested_;
+    std::vector<std::pair<const qax::RecordDescriptor *, std::unique_ptr<Keys>>> carried_;
     std::size_t max_size_ = 0;
 };
 
 RecordJson::RecordJson(const qax::RecordDescriptor &record_type)
-    : type_(record_type), keys_(std::make_unique<Keys>(record_type))
+    : type_(record_type), keys_(std::make_unique<Keys>(record_type, true))
 {
     append_json_string(type_json_, record_type.name);
-    if (&record_type == &qax::v_read_descriptor) {
-        for (const qax::RecordDescriptor *other : qax::record_types()) {
-            carried_.emplace_back(other, std::make_unique<Keys>(*other));
-        }
-    }
 }
 
 RecordJson::~RecordJson() = default;
@@ -340,8 +413,7 @@ RecordJson::RecordJson(const RecordJson &other) : RecordJson(other.type_)
 
 void RecordJson::append_fields(std::string &out, const unsigned char *record) const
 {
-    append_bounded(out, keys_->max_size(),
-                   [&](char *at) { return keys_->write(at, type_, record); });
+    keys_->write(out, type_, record);
 }
 
 void RecordJson::append(std::string &out, std::uint64_t index, std::uint64_t offset,
@@ -376,34 +448,8 @@ void RecordJson::append_open(std::string &out, std::uint64_t line,
 
 void RecordJson::append_rest(std::string &out, const unsigned char *record) const
 {
-    static constexpr std::string_view kFields = ",\"fields\":";
-    append_bounded(out, kFields.size() + keys_->max_size(), [&](char *at) {
-        at = write_text(at, kFields);
-        return keys_->write(at, type_, record);
-    });
-    if (&type_ == &qax::v_read_descriptor) {
-        const qax::Envelope envelope = qax::envelope_of(record);
-        out += ",\"caption\":";
-        append_json_string(out, envelope.caption.utf8);
-        out += ",\"record\":";
-        if (envelope.carried == nullptr) {
-            out += "null";
-        }
-        for (const auto &entry : carried_) {
-            if (entry.first == envelope.carried) {
-                const Keys &keys = *entry.second;
-                out += "{\"type\":";
-                append_json_string(out, envelope.carried->name);
-                out += kFields;
-                append_bounded(out, keys.max_size() + 1, [&](char *at) {
-                    at = keys.write(at, *envelope.carried,
-                                    static_cast<const unsigned char *>(envelope.carried_record));
-                    *at++ = '}';
-                    return at;
-                });
-            }
-        }
-    }
+    out += ",\"fields\":";
+    keys_->write(out, type_, record);
 }
 
 } // namespace qaxdbg

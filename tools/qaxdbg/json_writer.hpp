@@ -46,7 +46,8 @@ class RecordJson {
 
     // {"member":value,...} in the order of the record: each member's own
     // value in its declared type, arrays as arrays, embedded records as
-    // objects.
+    // objects; a record that carries another adds "caption" and "record"
+    // after it (,"caption":"...","record":{"type":...,"fields":{...}}).
     void append_fields(std::string &out, const unsigned char *record) const;
 
     // One line of `print --format json`, without its line end:
@@ -64,14 +65,12 @@ class RecordJson {
     struct Keys; // the escaped keys of one record type and of the records it holds
 
   private:
-    // ,"fields":{...} and an envelope's "caption" and "record".
+    // ,"fields":{...} (and a carried record's "caption" and "record").
     void append_rest(std::string &out, const unsigned char *record) const;
 
     const qax::RecordDescriptor &type_;
     std::string type_json_; // "NAME"
     std::unique_ptr<Keys> keys_;
-    // Of an envelope: every record type it may carry, with its keys.
-    std::vector<std::pair<const qax::RecordDescriptor *, std::unique_ptr<Keys>>> carried_;
 };
 
 } // namespace qaxdbg

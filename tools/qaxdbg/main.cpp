@@ -136,16 +136,37 @@ int run(int argc, char **argv)
     return qaxdbg::kBadUsage; // not reached: one subcommand is required
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// The tool over its arguments in UTF-8.
+int tool_main(std::vector<std::string> arguments)
 {
     qaxdbg::prepare_standard_streams();
     qaxdbg::buffer_output();
+    std::vector<char *> argv;
+    argv.reserve(arguments.size() + 1);
+    for (std::string &argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
     try {
-        return run(argc, argv);
+        return run(static_cast<int>(arguments.size()), argv.data());
     } catch (const std::exception &e) {
         qaxdbg::message("%s", e.what());
         return qaxdbg::kBadData;
     }
 }
+
+} // namespace
+
+#ifdef _WIN32
+// Windows keeps the arguments in UTF-16 (wmain, linked with -municode): the
+// narrow ones would hold only what the ANSI code page can say.
+int wmain(int argc, wchar_t **argv)
+{
+    return tool_main(qaxdbg::utf8_arguments(argc, argv));
+}
+#else
+int main(int argc, char **argv)
+{
+    return tool_main(std::vector<std::string>(argv, argv + argc));
+}
+#endif

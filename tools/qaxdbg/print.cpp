@@ -4,6 +4,7 @@
 #include "common.hpp"
 #include "input/hex_text.hpp"
 #include "input/reader.hpp"
+#include "input/text_source.hpp"
 #include "print_output.hpp"
 #include "records/catalog.hpp"
 
@@ -31,11 +32,15 @@ struct PrintOptions {
 };
 
 // Why the source stopped, in the words of a message.
-void report_failure(const Input &input, const qax::HexTextSource *hex, const qax::FileSource &file)
+void report_failure(const Input &input, const qax::HexTextSource *hex,
+                    const qax::TextSource *text_source, const qax::FileSource &file)
 {
+    char text[160];
     if (hex != nullptr && hex->error() != nullptr) {
-        char text[160];
         qax::format_hex_error(text, sizeof text, *hex->error());
+        message("%s:%s", input.name(), text);
+    } else if (text_source != nullptr && text_source->error() != nullptr) {
+        qax::format_text_error(text, sizeof text, *text_source->error());
         message("%s:%s", input.name(), text);
     } else {
         message("%s: read error: %s", input.name(), std::strerror(file.error()));
@@ -63,10 +68,13 @@ int run_print(const PrintOptions &options)
         return kBadUsage;
     }
     qax::FileSource file(input.file());
+    // Hex text may come in UTF-16 (as Windows PowerShell writes it).
+    std::unique_ptr<qax::TextSource> text;
     std::unique_ptr<qax::HexTextSource> hex;
     qax::ByteSource *source = &file;
     if (options.hex) {
-        hex = std::make_unique<qax::HexTextSource>(file);
+        text = std::make_unique<qax::TextSource>(file);
+        hex = std::make_unique<qax::HexTextSource>(*text);
         source = hex.get();
     }
     const std::uint64_t count =
@@ -105,7 +113,7 @@ int run_print(const PrintOptions &options)
             return kBadData;
         }
         case qax::ReadResult::failed:
-            report_failure(input, hex.get(), file);
+            report_failure(input, hex.get(), text.get(), file);
             return kBadData;
         }
     }

@@ -73,7 +73,7 @@ unsigned default_jobs([[maybe_unused]] std::FILE *input, [[maybe_unused]] std::u
 
 bool decodes_in_memory(const qax::RecordDescriptor &type, bool json)
 {
-    return json || type.print != &qax::print_tdr;
+    return json || !qax::writes_to_stdout(type);
 }
 
 namespace {

@@ -8,10 +8,11 @@
 // are those of one thread, record for record.
 //
 // Memory: at most 2 × jobs chunks are in flight, each holding its records
-// (16 KiB of them by default) and their text, which is at most 28 times
-// the records (VTIMER, with 10-digit indexes) and may get twice that
-// capacity; with each worker's 64 KiB stream buffer, under 2 MiB per job
-// whatever the input size: at most 30 MiB at 15 jobs.
+// (default_chunk_records) and their text, a few dozen bytes of text per
+// byte of record at most, which a string may hold in up to twice that
+// capacity; with each worker's stream buffer (kOutputBufferSize) that stays
+// under 2 MiB per job whatever the input size (bench/compare_dumps.sh
+// checks the bound).
 #ifndef QAXDBG_TOOL_PRINT_OUTPUT_HPP
 #define QAXDBG_TOOL_PRINT_OUTPUT_HPP
 

@@ -6,6 +6,7 @@
 #include "common/ascii_case.hpp"
 #include "common/hex_digits.hpp"
 #include "input/log_scan.hpp"
+#include "input/text_source.hpp"
 #include "json_writer.hpp"
 
 #include <cinttypes>
@@ -82,7 +83,7 @@ bool wanted(const Selection &selection, const qax::LogBlock &block)
 // The rows of a record that a partial match read in full.
 qax::RecordDescriptor rows_read(const qax::RecordDescriptor &type, std::uint32_t rows)
 {
-    return {type.name, type.size, type.rows.first(rows), nullptr};
+    return {type.name, type.size, type.rows.first(rows), {}};
 }
 
 // Appends ,"key": to out.
@@ -163,31 +164,12 @@ void append_coauthinfo(std::string &out, const qax::LogBlock &block,
     append_key(out, "fields");
     out += '{';
     for (std::size_t k = 0; k < block.lines; ++k) {
-        const std::string_view label = qax::coauthinfo_label(k);
         if (k != 0) {
             out += ',';
         }
-        append_json_string(out, label.substr(0, label.find(' ')));
+        append_json_string(out, qax::coauthinfo_member(k));
         out += ':';
-        const COAUTHINFO &c = coauthinfo.members;
-        switch (k) {
-        case qax::kCoauthinfoPrincipalLine:
-            append_json_number(
-                out, std::uint64_t{reinterpret_cast<std::uintptr_t>(c.pwszServerPrincName)});
-            break;
-        case 5:
-            append_json_number(
-                out, std::uint64_t{reinterpret_cast<std::uintptr_t>(c.pAuthIdentityData)});
-            break;
-        default: {
-            // The DWORD members, in the order of the lines.
-            const DWORD values[] = {c.dwAuthnSvc,    c.dwAuthzSvc,           0,
-                                    c.dwAuthnLevel,  c.dwImpersonationLevel, 0,
-                                    c.dwCapabilities};
-            append_json_number(out, std::uint64_t{values[k]});
-            break;
-        }
-        }
+        append_json_number(out, std::uint64_t{qax::coauthinfo_value(coauthinfo.members, k)});
     }
     out += '}';
     if (block.lines > qax::kCoauthinfoPrincipalLine) {
@@ -258,17 +240,17 @@ class BlockJson {
         } else {
             append_head(out, block, type.name);
             append_fields_read(out, type, match.rows, bytes);
-            // An envelope cut short inside the record it carries.
-            if (&type == &qax::v_read_descriptor && match.rows == type.rows.size()) {
-                const qax::Envelope envelope = qax::envelope_of(bytes);
+            // A carrier cut short inside the record it carries.
+            qax::Carried carried{};
+            if (match.rows == type.rows.size() && qax::carried_by(type, bytes, carried)) {
                 append_key(out, "caption");
-                append_json_string_replacing(out, envelope.caption.utf8);
-                if (envelope.carried != nullptr) {
+                append_json_string_replacing(out, carried.caption);
+                if (carried.type != nullptr) {
                     append_key(out, "record");
                     out += "{\"type\":";
-                    append_json_string(out, envelope.carried->name);
-                    append_fields_read(out, *envelope.carried, match.carried_rows,
-                                       envelope.carried_record);
+                    append_json_string(out, carried.type->name);
+                    append_fields_read(out, *carried.type, match.carried_rows,
+                                       bytes + carried.offset);
                     out += '}';
                 }
             }
@@ -353,7 +335,9 @@ int run_scan(const ScanOptions &options)
         return kBadData;
     }
     qax::FileSource file(input.file());
-    qax::LogScanner scanner(file);
+    // A log may be UTF-16 (as Windows PowerShell writes with ">").
+    qax::TextSource text(file);
+    qax::LogScanner scanner(text);
     if (options.verbose) {
         scanner.on_passed_over(&report_passed_over, &input);
     }
@@ -388,7 +372,13 @@ int run_scan(const ScanOptions &options)
         }
     }
     if (scanner.failed()) {
-        message("%s: read error: %s", input.name(), std::strerror(file.error()));
+        if (const qax::TextError *error = text.error()) {
+            char what[160];
+            qax::format_text_error(what, sizeof what, *error);
+            message("%s:%s", input.name(), what);
+        } else {
+            message("%s: read error: %s", input.name(), std::strerror(file.error()));
+        }
         return kBadData;
     }
     return cut ? kBadData : kSuccess;

@@ -185,6 +185,8 @@ const BadCase kBad[] = {
     // Addresses: each line's is the previous line's plus 16 inside a dump.
     {"a line missing", line(0, k16) + "\n" + line(0x20, k16) + "\n", k16,
      "2:7: expected address 00000010, the previous line's plus 16, found '2'"},
+    {"a line missing, CRLF line ends", line(0, k16) + "\r\n" + line(0x20, k16) + "\r\n", k16,
+     "2:7: expected address 00000010, the previous line's plus 16, found '2'"},
     {"a line doubled", line(0, k16) + "\n" + line(0x10, k16) + "\n" + line(0x10, k16) + "\n",
      k16 + k16, "3:7: expected address 00000020, the previous line's plus 16, found '1'"},
     {"a line moved", line(0x1000, k16) + "\n" + line(0x1020, k16) + "\n" + line(0x1010, k16), k16,

@@ -177,6 +177,35 @@ TEST(RecordReader, MemoryAndFileSources)
     std::remove(path.c_str());
 }
 
+TEST(RecordReader, FileSourceSkipsBySeeking)
+{
+    // A regular file seeks, at most to its end; a stream that cannot be read
+    // skips all the same, which proves the bytes were not read through (the
+    // Windows runtime takes such a read for the end of the file, so there
+    // the test shows only the seek).
+    const std::vector<unsigned char> bytes = qaxtest::counting(70);
+    const std::string path = qaxtest::temp_path("reader");
+    for (const char *mode : {"wb+", "wb"}) {
+        std::FILE *file = std::fopen(path.c_str(), mode);
+        ASSERT_NE(file, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::rewind(file);
+        qax::FileSource source(file);
+        EXPECT_EQ(source.skip(40), 40u) << mode;
+        EXPECT_FALSE(source.failed()) << mode;
+        if (std::string(mode) == "wb+") {
+            unsigned char byte = 0;
+            EXPECT_EQ(source.read(&byte, 1), 1u);
+            EXPECT_EQ(byte, 40);
+            EXPECT_EQ(source.skip(100), 29u);
+            EXPECT_EQ(source.read(&byte, 1), 0u);
+            EXPECT_FALSE(source.failed());
+        }
+        std::fclose(file);
+    }
+    std::remove(path.c_str());
+}
+
 // Linux only: the Windows C runtime takes a read from a write-only stream
 // for the end of the file and sets no error, so there is no failing read to
 // provoke there.

@@ -1,0 +1,164 @@
+// The text decoder: the byte-order mark decides, then UTF-16 code units are
+// joined into characters (common/utf16.hpp) and written as UTF-8
+// (common/utf8.hpp), one character at a time.
+#include "input/text_source.hpp"
+
+#include "common/utf16.hpp"
+#include "output/output.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstring>
+
+namespace qax {
+
+void TextSource::fill()
+{
+    if (in_ended_) {
+        return;
+    }
+    // What is left moves to the front: a unit may straddle two reads.
+    const std::size_t left = in_len_ - in_pos_;
+    std::memmove(in_, in_ + in_pos_, left);
+    in_pos_ = 0;
+    in_len_ = left;
+    // A source gives fewer bytes than asked for only at its end.
+    const std::size_t ask = sizeof in_ - in_len_;
+    const std::size_t got = bytes_.read(in_ + in_len_, ask);
+    in_len_ += got;
+    in_ended_ = got < ask;
+}
+
+void TextSource::detect()
+{
+    fill();
+    const auto starts = [&](std::initializer_list<unsigned char> mark) {
+        return in_len_ >= mark.size() && std::equal(mark.begin(), mark.end(), in_);
+    };
+    if (starts({0xFF, 0xFE})) {
+        encoding_ = Encoding::utf16le;
+        in_pos_ = 2;
+    } else if (starts({0xFE, 0xFF})) {
+        encoding_ = Encoding::utf16be;
+        in_pos_ = 2;
+    } else {
+        encoding_ = Encoding::bytes;
+        in_pos_ = starts({0xEF, 0xBB, 0xBF}) ? 3 : 0;
+    }
+}
+
+std::size_t TextSource::read(unsigned char *buffer, std::size_t size)
+{
+    if (encoding_ == Encoding::unknown) {
+        detect();
+    }
+    std::size_t filled = 0;
+    if (encoding_ == Encoding::bytes) {
+        // What detect() read first, then the bytes as they come.
+        const std::size_t held = std::min(size, in_len_ - in_pos_);
+        std::memcpy(buffer, in_ + in_pos_, held);
+        in_pos_ += held;
+        filled = held;
+        if (filled < size && !in_ended_) {
+            const std::size_t got = bytes_.read(buffer + filled, size - filled);
+            in_ended_ = got < size - filled;
+            filled += got;
+        }
+        return filled;
+    }
+    while (filled < size) {
+        if (out_pos_ == out_len_ && !decode_next()) {
+            break;
+        }
+        const std::size_t n = std::min(size - filled, out_len_ - out_pos_);
+        std::memcpy(buffer + filled, out_ + out_pos_, n);
+        out_pos_ += n;
+        filled += n;
+    }
+    return filled;
+}
+
+bool TextSource::decode_next()
+{
+    if (has_error_) {
+        return false;
+    }
+    if (in_len_ - in_pos_ < 4) {
+        fill();
+    }
+    const std::size_t left = in_len_ - in_pos_;
+    if (left == 0) {
+        return false;
+    }
+    if (left == 1) {
+        if (!bytes_.failed()) {
+            fail();
+            qax_snprintf(error_.what, sizeof error_.what,
+                         "expected UTF-16 text of an even number of bytes, found one byte more "
+                         "at its end");
+        }
+        return false;
+    }
+    const auto unit = [&](std::size_t at) -> char32_t {
+        const unsigned char first = in_[in_pos_ + at];
+        const unsigned char second = in_[in_pos_ + at + 1];
+        return encoding_ == Encoding::utf16le ? first | second << 8 : first << 8 | second;
+    };
+    const char32_t first = unit(0);
+    if (utf16::is_high_surrogate(first)) {
+        if (left >= 4 && utf16::is_low_surrogate(unit(2))) {
+            put(utf16::join_surrogates(first, unit(2)));
+            in_pos_ += 4;
+            return true;
+        }
+        if (left >= 4) {
+            fail();
+            qax_snprintf(error_.what, sizeof error_.what,
+                         "expected a low surrogate after 0x%04X, found 0x%04X",
+                         static_cast<unsigned>(first), static_cast<unsigned>(unit(2)));
+        } else if (!bytes_.failed()) {
+            fail();
+            qax_snprintf(error_.what, sizeof error_.what,
+                         "expected a low surrogate after 0x%04X, found the end of the input",
+                         static_cast<unsigned>(first));
+        }
+        return false;
+    }
+    if (utf16::is_low_surrogate(first)) {
+        fail();
+        qax_snprintf(error_.what, sizeof error_.what,
+                     "expected a character, found the low surrogate 0x%04X alone",
+                     static_cast<unsigned>(first));
+        return false;
+    }
+    put(first);
+    in_pos_ += 2;
+    return true;
+}
+
+void TextSource::put(char32_t character)
+{
+    out_len_ = utf8::encode(character, out_);
+    out_pos_ = 0;
+    if (character == U'\n') {
+        ++line_;
+        column_ = 1;
+    } else {
+        column_ += out_len_;
+    }
+}
+
+void TextSource::fail()
+{
+    has_error_ = true;
+    error_.line = line_;
+    error_.column = column_;
+}
+
+int format_text_error(char *buffer, std::size_t size, const TextError &error)
+{
+    return qax_snprintf(buffer, size, "%" PRIu64 ":%" PRIu64 ": %s", error.line, error.column,
+                        error.what);
+}
+
+} // namespace qax

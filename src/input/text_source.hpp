@@ -1,0 +1,92 @@
+// Text input in the encoding it was written in, read as the narrow text
+// the readers of dump text and logs expect: UTF-16 (a byte-order mark
+// first, in either byte order, as Windows PowerShell writes with ">")
+// becomes UTF-8; a UTF-8 byte-order mark at the start is dropped; any other
+// text comes through byte for byte.
+//
+// UTF-16 text is read whole or its first bad place is reported: a lone
+// surrogate, or an odd byte at the end. Its line (from 1) and column (from
+// 1, in bytes of the UTF-8 text since the last "\n", as the readers behind
+// it count them) are given, and no byte of the text from there on comes out.
+#ifndef QAXDBG_INPUT_TEXT_SOURCE_HPP
+#define QAXDBG_INPUT_TEXT_SOURCE_HPP
+
+#include "common/utf8.hpp"
+#include "input/reader.hpp"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace qax {
+
+// The first bad place of a UTF-16 text.
+struct TextError {
+    std::uint64_t line;   // from 1
+    std::uint64_t column; // from 1
+    char what[96];        // "expected ..., found ..."
+};
+
+class TextSource final : public ByteSource {
+  public:
+    enum class Encoding : std::uint8_t {
+        unknown, // nothing read yet
+        bytes,   // byte for byte (a UTF-8 byte-order mark dropped)
+        utf16le,
+        utf16be,
+    };
+
+    explicit TextSource(ByteSource &bytes) : bytes_(bytes)
+    {
+    }
+
+    std::size_t read(unsigned char *buffer, std::size_t size) override;
+    // True when the bytes source failed or the UTF-16 text was bad.
+    bool failed() const override
+    {
+        return has_error_ || bytes_.failed();
+    }
+    // The bad place, when the text was at fault; null otherwise.
+    const TextError *error() const
+    {
+        return has_error_ ? &error_ : nullptr;
+    }
+    Encoding encoding() const
+    {
+        return encoding_;
+    }
+
+  private:
+    void fill();
+    void detect();
+    // Decodes units from the input into out_ until it holds a character.
+    bool decode_next();
+    void put(char32_t character);
+    // Marks the text bad where it stands; the caller writes what.
+    void fail();
+
+    ByteSource &bytes_;
+    unsigned char in_[4096];
+    std::size_t in_pos_ = 0;
+    std::size_t in_len_ = 0;
+    bool in_ended_ = false;
+    Encoding encoding_ = Encoding::unknown;
+
+    // The UTF-8 bytes of the last character decoded, handed out from
+    // out_pos_.
+    char out_[utf8::kMaxBytes] = {};
+    std::size_t out_pos_ = 0;
+    std::size_t out_len_ = 0;
+
+    std::uint64_t line_ = 1;
+    std::uint64_t column_ = 1;
+    bool has_error_ = false;
+    TextError error_{};
+};
+
+// "3:5: expected ..., found ..." into buffer (zero-terminated when size is
+// not 0). Returns the message's length, or -1 when it did not fit.
+int format_text_error(char *buffer, std::size_t size, const TextError &error);
+
+} // namespace qax
+
+#endif // QAXDBG_INPUT_TEXT_SOURCE_HPP
