@@ -4,7 +4,6 @@
 #include "commands.hpp"
 #include "common.hpp"
 #include "common/ascii_case.hpp"
-#include "common/hex_digits.hpp"
 #include "input/log_scan.hpp"
 #include "input/text_source.hpp"
 #include "json_writer.hpp"
@@ -59,13 +58,6 @@ const qax::TypeMatch *selected(const Selection &selection, const qax::LogBlock &
     return nullptr;
 }
 
-// The longer match cut short beside a record block, if it has one.
-const qax::TypeMatch *cut_of(const qax::LogBlock &block)
-{
-    const auto *record = std::get_if<qax::RecordBlock>(&block.content);
-    return record != nullptr ? record->cut : nullptr;
-}
-
 bool wanted(const Selection &selection, const qax::LogBlock &block)
 {
     if (std::holds_alternative<qax::DumpBlock>(block.content)) {
@@ -81,105 +73,69 @@ bool wanted(const Selection &selection, const qax::LogBlock &block)
 }
 
 // The rows of a record that a partial match read in full.
-qax::RecordDescriptor rows_read(const qax::RecordDescriptor &type, std::uint32_t rows)
+qax::RecordDescriptor rows_read(const qax::RecordDescriptor &type, std::uint32_t from,
+                                std::uint32_t rows)
 {
-    return {type.name, type.size, type.rows.first(rows), {}};
+    return {type.name, type.size, type.rows.subspan(from, rows > from ? rows - from : 0), {}};
 }
 
-// Appends ,"key": to out.
-void append_key(std::string &out, std::string_view key)
+// "line":..,"type":.. of a block, as the first members of json's object.
+void write_head(JsonWriter &json, const qax::LogBlock &block, std::string_view type)
 {
-    out += ',';
-    append_json_string(out, key);
-    out += ':';
+    json.key("line").number(block.line);
+    json.key("type").string(type);
 }
 
-// {"line":..,"type":.. of a block, left open for more members.
-void append_head(std::string &out, const qax::LogBlock &block, std::string_view type)
+// "fields" of the rows of record that a partial match read in full.
+void write_fields_read(JsonWriter &json, const qax::RecordDescriptor &type, std::uint32_t from,
+                       std::uint32_t rows, const void *record)
 {
-    out += "{\"line\":";
-    append_json_number(out, block.line);
-    append_key(out, "type");
-    append_json_string(out, type);
+    RecordJson(rows_read(type, from, rows))
+        .write_fields(json, static_cast<const unsigned char *>(record));
 }
 
-// The fields of the rows of record that a partial match read in full.
-void append_fields_read(std::string &out, const qax::RecordDescriptor &type, std::uint32_t rows,
-                        const void *record)
-{
-    append_key(out, "fields");
-    RecordJson(rows_read(type, rows))
-        .append_fields(out, static_cast<const unsigned char *>(record));
-}
-
-std::string hex(std::span<const unsigned char> bytes)
-{
-    std::string text;
-    text.reserve(bytes.size() * 2);
-    for (const unsigned char b : bytes) {
-        text += qax::hex::kUpperDigits[b >> 4];
-        text += qax::hex::kUpperDigits[b & 0xF];
-    }
-    return text;
-}
-
-void append_time(std::string &out, const qax::LogBlock &block, const qax::TimeBlock &time)
+void write_time(JsonWriter &json, const qax::LogBlock &block, const qax::TimeBlock &time)
 {
     const SYSTEMTIME &t = time.time;
-    append_head(out, block, kTimeType);
-    append_key(out, "layout");
-    append_json_string(out, qax::time_layout_name(time.layout));
-    append_key(out, "fields");
-    char separator = '{';
-    const auto member = [&](std::string_view name, WORD value) {
-        out += separator;
-        separator = ',';
-        append_json_string(out, name);
-        out += ':';
-        append_json_number(out, std::uint64_t{value});
-    };
+    write_head(json, block, kTimeType);
+    json.key("layout").string(qax::time_layout_name(time.layout));
+    json.key("fields").begin_object();
     if (time.layout != qax::TimeLayout::time_of_day) {
-        member("wYear", t.wYear);
-        member("wMonth", t.wMonth);
-        member("wDayOfWeek", t.wDayOfWeek);
-        member("wDay", t.wDay);
+        json.key("wYear").number(t.wYear);
+        json.key("wMonth").number(t.wMonth);
+        json.key("wDayOfWeek").number(t.wDayOfWeek);
+        json.key("wDay").number(t.wDay);
     }
     if (time.layout != qax::TimeLayout::date) {
-        member("wHour", t.wHour);
-        member("wMinute", t.wMinute);
-        member("wSecond", t.wSecond);
+        json.key("wHour").number(t.wHour);
+        json.key("wMinute").number(t.wMinute);
+        json.key("wSecond").number(t.wSecond);
     }
     if (time.layout == qax::TimeLayout::time_of_day) {
-        member("wMilliseconds", t.wMilliseconds);
+        json.key("wMilliseconds").number(t.wMilliseconds);
     }
-    out += separator == '{' ? "{}" : "}";
+    json.end_object();
 }
 
 // The members by the names their labels give, the pointers as numbers, and
 // the principal name's text (null for NULL).
-void append_coauthinfo(std::string &out, const qax::LogBlock &block,
-                       const qax::CoauthinfoBlock &coauthinfo)
+void write_coauthinfo(JsonWriter &json, const qax::LogBlock &block,
+                      const qax::CoauthinfoBlock &coauthinfo)
 {
-    append_head(out, block, kCoauthinfoType);
-    append_key(out, "fields");
-    out += '{';
+    write_head(json, block, kCoauthinfoType);
+    json.key("fields").begin_object();
     for (std::size_t k = 0; k < block.lines; ++k) {
-        if (k != 0) {
-            out += ',';
-        }
-        append_json_string(out, qax::coauthinfo_member(k));
-        out += ':';
-        append_json_number(out, std::uint64_t{qax::coauthinfo_value(coauthinfo.members, k)});
+        json.key(qax::coauthinfo_member(k)).number(coauthinfo.values[k]);
     }
-    out += '}';
+    json.end_object();
     if (block.lines > qax::kCoauthinfoPrincipalLine) {
-        append_key(out, "principal_name");
+        json.key("principal_name");
         if (coauthinfo.principal_name) {
             // In the printing program's encoding: bytes that are not UTF-8
             // become U+FFFD.
-            append_json_string_replacing(out, *coauthinfo.principal_name);
+            json.string_replacing(*coauthinfo.principal_name);
         } else {
-            out += "null";
+            json.null();
         }
     }
 }
@@ -195,75 +151,79 @@ class BlockJson {
     void write(std::string &out, const qax::LogBlock &block)
     {
         out.clear();
+        JsonWriter json(out);
+        json.begin_object();
         if (const auto *dump = std::get_if<qax::DumpBlock>(&block.content)) {
-            char address[9];
-            std::snprintf(address, sizeof address, "%08" PRIX32, dump->address);
-            append_head(out, block, kDumpType);
-            append_key(out, "address");
-            append_json_string(out, address);
-            append_key(out, "bytes");
-            append_json_string(out, hex(dump->bytes));
+            // The address's four bytes, most significant first.
+            const std::uint32_t a = dump->address;
+            const unsigned char address[] = {
+                static_cast<unsigned char>(a >> 24), static_cast<unsigned char>(a >> 16),
+                static_cast<unsigned char>(a >> 8), static_cast<unsigned char>(a)};
+            write_head(json, block, kDumpType);
+            json.key("address").hex(address);
+            json.key("bytes").hex(dump->bytes);
         } else if (const auto *time = std::get_if<qax::TimeBlock>(&block.content)) {
-            append_time(out, block, *time);
+            write_time(json, block, *time);
         } else if (const auto *coauthinfo = std::get_if<qax::CoauthinfoBlock>(&block.content)) {
-            append_coauthinfo(out, block, *coauthinfo);
+            write_coauthinfo(json, block, *coauthinfo);
         } else {
-            append_record(out, block, std::get<qax::RecordBlock>(block.content),
-                          *selected(selection_, block));
+            write_record(json, block, std::get<qax::RecordBlock>(block.content),
+                         *selected(selection_, block));
         }
         if (block.partial()) {
-            out += ",\"partial\":true";
-            append_key(out, "broke");
-            append_json_number(out, block.broke);
+            json.key("partial").boolean(true);
+            json.key("broke").number(block.broke);
         }
-        if (const qax::TypeMatch *cut = cut_of(block)) {
-            append_key(out, "cut");
-            out += "{\"type\":";
-            append_json_string(out, cut->type->name);
-            append_key(out, "broke");
-            append_json_number(out, block.line + cut->lines);
-            out += '}';
+        if (const qax::TypeMatch *match = selected(selection_, block);
+            match != nullptr && match->first_line > 0) {
+            json.key("headless").boolean(true);
+            json.key("first_row").number(std::uint64_t{match->first_line});
         }
-        out += '}';
+        json.end_object();
     }
 
   private:
-    // {"line":..,"type":..,"fields":.. of print --format json, with what a
-    // partial match read and the other types that match.
-    void append_record(std::string &out, const qax::LogBlock &block, const qax::RecordBlock &record,
-                       const qax::TypeMatch &match)
+    // "line","type","fields" of print --format json, with what a partial
+    // match read and the other types that match.
+    void write_record(JsonWriter &json, const qax::LogBlock &block, const qax::RecordBlock &record,
+                      const qax::TypeMatch &match)
     {
         const qax::RecordDescriptor &type = *match.type;
         const unsigned char *bytes = match.bytes.data();
         if (match.complete) {
-            records_.try_emplace(&type, type).first->second.append_open(out, block.line, bytes);
+            const RecordJson &record_json = records_.try_emplace(&type, type).first->second;
+            json.key("line").number(block.line);
+            record_json.write_type(json);
+            record_json.write_fields(json, bytes);
         } else {
-            append_head(out, block, type.name);
-            append_fields_read(out, type, match.rows, bytes);
+            write_head(json, block, type.name);
+            write_fields_read(json, type, match.row_from, match.rows, bytes);
             // A carrier cut short inside the record it carries.
             qax::Carried carried{};
             if (match.rows == type.rows.size() && qax::carried_by(type, bytes, carried)) {
-                append_key(out, "caption");
-                append_json_string_replacing(out, carried.caption);
+                json.key("caption").string_replacing(carried.caption);
                 if (carried.type != nullptr) {
-                    append_key(out, "record");
-                    out += "{\"type\":";
-                    append_json_string(out, carried.type->name);
-                    append_fields_read(out, *carried.type, match.carried_rows,
-                                       bytes + carried.offset);
-                    out += '}';
+                    json.key("record").begin_object();
+                    json.key("type").string(carried.type->name);
+                    write_fields_read(json, *carried.type, 0, match.carried_rows,
+                                      bytes + carried.offset);
+                    json.end_object();
                 }
             }
         }
+        // The other types that read the same lines completely: beside the
+        // block's own, or, where --type chose one of them, the others.
         if (!record.also.empty()) {
-            append_key(out, "also");
-            char separator = '[';
-            for (const qax::TypeMatch *other : record.also) {
-                out += separator;
-                separator = ',';
-                append_json_string(out, other->type->name);
+            json.key("also").begin_array();
+            if (record.match != &match) {
+                json.string(record.match->type->name);
             }
-            out += ']';
+            for (const qax::TypeMatch *other : record.also) {
+                if (other != &match) {
+                    json.string(other->type->name);
+                }
+            }
+            json.end_array();
         }
     }
 
@@ -281,23 +241,6 @@ void write_binary(const qax::LogBlock &block, const Selection &selection)
         std::fwrite(match->bytes.data(), 1, match->bytes.size(), stdout);
     }
     // A COAUTHINFO is refused before the scan: its pointers mean nothing here.
-}
-
-// The block as --type sees it: where the selected type is the longer match
-// cut short beside a complete block of another type (a V_WRTSC cut after its
-// third line, whose first line is a whole V_DEFRSC), that type's own block,
-// cut short; else the block itself.
-qax::LogBlock as_selected(const Selection &selection, const qax::LogBlock &block)
-{
-    const qax::TypeMatch *cut = cut_of(block);
-    if (selection.all || cut == nullptr || cut->type != selection.record) {
-        return block;
-    }
-    qax::LogBlock own = block;
-    own.content = qax::RecordBlock{cut, {}, nullptr};
-    own.lines = cut->lines;
-    own.broke = block.line + cut->lines;
-    return own;
 }
 
 void report_passed_over(void *context, std::uint64_t line, std::string_view text)
@@ -342,30 +285,33 @@ int run_scan(const ScanOptions &options)
         scanner.on_passed_over(&report_passed_over, &input);
     }
     bool cut = false;
+    bool found = false;
     BlockJson json(selection);
     std::string line;
     qax::LogBlock scanned;
     while (scanner.next(scanned)) {
-        const qax::LogBlock block = as_selected(selection, scanned);
+        const qax::LogBlock &block = scanned;
         if (!wanted(selection, block)) {
             continue;
         }
-        if (block.partial() || cut_of(block) != nullptr) {
+        found = true;
+        if (block.partial()) {
             cut = true;
         }
         if (!options.binary) {
             json.write(line, block);
             std::fwrite(line.data(), 1, line.size(), stdout);
             std::fputc('\n', stdout);
+        } else if (const qax::TypeMatch *match = selected(selection, block);
+                   match != nullptr && match->first_line > 0) {
+            message("%s:%" PRIu64
+                    ": %s without its first lines: the block begins at its line %" PRIu32,
+                    input.name(), block.line, match->type->name, match->first_line);
         } else if (block.partial()) {
             message("%s:%" PRIu64 ": %s cut short: line %" PRIu64 " does not go on with it",
                     input.name(), block.line, options.type->c_str(), block.broke);
         } else {
             write_binary(block, selection);
-        }
-        if (const qax::TypeMatch *longer = cut_of(block); options.binary && longer != nullptr) {
-            message("%s:%" PRIu64 ": a %s cut short at line %" PRIu64 " begins here too",
-                    input.name(), block.line, longer->type->name, block.line + longer->lines);
         }
         if (output_failed()) {
             return kBadData;
@@ -379,6 +325,10 @@ int run_scan(const ScanOptions &options)
         } else {
             message("%s: read error: %s", input.name(), std::strerror(file.error()));
         }
+        return kBadData;
+    }
+    if (!found) {
+        message("%s: no block found", input.name());
         return kBadData;
     }
     return cut ? kBadData : kSuccess;
@@ -401,11 +351,12 @@ Command add_scan(CLI::App &app)
     scan->add_flag("--verbose", options->verbose,
                    "List the lines passed over, with their numbers, on standard error");
     scan->footer("One JSON line per block: line, type, fields (as 'print --format json'),\n"
-                 "also (other types that match), partial and broke (a block cut short;\n"
-                 "the exit status is then 1), cut (a longer match of another type that\n"
-                 "was cut short; exit status 1). Dumps: address and bytes in hex, 4096 bytes\n"
-                 "at most a line. Times: layout and the members shown. COAUTHINFO:\n"
-                 "the members and principal_name.\n"
+                 "also (other types that read the same lines completely), partial and\n"
+                 "broke (a block cut short; the exit status is then 1), headless and\n"
+                 "first_row (a record whose first lines are missing or damaged, from its\n"
+                 "line first_row on). Dumps: address and bytes in hex, in pieces cut at\n"
+                 "multiples of 4096. Times: layout and the members shown. COAUTHINFO:\n"
+                 "the members and principal_name. No block found: exit status 1.\n"
                  "\n"
                  "Examples:\n"
                  "  qaxdbg scan app.log\n"
