@@ -272,14 +272,6 @@ void write_line(std::FILE *stream, const Line &line)
 #pragma GCC diagnostic pop
 #endif
 
-int format_row_line(char *buffer, std::size_t size, const FieldRow &row, std::uint32_t index,
-                    std::uint32_t value)
-{
-    Line line{};
-    row_line(row, index, value, 0, line);
-    return format_line(buffer, size, line);
-}
-
 bool writes_to_stdout(const RecordDescriptor &type)
 {
     for (const LayoutPart &part : type.layout) {
