@@ -639,7 +639,8 @@ met() { awk "BEGIN { print (($1) ? \"met\" : \"missed\") }"; }
   echo "| \`qaxdbg dump\` at least 4× faster than \`xxd\` into a file | ${vs_xxd_file}× | $(met "$vs_xxd_file >= 4") |"
   echo "| \`fDumpData\` at least 4× faster than \`xxd\` into \`/dev/null\` | ${library_vs_xxd}× | $(met "$library_vs_xxd >= 4") |"
   echo "| \`qaxdbg dump\` far ahead of \`hexdump -C\`, \`od\` and \`hexyl\` | ${vs_hexdump}×, ${vs_od}× and ${vs_hexyl}× | $(met "$vs_hexdump >= 3 && $vs_od >= 3 && $vs_hexyl >= 3") |"
-  echo "| \`qaxdbg print\` with the default jobs at least 0.55 × $cores cores × one job, $largest_count records | ${text_speedup}× (JSON ${json_speedup}×) | $(met "$text_speedup >= 0.55 * $cores") |"
+  echo "| \`qaxdbg print\` with the default jobs at least 0.55 × $cores cores × one job, $largest_count records | ${text_speedup}× | $(met "$text_speedup >= 0.55 * $cores") |"
+  echo "| \`qaxdbg print --format json\` with the default jobs at least 0.4 × $cores cores × one job, $largest_count records | ${json_speedup}× | $(met "$json_speedup >= 0.4 * $cores") |"
   echo "| \`qaxdbg print --format json\` on one job at least 4× the document per record, ${record_counts[0]} records | ${json_vs_document}× | $(met "$json_vs_document >= 4") |"
   echo "| \`qaxdbg dump -s 0x140000000\` of a sparse 5 GiB file well under 0.2 s (a seek) | $skip_seconds s | $(met "$skip_seconds < 0.1") |"
   input_growth=$(awk -v a="$below" -v b="$largest" 'BEGIN { printf "%g", b / a }')

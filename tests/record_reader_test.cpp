@@ -106,6 +106,43 @@ TEST(RecordReader, ReadsRecordsBackToBack)
     }
 }
 
+TEST(RecordReader, ReadsRecordsInBatches)
+{
+    // Room for several records at a time gives the same records, numbers,
+    // offsets and end as one at a time, each batch with one read.
+    for (const std::size_t room : {std::size_t{2}, std::size_t{64}}) {
+        for (const ReaderCase &c : kCases) {
+            SCOPED_TRACE(std::string(c.name) + ", room for " + std::to_string(room));
+            CountingSource source(c.input);
+            qax::RecordReader reader(source, c.size, c.skip, c.count);
+            std::vector<unsigned char> records(room * c.size);
+            std::vector<Step> steps;
+            std::size_t count = 0;
+            R result = R::record;
+            while ((result = reader.next_records(records, count)) == R::record) {
+                ASSERT_GE(count, 1u);
+                ASSERT_LE(count, room);
+                for (std::size_t i = 0; i < count; ++i) {
+                    const std::uint64_t offset = reader.offset() + i * c.size;
+                    EXPECT_EQ(records[i * c.size], static_cast<unsigned char>(offset));
+                    steps.push_back({R::record, reader.index() + i, offset});
+                }
+            }
+            if (result != R::end) {
+                steps.push_back({result, reader.index(), reader.offset()});
+            }
+            ASSERT_EQ(steps.size(), c.steps.size());
+            for (std::size_t i = 0; i < steps.size(); ++i) {
+                EXPECT_EQ(steps[i].result, c.steps[i].result) << i;
+                EXPECT_EQ(steps[i].index, c.steps[i].index) << i;
+                EXPECT_EQ(steps[i].offset, c.steps[i].offset) << i;
+            }
+            EXPECT_EQ(reader.next_records(records, count), R::end);
+            EXPECT_EQ(count, 0u);
+        }
+    }
+}
+
 TEST(RecordReader, CountReadsNoFurther)
 {
     // A pipe or a huge file is not read past the last record asked for.

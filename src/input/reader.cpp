@@ -76,7 +76,14 @@ RecordReader::RecordReader(ByteSource &source, std::uint32_t record_size, std::u
 
 ReadResult RecordReader::next(std::span<unsigned char> record)
 {
-    if (done_ || record.size() < size_) {
+    std::size_t count = 0;
+    return next_records(record.first(std::min<std::size_t>(record.size(), size_)), count);
+}
+
+ReadResult RecordReader::next_records(std::span<unsigned char> records, std::size_t &count)
+{
+    count = 0;
+    if (done_) {
         return ReadResult::end;
     }
     if (!started_) {
@@ -86,29 +93,34 @@ ReadResult RecordReader::next(std::span<unsigned char> record)
             done_ = true;
             return source_.failed() ? ReadResult::failed : ReadResult::end;
         }
-    } else {
-        ++index_;
     }
-    if (remaining_ == 0) {
-        done_ = true;
-        return ReadResult::end;
-    }
+    index_ = next_index_;
     offset_ = next_offset_;
-    const std::size_t got = source_.read(record.data(), size_);
-    next_offset_ += got;
-    if (got == size_) {
-        --remaining_;
-        return ReadResult::record;
+    if (after_ != ReadResult::record || remaining_ == 0) {
+        done_ = true;
+        return after_ != ReadResult::record ? after_ : ReadResult::end;
     }
-    done_ = true;
-    if (source_.failed()) {
-        return ReadResult::failed;
+    const std::uint64_t most = std::min<std::uint64_t>(records.size() / size_, remaining_);
+    if (most == 0) {
+        return ReadResult::end; // no room for a record
     }
-    if (got == 0) {
-        return ReadResult::end;
+    const auto want = static_cast<std::size_t>(most) * size_;
+    const std::size_t got = source_.read(records.data(), want);
+    count = got / size_;
+    next_index_ += count;
+    next_offset_ += std::uint64_t{count} * size_;
+    remaining_ -= count;
+    if (got < want) {
+        found_ = static_cast<std::uint32_t>(got % size_);
+        after_ = source_.failed() ? ReadResult::failed
+                 : found_ != 0    ? ReadResult::truncated
+                                  : ReadResult::end;
+        if (count == 0) {
+            done_ = true;
+            return after_;
+        }
     }
-    found_ = static_cast<std::uint32_t>(got);
-    return ReadResult::truncated;
+    return ReadResult::record;
 }
 
 int format_truncation(char *buffer, std::size_t size, const char *type_name,

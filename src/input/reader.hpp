@@ -98,6 +98,14 @@ class RecordReader {
     // returns ReadResult::end.
     ReadResult next(std::span<unsigned char> record);
 
+    // Reads as many whole records as records holds (record_size bytes each,
+    // back to back), and no more than the count left, with one read of the
+    // source: ReadResult::record with their number in count, index() and
+    // offset() being those of the first. A read that comes short gives the
+    // whole records it holds first; the next call then returns what next
+    // would have after them (the end, a truncated record, a failure).
+    ReadResult next_records(std::span<unsigned char> records, std::size_t &count);
+
     // The number (from 0) and input offset of the record last returned, or
     // of the truncated one.
     std::uint64_t index() const
@@ -125,8 +133,11 @@ class RecordReader {
     std::uint64_t remaining_;
     std::uint64_t index_ = 0;
     std::uint64_t offset_ = 0;
+    std::uint64_t next_index_ = 0;
     std::uint64_t next_offset_ = 0;
     std::uint32_t found_ = 0;
+    // What follows the records of a short read, once they have been returned.
+    ReadResult after_ = ReadResult::record;
     bool started_ = false;
     bool done_ = false;
 };

@@ -769,8 +769,14 @@ def run_scan():
                       (26, "V_DEFSC", ["V_DEFRSC"], None, None),
                       (28, "V_VTC", ["V_VTCREG"], None, None)],
           "scan of a mixed log: %r" % summary)
-    check(got[1]["address"] == "00000000" and got[1]["bytes"] == sample("V_ERR.bin")[:20].hex().upper(),
+    check(got[1]["address"] == "00000000" and got[1]["bytes"] == sample("V_ERR.bin")[:20].hex(),
           "scan of a mixed log: the dump %r" % got[1])
+    # Byte strings and addresses in lower-case hexadecimal, as xxd -p writes them.
+    _, dumped, _ = run(["dump", "--address", "0xABCDEF0A", "-n", "18", "-"], sample("V_ERR.bin"))
+    dump_code, dump_out, _ = run(["scan"], dumped)
+    check(dump_code == 0 and dump_out == b'{"line":1,"type":"dump","address":"abcdef0a","bytes":"'
+          + sample("V_ERR.bin")[:18].hex().encode() + b'"}\n',
+          "scan of a dump: %r" % dump_out)
     check(got[2]["fields"] == {"request_id": 42, "hoc_hec": 4660, "a_timer": 500, "dummy": 0,
                                "dest_stn": 258, "src_stn": 773},
           "scan of a mixed log: the fields of the cut frame %r" % got[2]["fields"])

@@ -80,13 +80,62 @@ TEST(ToolJson, EnvelopesGiveTheirCaptionAndCarriedRecord)
     }
 }
 
-TEST(ToolJson, FieldsAloneAreTheFieldsObject)
+TEST(ToolJson, FieldsAreAMemberOfTheOpenObject)
 {
     const qax::RecordDescriptor &sinf = *qax::find_record_type("V_SINF");
     const std::vector<unsigned char> record = records_of(sinf).back();
     std::string out;
-    qaxdbg::RecordJson(sinf).append_fields(out, record.data());
-    EXPECT_EQ(out, qaxdbg::fields_json(sinf, record.data()).dump());
+    qaxdbg::JsonWriter json(out);
+    json.begin_object().key("first").number(1);
+    qaxdbg::RecordJson(sinf).write_fields(json, record.data());
+    json.key("last").null().end_object();
+    const qaxdbg::Json expected = {
+        {"first", 1}, {"fields", qaxdbg::fields_json(sinf, record.data())}, {"last", nullptr}};
+    EXPECT_EQ(out, expected.dump());
+}
+
+// The writer places every comma, colon and bracket itself: nested and empty
+// containers, values in arrays, keys that need escapes, byte strings.
+TEST(ToolJson, WriterPlacesItsOwnPunctuation)
+{
+    struct Case {
+        const char *name;
+        void (*write)(qaxdbg::JsonWriter &json);
+        const char *expected;
+    };
+    static const unsigned char kBytes[] = {0x00, 0x0A, 0xAB, 0xFF};
+    const Case cases[] = {
+        {"empty object", [](qaxdbg::JsonWriter &j) { j.begin_object().end_object(); }, "{}"},
+        {"empty array", [](qaxdbg::JsonWriter &j) { j.begin_array().end_array(); }, "[]"},
+        {"members",
+         [](qaxdbg::JsonWriter &j) {
+             j.begin_object().key("a").number(-1).key("b").number(std::uint64_t{UINT64_MAX});
+             j.key("c").boolean(true).key("d").null().end_object();
+         },
+         R"({"a":-1,"b":18446744073709551615,"c":true,"d":null})"},
+        {"nesting",
+         [](qaxdbg::JsonWriter &j) {
+             j.begin_object().key("x").begin_array().number(1).begin_object().end_object();
+             j.begin_array().end_array().string("s").end_array();
+             j.key("y").begin_object().key("z").begin_array().end_array().end_object();
+             j.end_object();
+         },
+         R"({"x":[1,{},[],"s"],"y":{"z":[]}})"},
+        {"escaped key",
+         [](qaxdbg::JsonWriter &j) { j.begin_object().key("q\"\n").number(0).end_object(); },
+         R"({"q\"\n":0})"},
+        {"hex, lower case",
+         [](qaxdbg::JsonWriter &j) { j.begin_array().hex(kBytes).hex({}).end_array(); },
+         R"(["000aabff",""])"},
+        {"replacing", [](qaxdbg::JsonWriter &j) { j.string_replacing("a\xFF"); },
+         "\"a\xEF\xBF\xBD\""},
+    };
+    for (const Case &c : cases) {
+        std::string out = "kept:";
+        qaxdbg::JsonWriter json(out);
+        c.write(json);
+        EXPECT_EQ(out, std::string("kept:") + c.expected) << c.name;
+    }
 }
 
 TEST(ToolJson, StringsEscapeAsTheDocumentDoes)

@@ -126,15 +126,6 @@ char *write_text(char *at, std::string_view text)
     return at + text.size();
 }
 
-// Appends what write(at) writes at at, at most bound characters.
-template <typename Write> void append_bounded(std::string &out, std::size_t bound, Write write)
-{
-    const std::size_t start = out.size();
-    out.resize(start + bound);
-    char *const end = write(out.data() + start);
-    out.resize(static_cast<std::size_t>(end - out.data()));
-}
-
 template <typename T> void append_decimal(std::string &out, T value)
 {
     char digits[kMaxDigits];
@@ -142,6 +133,49 @@ template <typename T> void append_decimal(std::string &out, T value)
 }
 
 } // namespace
+
+JsonWriter &JsonWriter::hex(std::span<const unsigned char> bytes)
+{
+    separate();
+    char *at = room(2 * bytes.size() + 2);
+    *at++ = '"';
+    for (const unsigned char b : bytes) {
+        *at++ = qax::hex::kLowerDigits[b >> 4];
+        *at++ = qax::hex::kLowerDigits[b & 0x0F];
+    }
+    *at++ = '"';
+    at_ += 2 * bytes.size() + 2;
+    return done();
+}
+
+void JsonWriter::string_text(std::string_view text)
+{
+    // Text that needs no escape goes in one piece; else through
+    // append_json_string, at the string's end.
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0x20 && c != '"' && c != '\\';
+    });
+    if (plain) {
+        char *at = room(text.size() + 2);
+        *at++ = '"';
+        std::memcpy(at, text.data(), text.size());
+        at[text.size()] = '"';
+        at_ += text.size() + 2;
+        return;
+    }
+    out_.resize(at_);
+    append_json_string(out_, text);
+    at_ = end_ = out_.size();
+}
+
+JsonWriter &JsonWriter::string_replacing(std::string_view text)
+{
+    separate();
+    out_.resize(at_);
+    append_json_string_replacing(out_, text);
+    at_ = end_ = out_.size();
+    return done();
+}
 
 bool is_utf8(std::string_view text)
 {
@@ -186,7 +220,8 @@ void append_json_number(std::string &out, std::uint64_t value)
 }
 
 // Row i of the record type has key_[i], "\"name\":" (with the comma before
-// it for every row but the first); a records row has its element's keys in
+// it for every row but the first, as the writer of these members places
+// them); a records row has its element's keys in
 // nested_[i]; a record that carries another has the keys of every type it
 // may carry. The fields are written straight into room made for the
 // longest text they can take.
@@ -194,13 +229,22 @@ struct RecordJson::Keys {
     Keys(const qax::RecordDescriptor &record_type, bool with_carried) : rows_(record_type.rows)
     {
         append_json_string(name_, record_type.name);
-        max_size_ = 2; // the braces
+        // The braces, and the room a key's whole slot takes when copied at
+        // the end.
+        max_size_ = 2 + kKeyRoom;
         for (const qax::FieldRow &row : rows_) {
             std::string key = key_.empty() ? "" : ",";
             append_json_string(key, row.name);
             key += ':';
             max_size_ += key.size();
-            key_.push_back(std::move(key));
+            Key padded{};
+            padded.size = static_cast<std::uint32_t>(key.size());
+            if (key.size() <= kKeyRoom) {
+                std::memcpy(padded.text.data(), key.data(), key.size());
+            } else {
+                padded.long_text = std::move(key);
+            }
+            key_.push_back(std::move(padded));
             nested_.push_back(row.kind == qax::RowKind::records
                                   ? std::make_unique<Keys>(*row.element, false)
                                   : nullptr);
@@ -238,25 +282,28 @@ struct RecordJson::Keys {
         return max_size_;
     }
 
-    // Appends the fields object of record, and for a record that carries
-    // another, its "caption" and "record" members after it.
-    void write(std::string &out, const qax::RecordDescriptor &record_type,
+    // Writes the fields object of record as json's next value, and for a
+    // record that carries another, its "caption" and "record" members after
+    // it.
+    void write(JsonWriter &json, const qax::RecordDescriptor &record_type,
                const unsigned char *record) const
     {
-        Writer writer(this, out);
+        Writer writer(this, json);
         qax::walk_fields(record_type, record, writer);
         writer.finish();
     }
 
   private:
-    // Writes the text as the walk visits the fields; the keys of the record
-    // being written are the top of a stack, one level per embedded record.
+    // Writes the text as the walk visits the fields, straight into room made
+    // ahead; the keys of the record being written are the top of a stack,
+    // one level per embedded record. What follows a carrier's fields goes
+    // through json.
     class Writer : public qax::FieldVisitor {
       public:
-        Writer(const Keys *keys, std::string &out) : out_(out), start_(out.size())
+        Writer(const Keys *keys, JsonWriter &json) : json_(json)
         {
             stack_[0] = keys;
-            room(keys->max_size());
+            at_ = json_.raw_begin(keys->max_size());
             *at_++ = '{';
         }
         void finish()
@@ -264,7 +311,7 @@ struct RecordJson::Keys {
             if (!closed_) {
                 *at_++ = '}';
             }
-            out_.resize(static_cast<std::size_t>(at_ - out_.data()));
+            json_.raw_end(at_);
         }
         void value(const qax::FieldRow &row, std::int64_t value, std::uint32_t /*widened*/)
         {
@@ -311,64 +358,58 @@ struct RecordJson::Keys {
         {
             *at_++ = ']';
         }
-        // The record's fields end here: "caption", then "record", the
-        // carried record as {"type":...,"fields":{...}} or null.
+        // The carrier's fields end here; "caption", then "record": the
+        // carried record as {"type":...,"fields":{...}}, or null.
         void carried_begin(const qax::Carried &carried)
         {
-            static constexpr std::string_view kCaption = "},\"caption\":";
-            static constexpr std::string_view kRecord = ",\"record\":";
-            static constexpr std::string_view kType = "{\"type\":";
-            static constexpr std::string_view kFields = ",\"fields\":{";
-            room(kCaption.size());
-            at_ = write_text(at_, kCaption);
-            out_.resize(static_cast<std::size_t>(at_ - out_.data()));
-            append_json_string(out_, carried.caption);
-            at_ = out_.data() + out_.size();
+            *at_++ = '}';
+            closed_ = true;
+            json_.raw_end(at_);
+            static constexpr JsonKey kCaption("caption");
+            static constexpr JsonKey kRecord("record");
+            static constexpr JsonKey kType("type");
+            static constexpr JsonKey kFields("fields");
+            json_.key(kCaption).string(carried.caption).key(kRecord);
             const Keys *keys = stack_[depth_]->carried_keys(carried.type);
             carried_open_ = keys != nullptr;
             if (keys == nullptr) {
-                room(kRecord.size() + 4);
-                at_ = write_text(at_, kRecord);
-                at_ = write_text(at_, "null");
-            } else {
-                room(kRecord.size() + kType.size() + keys->name_.size() + kFields.size() +
-                     keys->max_size() + 1);
-                at_ = write_text(at_, kRecord);
-                at_ = write_text(at_, kType);
-                at_ = write_text(at_, keys->name_);
-                at_ = write_text(at_, kFields);
-                stack_[++depth_] = keys;
+                json_.null();
+                at_ = json_.raw_at();
+                return;
             }
+            json_.begin_object().key(kType).raw(keys->name_).key(kFields);
+            at_ = json_.raw_begin(keys->max_size());
+            *at_++ = '{';
+            stack_[++depth_] = keys;
         }
         void carried_end(const qax::Carried & /*carried*/)
         {
             if (carried_open_) {
                 --depth_;
                 *at_++ = '}';
-                *at_++ = '}';
+                json_.raw_end(at_);
+                json_.end_object();
+                at_ = json_.raw_at();
             }
-            closed_ = true;
         }
 
       private:
-        // At least size characters' room from at_ on.
-        void room(std::size_t size)
-        {
-            const std::size_t used =
-                at_ == nullptr ? start_ : static_cast<std::size_t>(at_ - out_.data());
-            out_.resize(used + size);
-            at_ = out_.data() + used;
-        }
         void key(const qax::FieldRow &row)
         {
             const Keys *top = stack_[depth_];
-            at_ = write_text(at_, top->key_[top->row_number(row)]);
+            const Key &k = top->key_[top->row_number(row)];
+            if (k.size <= kKeyRoom) {
+                // The whole slot: a copy of known size (the room allows it).
+                std::memcpy(at_, k.text.data(), kKeyRoom);
+                at_ += k.size;
+            } else {
+                at_ = write_text(at_, k.long_text);
+            }
         }
 
         std::array<const Keys *, kMaxDepth> stack_{};
         std::size_t depth_ = 0;
-        std::string &out_;
-        std::size_t start_;
+        JsonWriter &json_;
         char *at_ = nullptr;
         bool closed_ = false;       // the outermost fields object already ended (a carrier's)
         bool carried_open_ = false; // a carried record's object is being written
@@ -393,7 +434,14 @@ struct RecordJson::Keys {
     std::span<const qax::FieldRow> rows_;
     std::string name_;      // the type's name as a JSON string
     std::size_t depth_ = 1; // levels of records, this one included
-    std::vector<std::string> key_;
+    // A key as written, in a slot of fixed size when it fits.
+    static constexpr std::size_t kKeyRoom = 32;
+    struct Key {
+        std::array<char, kKeyRoom> text;
+        std::uint32_t size;
+        std::string long_text; // a key longer than the slot
+    };
+    std::vector<Key> key_;
     std::vector<std::unique_ptr<Keys>> nested_;
     std::vector<std::pair<const qax::RecordDescriptor *, std::unique_ptr<Keys>>> carried_;
     std::size_t max_size_ = 0;
@@ -403,6 +451,7 @@ RecordJson::RecordJson(const qax::RecordDescriptor &record_type)
     : type_(record_type), keys_(std::make_unique<Keys>(record_type, true))
 {
     append_json_string(type_json_, record_type.name);
+    head_ = "\"type\":" + type_json_ + ",\"index\":";
 }
 
 RecordJson::~RecordJson() = default;
@@ -411,45 +460,41 @@ RecordJson::RecordJson(const RecordJson &other) : RecordJson(other.type_)
 {
 }
 
-void RecordJson::append_fields(std::string &out, const unsigned char *record) const
+namespace {
+
+constexpr JsonKey kTypeKey("type");
+constexpr JsonKey kFieldsKey("fields");
+
+} // namespace
+
+void RecordJson::write_fields(JsonWriter &json, const unsigned char *record) const
 {
-    keys_->write(out, type_, record);
+    json.key(kFieldsKey);
+    keys_->write(json, type_, record);
+}
+
+void RecordJson::write_type(JsonWriter &json) const
+{
+    json.key(kTypeKey).raw(type_json_);
 }
 
 void RecordJson::append(std::string &out, std::uint64_t index, std::uint64_t offset,
                         const unsigned char *record) const
 {
-    static constexpr std::string_view kType = "{\"type\":";
-    static constexpr std::string_view kIndex = ",\"index\":";
+    // The first members in one bounded write, their keys and commas made
+    // with the type's ("type":"V_FRAME","index": and ,"offset":), as the
+    // fields' are: this line is written once per record.
     static constexpr std::string_view kOffset = ",\"offset\":";
-    const std::size_t bound =
-        kType.size() + type_json_.size() + kIndex.size() + kMaxDigits + kOffset.size() + kMaxDigits;
-    append_bounded(out, bound, [&](char *at) {
-        at = write_text(at, kType);
-        at = write_text(at, type_json_);
-        at = write_text(at, kIndex);
-        at = write_decimal(at, index);
-        at = write_text(at, kOffset);
-        return write_decimal(at, offset);
-    });
-    append_rest(out, record);
-    out += '}';
-}
-
-void RecordJson::append_open(std::string &out, std::uint64_t line,
-                             const unsigned char *record) const
-{
-    out += "{\"line\":";
-    append_json_number(out, line);
-    out += ",\"type\":";
-    out += type_json_;
-    append_rest(out, record);
-}
-
-void RecordJson::append_rest(std::string &out, const unsigned char *record) const
-{
-    out += ",\"fields\":";
-    keys_->write(out, type_, record);
+    JsonWriter json(out);
+    json.begin_object();
+    char *at = json.raw_begin(head_.size() + kMaxDigits + kOffset.size() + kMaxDigits);
+    at = write_text(at, head_);
+    at = write_decimal(at, index);
+    at = write_text(at, kOffset);
+    at = write_decimal(at, offset);
+    json.raw_end(at);
+    write_fields(json, record);
+    json.end_object();
 }
 
 } // namespace qaxdbg

@@ -90,9 +90,10 @@ int run_print(const PrintOptions &options)
         chunk_records != 0 ? chunk_records : default_chunk_records(type->size), input.file());
 
     for (;;) {
-        const qax::ReadResult result = reader.next(sink->slot());
+        std::size_t count = 0;
+        const qax::ReadResult result = reader.next_records(sink->room(), count);
         if (result == qax::ReadResult::record) {
-            sink->add(reader.index(), reader.offset());
+            sink->add(count, reader.index(), reader.offset());
             if (output_failed()) {
                 return kBadData;
             }

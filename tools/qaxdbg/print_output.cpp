@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <new>
@@ -38,6 +39,17 @@ void RecordWriter::write(std::FILE *stream, std::uint64_t index, std::uint64_t o
     json_->append(line_, index, offset, record);
     line_ += '\n';
     std::fwrite(line_.data(), 1, line_.size(), stream);
+}
+
+bool RecordWriter::append(std::string &text, std::uint64_t index, std::uint64_t offset,
+                          const unsigned char *record)
+{
+    if (json_ == nullptr) {
+        return false;
+    }
+    json_->append(text, index, offset, record);
+    text += '\n';
+    return true;
 }
 
 std::size_t default_chunk_records(std::uint32_t record_size)
@@ -92,13 +104,15 @@ class DirectSink final : public RecordSink {
           record_(reinterpret_cast<unsigned char *>(storage_.data()), type.size)
     {
     }
-    std::span<unsigned char> slot() override
+    std::span<unsigned char> room() override
     {
         return record_;
     }
-    void add(std::uint64_t index, std::uint64_t offset) override
+    void add(std::size_t count, std::uint64_t index, std::uint64_t offset) override
     {
-        writer_.write(stdout, index, offset, record_.data());
+        if (count != 0) {
+            writer_.write(stdout, index, offset, record_.data());
+        }
     }
     void finish() override
     {
@@ -186,27 +200,27 @@ class ParallelSink final : public RecordSink {
         }
     }
 
-    std::span<unsigned char> slot() override
+    std::span<unsigned char> room() override
     {
         if (current_ == nullptr) {
             current_ = &filling();
             if (current_->storage.empty()) {
-                current_->storage.resize(chunk_records_ * stride_ / 8);
+                current_->storage.resize((chunk_records_ * type_.size + 7) / 8);
             }
-            next_ = record_at(*current_, 0);
         }
-        return {next_, type_.size};
+        return {record_at(*current_, current_->count),
+                (chunk_records_ - current_->count) * type_.size};
     }
 
-    void add(std::uint64_t index, std::uint64_t offset) override
+    void add(std::size_t count, std::uint64_t index, std::uint64_t offset) override
     {
         Chunk &chunk = *current_;
         if (chunk.count == 0) {
             chunk.first_index = index;
             chunk.first_offset = offset;
         }
-        next_ += stride_;
-        if (++chunk.count == chunk_records_) {
+        chunk.count += count;
+        if (chunk.count == chunk_records_) {
             dispatch();
             write_done();
         }
@@ -225,7 +239,7 @@ class ParallelSink final : public RecordSink {
 
   private:
     struct Chunk {
-        std::vector<std::uint64_t> storage; // the records, stride bytes apart
+        std::vector<std::uint64_t> storage; // the records, back to back
         std::size_t count = 0;
         std::uint64_t first_index = 0;
         std::uint64_t first_offset = 0;
@@ -236,7 +250,7 @@ class ParallelSink final : public RecordSink {
 
     unsigned char *record_at(Chunk &chunk, std::size_t i) const
     {
-        return reinterpret_cast<unsigned char *>(chunk.storage.data()) + i * stride_;
+        return reinterpret_cast<unsigned char *>(chunk.storage.data()) + i * type_.size;
     }
 
     // The chunk being filled; waits for the oldest one to be written when
@@ -300,6 +314,10 @@ class ParallelSink final : public RecordSink {
     {
         MemoryStream stream;
         RecordWriter writer(type_, json_, utf8_captions_);
+        // A record whose size is no multiple of 8 is copied here first, so
+        // that printers may read it in place.
+        std::vector<std::uint64_t> aligned(stride_ / 8);
+        const bool copies = stride_ != type_.size;
         for (;;) {
             std::uint64_t number = 0;
             {
@@ -314,13 +332,27 @@ class ParallelSink final : public RecordSink {
             Chunk &chunk = chunks_[number % chunks_.size()];
             chunk.text.clear();
             stream.target(&chunk.text);
-            for (std::size_t i = 0; i < chunk.count; ++i) {
-                writer.write(stream.file(), chunk.first_index + i,
-                             chunk.first_offset + i * std::uint64_t{type_.size},
-                             record_at(chunk, i));
+            bool failed = false;
+            try {
+                for (std::size_t i = 0; i < chunk.count; ++i) {
+                    const unsigned char *record = record_at(chunk, i);
+                    if (copies) {
+                        std::memcpy(aligned.data(), record, type_.size);
+                        record = reinterpret_cast<const unsigned char *>(aligned.data());
+                    }
+                    const std::uint64_t index = chunk.first_index + i;
+                    const std::uint64_t offset = chunk.first_offset + i * std::uint64_t{type_.size};
+                    // JSON lines go straight into the text, printers' lines
+                    // through the stream.
+                    if (!writer.append(chunk.text, index, offset, record)) {
+                        writer.write(stream.file(), index, offset, record);
+                    }
+                }
+            } catch (const std::bad_alloc &) {
+                failed = true; // the text could not be held
             }
             std::fflush(stream.file());
-            const bool failed = std::ferror(stream.file()) != 0;
+            failed = failed || std::ferror(stream.file()) != 0;
             std::clearerr(stream.file());
             {
                 const std::lock_guard lock(mutex_);
@@ -336,11 +368,10 @@ class ParallelSink final : public RecordSink {
     const bool utf8_captions_;
     const std::size_t chunk_records_;
     const std::size_t stride_;
-    std::vector<Chunk> chunks_;     // a ring: chunk number n is chunks_[n % size]
-    std::uint64_t filled_ = 0;      // chunks handed to the workers
-    std::uint64_t written_ = 0;     // chunks written out
-    Chunk *current_ = nullptr;      // the chunk being filled, once slot() has chosen it
-    unsigned char *next_ = nullptr; // its next record
+    std::vector<Chunk> chunks_; // a ring: chunk number n is chunks_[n % size]
+    std::uint64_t filled_ = 0;  // chunks handed to the workers
+    std::uint64_t written_ = 0; // chunks written out
+    Chunk *current_ = nullptr;  // the chunk being filled, once room() has chosen it
 
     std::mutex mutex_;
     std::condition_variable queued_;  // a chunk to decode, or stop

@@ -2,8 +2,8 @@
 // large inputs, through worker threads that decode chunks of records into
 // memory with the library's printers and write them out in input order.
 //
-// The caller reads each record into slot() and hands it over with add();
-// finish() writes everything added so far (call it before any message, so
+// The caller reads records into room(), back to back, and hands them over
+// with add(); finish() writes everything added so far (call it before any message, so
 // that messages still follow the output they are about). The bytes written
 // are those of one thread, record for record.
 //
@@ -37,6 +37,10 @@ class RecordWriter {
     RecordWriter(const qax::RecordDescriptor &type, bool json, bool utf8_captions);
     void write(std::FILE *stream, std::uint64_t index, std::uint64_t offset,
                const unsigned char *record);
+    // The JSON line appended to text, line end included; false, with nothing
+    // appended, for text, which the printers write to a stream.
+    bool append(std::string &text, std::uint64_t index, std::uint64_t offset,
+                const unsigned char *record);
 
   private:
     const qax::RecordDescriptor &type_;
@@ -51,10 +55,13 @@ class RecordSink {
     RecordSink(const RecordSink &) = delete;
     RecordSink &operator=(const RecordSink &) = delete;
 
-    // Where the next record is to be read (record-size bytes, 8-byte aligned).
-    virtual std::span<unsigned char> slot() = 0;
-    // The record in slot() is whole: it is number index, at input offset.
-    virtual void add(std::uint64_t index, std::uint64_t offset) = 0;
+    // Where the next records are to be read, back to back: room for one at
+    // least, and for the rest of a chunk with threads, so that a chunk's
+    // records come with one read.
+    virtual std::span<unsigned char> room() = 0;
+    // The first count records in room() are whole: the first is number
+    // index, at input offset, and the others follow it.
+    virtual void add(std::size_t count, std::uint64_t index, std::uint64_t offset) = 0;
     // Every record added has been written (or a write has failed).
     virtual void finish() = 0;
 

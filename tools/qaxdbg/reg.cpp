@@ -14,7 +14,6 @@
 #include "commands.hpp"
 #include "common.hpp"
 #include "common/ascii_case.hpp"
-#include "common/hex_digits.hpp"
 #include "common/root_keys.hpp"
 #include "host.hpp"
 #include "json_writer.hpp"
@@ -128,31 +127,14 @@ bool is_string_list(std::string_view data)
                              (data.front() != '\0' && data.find(end) == data.size() - 2));
 }
 
-std::string hex_of(const unsigned char *bytes, std::size_t size)
+// "field":text, or "field_hex":HEX when text is not UTF-8.
+void put_text(JsonWriter &json, std::string_view field, std::string_view text)
 {
-    std::string hex;
-    hex.reserve(2 * size);
-    for (std::size_t i = 0; i < size; ++i) {
-        hex += qax::hex::kLowerDigits[bytes[i] >> 4];
-        hex += qax::hex::kLowerDigits[bytes[i] & 0x0F];
-    }
-    return hex;
-}
-
-// ,"field":text, or ,"field_hex":HEX when text is not UTF-8 (no comma
-// before the first member).
-void put_text(std::string &line, std::string_view field, std::string_view text)
-{
-    line += line.size() == 1 ? "" : ",";
     if (is_utf8(text)) {
-        append_json_string(line, field);
-        line += ':';
-        append_json_string(line, text);
+        json.key(field).string(text);
     } else {
-        append_json_string(line, std::string(field) + "_hex");
-        line += ':';
-        append_json_string(
-            line, hex_of(reinterpret_cast<const unsigned char *>(text.data()), text.size()));
+        json.key(std::string(field) + "_hex")
+            .hex({reinterpret_cast<const unsigned char *>(text.data()), text.size()});
     }
 }
 
@@ -169,44 +151,39 @@ std::uint64_t little_endian(const unsigned char *bytes, std::size_t size)
 std::string value_json(const std::string &path, const std::string &name, DWORD type,
                        const std::vector<unsigned char> &data)
 {
-    std::string line = "{";
-    put_text(line, "key", path);
-    put_text(line, "name", name);
-    line += ",\"type\":";
+    std::string line;
+    JsonWriter json(line);
+    json.begin_object();
+    put_text(json, "key", path);
+    put_text(json, "name", name);
+    json.key("type");
     if (type < kTypeNames.size()) {
-        append_json_string(line, kTypeNames[type]);
+        json.string(kTypeNames[type]);
     } else {
-        append_json_number(line, std::uint64_t{type});
+        json.number(type);
     }
     const std::string_view bytes(reinterpret_cast<const char *>(data.data()), data.size());
     const bool is_string = type == REG_SZ || type == REG_EXPAND_SZ;
     const bool is_number = type == REG_DWORD || type == REG_QWORD;
     // The typed form is given only when it says every byte; else data_hex.
     if (is_number && data.size() == (type == REG_DWORD ? 4u : 8u)) {
-        line += ",\"data\":";
-        append_json_number(line, little_endian(data.data(), data.size()));
+        json.key("data").number(little_endian(data.data(), data.size()));
     } else if (is_string && is_text(bytes)) {
-        line += ",\"data\":";
-        append_json_string(line, bytes.substr(0, bytes.size() - 1));
+        json.key("data").string(bytes.substr(0, bytes.size() - 1));
     } else if (type == REG_MULTI_SZ && is_string_list(bytes)) {
-        line += ",\"data\":";
-        char separator = '[';
+        json.key("data").begin_array();
         for (std::string_view rest = bytes; rest.size() > 1;) {
             const std::size_t zero = rest.find('\0');
-            line += separator;
-            separator = ',';
-            append_json_string(line, rest.substr(0, zero));
+            json.string(rest.substr(0, zero));
             rest.remove_prefix(zero + 1);
         }
-        line += separator == '[' ? "[]" : "]";
+        json.end_array();
     } else if (is_string || is_number || type == REG_MULTI_SZ) {
-        line += ",\"data_hex\":";
-        append_json_string(line, hex_of(data.data(), data.size()));
+        json.key("data_hex").hex(data);
     } else {
-        line += ",\"data\":";
-        append_json_string(line, hex_of(data.data(), data.size()));
+        json.key("data").hex(data);
     }
-    line += '}';
+    json.end_object();
     return line;
 }
 

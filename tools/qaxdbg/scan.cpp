@@ -4,7 +4,6 @@
 #include "commands.hpp"
 #include "common.hpp"
 #include "common/ascii_case.hpp"
-#include "common/hex_digits.hpp"
 #include "input/log_scan.hpp"
 #include "input/text_source.hpp"
 #include "json_writer.hpp"
@@ -86,100 +85,64 @@ qax::RecordDescriptor rows_read(const qax::RecordDescriptor &type, std::uint32_t
     return {type.name, type.size, type.rows.first(rows), {}};
 }
 
-// Appends ,"key": to out.
-void append_key(std::string &out, std::string_view key)
+// "line":..,"type":.. of a block, as the first members of json's object.
+void write_head(JsonWriter &json, const qax::LogBlock &block, std::string_view type)
 {
-    out += ',';
-    append_json_string(out, key);
-    out += ':';
+    json.key("line").number(block.line);
+    json.key("type").string(type);
 }
 
-// {"line":..,"type":.. of a block, left open for more members.
-void append_head(std::string &out, const qax::LogBlock &block, std::string_view type)
+// "fields" of the rows of record that a partial match read in full.
+void write_fields_read(JsonWriter &json, const qax::RecordDescriptor &type, std::uint32_t rows,
+                       const void *record)
 {
-    out += "{\"line\":";
-    append_json_number(out, block.line);
-    append_key(out, "type");
-    append_json_string(out, type);
-}
-
-// The fields of the rows of record that a partial match read in full.
-void append_fields_read(std::string &out, const qax::RecordDescriptor &type, std::uint32_t rows,
-                        const void *record)
-{
-    append_key(out, "fields");
     RecordJson(rows_read(type, rows))
-        .append_fields(out, static_cast<const unsigned char *>(record));
+        .write_fields(json, static_cast<const unsigned char *>(record));
 }
 
-std::string hex(std::span<const unsigned char> bytes)
-{
-    std::string text;
-    text.reserve(bytes.size() * 2);
-    for (const unsigned char b : bytes) {
-        text += qax::hex::kUpperDigits[b >> 4];
-        text += qax::hex::kUpperDigits[b & 0xF];
-    }
-    return text;
-}
-
-void append_time(std::string &out, const qax::LogBlock &block, const qax::TimeBlock &time)
+void write_time(JsonWriter &json, const qax::LogBlock &block, const qax::TimeBlock &time)
 {
     const SYSTEMTIME &t = time.time;
-    append_head(out, block, kTimeType);
-    append_key(out, "layout");
-    append_json_string(out, qax::time_layout_name(time.layout));
-    append_key(out, "fields");
-    char separator = '{';
-    const auto member = [&](std::string_view name, WORD value) {
-        out += separator;
-        separator = ',';
-        append_json_string(out, name);
-        out += ':';
-        append_json_number(out, std::uint64_t{value});
-    };
+    write_head(json, block, kTimeType);
+    json.key("layout").string(qax::time_layout_name(time.layout));
+    json.key("fields").begin_object();
     if (time.layout != qax::TimeLayout::time_of_day) {
-        member("wYear", t.wYear);
-        member("wMonth", t.wMonth);
-        member("wDayOfWeek", t.wDayOfWeek);
-        member("wDay", t.wDay);
+        json.key("wYear").number(t.wYear);
+        json.key("wMonth").number(t.wMonth);
+        json.key("wDayOfWeek").number(t.wDayOfWeek);
+        json.key("wDay").number(t.wDay);
     }
     if (time.layout != qax::TimeLayout::date) {
-        member("wHour", t.wHour);
-        member("wMinute", t.wMinute);
-        member("wSecond", t.wSecond);
+        json.key("wHour").number(t.wHour);
+        json.key("wMinute").number(t.wMinute);
+        json.key("wSecond").number(t.wSecond);
     }
     if (time.layout == qax::TimeLayout::time_of_day) {
-        member("wMilliseconds", t.wMilliseconds);
+        json.key("wMilliseconds").number(t.wMilliseconds);
     }
-    out += separator == '{' ? "{}" : "}";
+    json.end_object();
 }
 
 // The members by the names their labels give, the pointers as numbers, and
 // the principal name's text (null for NULL).
-void append_coauthinfo(std::string &out, const qax::LogBlock &block,
-                       const qax::CoauthinfoBlock &coauthinfo)
+void write_coauthinfo(JsonWriter &json, const qax::LogBlock &block,
+                      const qax::CoauthinfoBlock &coauthinfo)
 {
-    append_head(out, block, kCoauthinfoType);
-    append_key(out, "fields");
-    out += '{';
+    write_head(json, block, kCoauthinfoType);
+    json.key("fields").begin_object();
     for (std::size_t k = 0; k < block.lines; ++k) {
-        if (k != 0) {
-            out += ',';
-        }
-        append_json_string(out, qax::coauthinfo_member(k));
-        out += ':';
-        append_json_number(out, std::uint64_t{qax::coauthinfo_value(coauthinfo.members, k)});
+        json.key(qax::coauthinfo_member(k))
+            .number(std::uint64_t{qax::coauthinfo_value(coauthinfo.members, k)});
     }
-    out += '}';
+    json.end_object();
     if (block.lines > qax::kCoauthinfoPrincipalLine) {
-        append_key(out, "principal_name");
+        json.key("principal_name");
         if (coauthinfo.principal_name) {
             // In the printing program's encoding: bytes that are not UTF-8
             // become U+FFFD.
-            append_json_string_replacing(out, *coauthinfo.principal_name);
+            json.string_replacing(*coauthinfo.principal_name);
         } else {
-            out += "null";
+            json.null();
         }
     }
 }
@@ -195,75 +158,73 @@ class BlockJson {
     void write(std::string &out, const qax::LogBlock &block)
     {
         out.clear();
+        JsonWriter json(out);
+        json.begin_object();
         if (const auto *dump = std::get_if<qax::DumpBlock>(&block.content)) {
-            char address[9];
-            std::snprintf(address, sizeof address, "%08" PRIX32, dump->address);
-            append_head(out, block, kDumpType);
-            append_key(out, "address");
-            append_json_string(out, address);
-            append_key(out, "bytes");
-            append_json_string(out, hex(dump->bytes));
+            // The address's four bytes, most significant first.
+            const std::uint32_t a = dump->address;
+            const unsigned char address[] = {
+                static_cast<unsigned char>(a >> 24), static_cast<unsigned char>(a >> 16),
+                static_cast<unsigned char>(a >> 8), static_cast<unsigned char>(a)};
+            write_head(json, block, kDumpType);
+            json.key("address").hex(address);
+            json.key("bytes").hex(dump->bytes);
         } else if (const auto *time = std::get_if<qax::TimeBlock>(&block.content)) {
-            append_time(out, block, *time);
+            write_time(json, block, *time);
         } else if (const auto *coauthinfo = std::get_if<qax::CoauthinfoBlock>(&block.content)) {
-            append_coauthinfo(out, block, *coauthinfo);
+            write_coauthinfo(json, block, *coauthinfo);
         } else {
-            append_record(out, block, std::get<qax::RecordBlock>(block.content),
-                          *selected(selection_, block));
+            write_record(json, block, std::get<qax::RecordBlock>(block.content),
+                         *selected(selection_, block));
         }
         if (block.partial()) {
-            out += ",\"partial\":true";
-            append_key(out, "broke");
-            append_json_number(out, block.broke);
+            json.key("partial").boolean(true);
+            json.key("broke").number(block.broke);
         }
         if (const qax::TypeMatch *cut = cut_of(block)) {
-            append_key(out, "cut");
-            out += "{\"type\":";
-            append_json_string(out, cut->type->name);
-            append_key(out, "broke");
-            append_json_number(out, block.line + cut->lines);
-            out += '}';
+            json.key("cut").begin_object();
+            json.key("type").string(cut->type->name);
+            json.key("broke").number(block.line + cut->lines);
+            json.end_object();
         }
-        out += '}';
+        json.end_object();
     }
 
   private:
-    // {"line":..,"type":..,"fields":.. of print --format json, with what a
-    // partial match read and the other types that match.
-    void append_record(std::string &out, const qax::LogBlock &block, const qax::RecordBlock &record,
-                       const qax::TypeMatch &match)
+    // "line","type","fields" of print --format json, with what a partial
+    // match read and the other types that match.
+    void write_record(JsonWriter &json, const qax::LogBlock &block, const qax::RecordBlock &record,
+                      const qax::TypeMatch &match)
     {
         const qax::RecordDescriptor &type = *match.type;
         const unsigned char *bytes = match.bytes.data();
         if (match.complete) {
-            records_.try_emplace(&type, type).first->second.append_open(out, block.line, bytes);
+            const RecordJson &record_json = records_.try_emplace(&type, type).first->second;
+            json.key("line").number(block.line);
+            record_json.write_type(json);
+            record_json.write_fields(json, bytes);
         } else {
-            append_head(out, block, type.name);
-            append_fields_read(out, type, match.rows, bytes);
+            write_head(json, block, type.name);
+            write_fields_read(json, type, match.rows, bytes);
             // A carrier cut short inside the record it carries.
             qax::Carried carried{};
             if (match.rows == type.rows.size() && qax::carried_by(type, bytes, carried)) {
-                append_key(out, "caption");
-                append_json_string_replacing(out, carried.caption);
+                json.key("caption").string_replacing(carried.caption);
                 if (carried.type != nullptr) {
-                    append_key(out, "record");
-                    out += "{\"type\":";
-                    append_json_string(out, carried.type->name);
-                    append_fields_read(out, *carried.type, match.carried_rows,
-                                       bytes + carried.offset);
-                    out += '}';
+                    json.key("record").begin_object();
+                    json.key("type").string(carried.type->name);
+                    write_fields_read(json, *carried.type, match.carried_rows,
+                                      bytes + carried.offset);
+                    json.end_object();
                 }
             }
         }
         if (!record.also.empty()) {
-            append_key(out, "also");
-            char separator = '[';
+            json.key("also").begin_array();
             for (const qax::TypeMatch *other : record.also) {
-                out += separator;
-                separator = ',';
-                append_json_string(out, other->type->name);
+                json.string(other->type->name);
             }
-            out += ']';
+            json.end_array();
         }
     }
 
