@@ -10,9 +10,8 @@
 #include "common.hpp"
 #include "dump/dump.hpp"
 #include "input/log_scan.hpp"
-#include "output/output.h"
+#include "output/lines.hpp"
 #include "records/catalog.hpp"
-#include "records/envelope.hpp"
 #include "time/system_time.hpp"
 
 #include <cstring>
@@ -22,23 +21,20 @@
 
 namespace {
 
-// The grid, as print_tdr writes it to standard output.
-std::string tdr_text(const unsigned char *record)
+// A record's lines, as its printer writes them (to its stream or, where the
+// line model says so, to standard output), from the line the match began at.
+std::string record_text(const qax::TypeMatch &match)
 {
-    const qax::FieldRow &row = qax::qax_v_tdr_descriptor.rows[0];
     std::string text;
-    for (std::uint32_t l = 0; l < qax::kTdrLines; ++l) {
-        std::uint32_t v[qax::kTdrColumns];
-        for (std::uint32_t c = 0; c < qax::kTdrColumns; ++c) {
-            v[c] = qax::widened(row, record, l + c * qax::kTdrLines);
-        }
-        char line[128];
-        const auto n = [l](std::uint32_t c) {
-            return static_cast<int>(l + c * qax::kTdrLines + 1);
-        };
-        qax_snprintf(line, sizeof line, QAX_TDR_LINE_FORMAT, n(0), v[0], v[0], n(1), v[1], v[1],
-                     n(2), v[2], v[2], n(3), v[3], v[3]);
-        text += line;
+    qax::LineCursor lines(*match.type, match.bytes.data());
+    qax::Line line{};
+    for (std::uint32_t k = 0; k < match.first_line; ++k) {
+        QAXFUZZ_CHECK(lines.next(line));
+    }
+    while (lines.next(line)) {
+        char rendered[256];
+        QAXFUZZ_CHECK(qax::format_line(rendered, sizeof rendered, line) > 0);
+        text += rendered;
     }
     return text;
 }
@@ -51,12 +47,13 @@ std::string coauthinfo_text(const qax::CoauthinfoBlock &block)
     for (std::size_t k = 0; k < qax::kCoauthinfoLines; ++k) {
         char line[256];
         if (k != qax::kCoauthinfoPrincipalLine) {
-            QAXFUZZ_CHECK(qax::format_coauthinfo_line(line, sizeof line, k, block.members) > 0);
+            QAXFUZZ_CHECK(qax::format_coauthinfo_line(line, sizeof line, k, block.values[k],
+                                                      block.width) > 0);
             text += line;
             continue;
         }
         QAXFUZZ_CHECK(qax::format_principal_head(line, sizeof line, qax::coauthinfo_label(k),
-                                                 block.members.pwszServerPrincName) > 0);
+                                                 block.values[k], block.width) > 0);
         text += line;
         if (block.principal_name) {
             text += *block.principal_name;
@@ -91,12 +88,7 @@ std::string printed(const qax::LogBlock &block)
     if (const auto *coauthinfo = std::get_if<qax::CoauthinfoBlock>(&block.content)) {
         return coauthinfo_text(*coauthinfo);
     }
-    const qax::TypeMatch &match = *std::get<qax::RecordBlock>(block.content).match;
-    if (match.type == &qax::qax_v_tdr_descriptor) {
-        return tdr_text(match.bytes.data());
-    }
-    return qaxfuzz::capture(
-        [&](std::FILE *out) { qax::print_record(out, match.bytes.data(), *match.type); });
+    return record_text(*std::get<qax::RecordBlock>(block.content).match);
 }
 
 struct Lines {
@@ -137,20 +129,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             }
             QAXFUZZ_CHECK(end != std::string::npos);
             const std::string_view want = std::string_view(text).substr(at, end - at);
-            if (k == 1 && record != nullptr && record->match->type == &qax::v_read_descriptor) {
-                // The caption prints in code page 932; the log may hold it in UTF-8.
-                const qax::ReadCaption caption =
-                    qax::envelope_of(record->match->bytes.data()).caption;
-                QAXFUZZ_CHECK(want == caption.line.substr(0, want.size()));
-                QAXFUZZ_CHECK(qax::is_caption(line, caption));
-            } else {
-                QAXFUZZ_CHECK(want == line);
+            if (want != line) {
+                // A line the log may hold in UTF-8 (a caption printed in code
+                // page 932): the record's line k in that form.
+                QAXFUZZ_CHECK(record != nullptr);
+                qax::LineCursor lines(*record->match->type, record->match->bytes.data());
+                qax::Line model{};
+                for (std::uint64_t skip = 0; skip <= record->match->first_line + k; ++skip) {
+                    QAXFUZZ_CHECK(lines.next(model));
+                }
+                QAXFUZZ_CHECK(!model.utf8.empty() && qax::is_line_text(line, model));
             }
             at = end + 1;
         }
         if (block.partial()) {
-            QAXFUZZ_CHECK(block.broke == block.line + block.lines);
-            lines.next = std::max(block.broke, block.line + 1);
+            // Where it broke: after its lines, or for a headless block that
+            // read on to its record's end, at its head.
+            QAXFUZZ_CHECK(block.broke == block.line + block.lines ||
+                          (record != nullptr && record->match->first_line > 0 &&
+                           record->match->ended && block.broke == block.line));
+            const auto *dump = std::get_if<qax::DumpBlock>(&block.content);
+            lines.next = dump != nullptr && dump->damaged
+                             ? block.broke + 1
+                             : block.line + std::max<std::uint64_t>(block.lines, 1);
         } else {
             QAXFUZZ_CHECK(block.lines > 0);
             if (!time) {
@@ -164,13 +165,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (record == nullptr) {
             continue;
         }
-        if (record->cut != nullptr) {
-            QAXFUZZ_CHECK(!block.partial() && !record->cut->complete);
-            QAXFUZZ_CHECK(record->cut->lines > record->match->lines);
-        }
+        // The others read the very same lines completely.
         for (const qax::TypeMatch *other : record->also) {
-            QAXFUZZ_CHECK(other->complete == record->match->complete);
-            QAXFUZZ_CHECK(other->lines <= record->match->lines);
+            QAXFUZZ_CHECK(record->match->complete && other->complete);
+            QAXFUZZ_CHECK(other->lines == record->match->lines);
+            QAXFUZZ_CHECK(other->type != record->match->type);
         }
     }
     return 0;

@@ -4,10 +4,11 @@
 // lines, CRLF, page prompts, cut and adjacent blocks and ambiguous types give
 // the blocks, the lines passed over and the breaks they should.
 #include "QaxDbg.h"
+#include "com/coauthinfo.hpp"
 #include "dump/dump.hpp"
 #include "input/log_scan.hpp"
+#include "output/lines.hpp"
 #include "records/catalog.hpp"
-#include "records/envelope.hpp"
 #include "support/capture.hpp"
 #include "support/exported_printers.hpp"
 
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
+#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -33,11 +35,10 @@ struct Found {
     std::vector<std::string> also;
     std::vector<unsigned char> bytes; // the chosen type's record, or the dump
     std::vector<std::vector<unsigned char>> also_bytes;
-    std::string cut; // the type of a longer partial match beside a complete block
     std::uint32_t address;
     qax::TimeLayout layout;
     SYSTEMTIME time;
-    COAUTHINFO coauthinfo;
+    std::vector<std::uint64_t> coauthinfo; // the values by line
     bool has_name;
     std::string principal_name;
 };
@@ -69,9 +70,6 @@ Scan scan(const std::string &text)
             f.kind = Kind::record;
             f.type = record->match->type->name;
             f.bytes.assign(record->match->bytes.begin(), record->match->bytes.end());
-            if (record->cut != nullptr) {
-                f.cut = record->cut->type->name;
-            }
             for (const qax::TypeMatch *other : record->also) {
                 f.also.emplace_back(other->type->name);
                 f.also_bytes.emplace_back(other->bytes.begin(), other->bytes.end());
@@ -87,7 +85,7 @@ Scan scan(const std::string &text)
         } else {
             const auto &coauthinfo = std::get<qax::CoauthinfoBlock>(block.content);
             f.kind = Kind::coauthinfo;
-            f.coauthinfo = coauthinfo.members;
+            f.coauthinfo.assign(std::begin(coauthinfo.values), std::end(coauthinfo.values));
             f.has_name = coauthinfo.principal_name.has_value();
             f.principal_name = coauthinfo.principal_name.value_or("");
         }
@@ -157,11 +155,13 @@ TEST(LogScan, RoundTripOfEveryRecordType)
         ASSERT_NE(type, nullptr) << c.type;
         std::vector<bool> shown(type->size, false);
         mark(type->rows, shown, 0);
-        if (type == &qax::v_read_descriptor) {
+        const bool envelope = std::strcmp(c.type, "V_READ") == 0;
+        if (envelope) {
             V_READ head{};
             head.data_type = c.data_type;
-            if (const qax::RecordDescriptor *carried = qax::envelope_of(&head).carried) {
-                mark(carried->rows, shown, offsetof(V_READ, read_data));
+            qax::Carried carried{};
+            if (qax::carried_by(*type, &head, carried) && carried.type != nullptr) {
+                mark(carried.type->rows, shown, carried.offset);
             }
         }
         std::vector<bool> listed(type->size, false);
@@ -178,7 +178,7 @@ TEST(LogScan, RoundTripOfEveryRecordType)
             for (unsigned char &b : record) {
                 b = static_cast<unsigned char>(1 + random() % 255);
             }
-            if (type == &qax::v_read_descriptor) {
+            if (envelope) {
                 std::memcpy(record.data(), &c.data_type, sizeof c.data_type);
             }
             const std::string text = printed(c.type, record.data());
@@ -213,28 +213,54 @@ std::string dump_text(const std::vector<unsigned char> &bytes, std::uint32_t add
     });
 }
 
-TEST(LogScan, DumpsJoinInPiecesOfAtMost4096Bytes)
+// A dump comes back whole, in pieces cut where a line begins past a
+// multiple of the piece size: the same pieces wherever reading started.
+TEST(LogScan, DumpsComeInPiecesCutAtMultiplesOfThePieceSize)
 {
     std::mt19937 random(7);
     for (const std::size_t length : {1U, 15U, 16U, 17U, 4096U, 4097U, 10000U}) {
-        for (const std::uint32_t address : {0U, 0x00401000U, 0xFFFFFFF8U}) {
+        for (const std::uint32_t address : {0U, 0x00401000U, 0x00400FF8U, 0xFFFFFFF8U}) {
             std::vector<unsigned char> bytes(length);
             for (unsigned char &b : bytes) {
                 b = static_cast<unsigned char>(random());
             }
-            const Scan got = scan(dump_text(bytes, address));
+            const std::string text = dump_text(bytes, address);
+            const Scan got = scan(text);
             std::vector<unsigned char> joined;
             std::uint64_t line = 1;
+            std::vector<std::uint32_t> starts;
             for (const Found &b : got.blocks) {
                 ASSERT_EQ(b.kind, Kind::dump);
+                EXPECT_FALSE(b.partial);
                 EXPECT_LE(b.bytes.size(), qax::kScanDumpPiece);
                 EXPECT_EQ(b.line, line);
                 EXPECT_EQ(b.address, static_cast<std::uint32_t>(address + joined.size()));
+                // Its lines begin between two multiples of the piece size.
+                const auto last =
+                    static_cast<std::uint32_t>(b.address + (b.bytes.size() - 1) / 16 * 16);
+                EXPECT_EQ(last / qax::kScanDumpPiece, b.address / qax::kScanDumpPiece)
+                    << length << " at " << address;
                 line += b.lines;
                 joined.insert(joined.end(), b.bytes.begin(), b.bytes.end());
+                starts.push_back(b.address);
             }
-            EXPECT_EQ(got.blocks.size(), (length + 4095) / 4096) << length;
             EXPECT_EQ(joined, bytes) << length << " at " << address;
+            // Read from its third line on: the pieces after the first are the same.
+            const std::size_t third = text.find('\n', text.find('\n') + 1) + 1;
+            if (third == 0 || third >= text.size()) {
+                continue;
+            }
+            std::vector<std::uint32_t> later;
+            for (const Found &b : scan(text.substr(third)).blocks) {
+                later.push_back(b.address);
+            }
+            ASSERT_FALSE(later.empty());
+            EXPECT_EQ(
+                std::vector<std::uint32_t>(later.begin() + 1, later.end()),
+                std::vector<std::uint32_t>(
+                    starts.begin() + static_cast<std::ptrdiff_t>(starts.size() - later.size() + 1),
+                    starts.end()))
+                << length << " at " << address;
         }
     }
 }
@@ -327,7 +353,7 @@ TEST(LogScan, ALogWithForeignLinesPromptsAndCutBlocks)
                       {36, "V_FRAME", true, 40, {}},
                       {40, "time", false, 0, {}},
                       {41, "V_DEFRSC", false, 0, {}},
-                      {42, "V_DEFSC", false, 0, {"V_DEFRSC"}},
+                      {42, "V_DEFSC", false, 0, {}},
                       {44, "V_VTC", false, 0, {"V_VTCREG"}},
                       {46, "V_VTCREG", false, 0, {}},
                       {48, "time", false, 0, {}},
@@ -396,16 +422,16 @@ TEST(LogScan, ABlockCutShortBreaksWhereItStops)
         EXPECT_TRUE(b.partial) << c.what;
         EXPECT_EQ(b.lines, c.lines) << c.what;
         EXPECT_EQ(b.broke, c.broke) << c.what;
-        EXPECT_EQ(b.also, (std::vector<std::string>{"V_VTIME"})) << c.what;
+        EXPECT_TRUE(b.also.empty()) << c.what;
     }
-    // V_DEFRSC's one row begins a V_WRTSC cut after two lines: the complete
-    // V_DEFRSC wins, the longer cut V_WRTSC is named beside it.
+    // V_DEFRSC's one row begins a V_WRTSC cut after two lines: the cut
+    // V_WRTSC explains more lines and is the block.
     const Scan wrtsc = scan("bno             : 0x00000001(1)\noffset          : 0x00000002(2)\n");
     ASSERT_EQ(wrtsc.blocks.size(), 1U);
-    EXPECT_EQ(wrtsc.blocks[0].type, "V_DEFRSC");
-    EXPECT_FALSE(wrtsc.blocks[0].partial);
-    EXPECT_EQ(wrtsc.blocks[0].cut, "V_WRTSC");
-    EXPECT_EQ(wrtsc.passed_over, (std::vector<std::uint64_t>{2}));
+    EXPECT_EQ(wrtsc.blocks[0].type, "V_WRTSC");
+    EXPECT_TRUE(wrtsc.blocks[0].partial);
+    EXPECT_EQ(wrtsc.blocks[0].broke, 3U);
+    EXPECT_TRUE(wrtsc.passed_over.empty());
     // A sign-extended eight-digit value is the 16-bit member's own.
     const Scan negative = scan(sec + "msec            :     0xFFFF8000(-32768)\n" + master);
     ASSERT_EQ(negative.blocks.size(), 1U);
@@ -451,11 +477,26 @@ TEST(LogScan, ACutRecordEndsWhereAWholeOneGoesOnPastIt)
     }
 }
 
-qax::ReadCaption caption_of(std::int32_t data_type)
+// An envelope's caption line of data_type as written (code page 932), and
+// its text in UTF-8.
+struct Caption {
+    std::string line;
+    std::string utf8;
+};
+
+Caption caption_of(std::int32_t data_type)
 {
     V_READ head{};
     head.data_type = data_type;
-    return qax::envelope_of(&head).caption;
+    qax::LineCursor lines(*qax::find_record_type("V_READ"), &head);
+    qax::Line line{};
+    while (lines.next(line)) {
+        if (!line.utf8.empty()) {
+            return {line.format, std::string(line.utf8)};
+        }
+    }
+    ADD_FAILURE() << "no caption line for data type " << data_type;
+    return {};
 }
 
 TEST(LogScan, EnvelopeCaptionsAsWrittenOrConvertedToUtf8)
@@ -465,11 +506,11 @@ TEST(LogScan, EnvelopeCaptionsAsWrittenOrConvertedToUtf8)
     envelope.read_data.err.error_code = 9;
     const std::string text =
         qaxtest::capture([&](std::FILE *out) { fPrint_V_READ(out, &envelope); });
-    const std::string written(caption_of(3).line);
-    const std::string converted = "                  (" + std::string(caption_of(3).utf8) + ")\n";
+    const std::string written = caption_of(3).line;
+    const std::string converted = "                  (" + caption_of(3).utf8 + ")\n";
     std::string utf8 = text;
     utf8.replace(utf8.find(written), written.size(), converted);
-    const std::string wrong = text.substr(0, text.find(written)) + std::string(caption_of(1).line) +
+    const std::string wrong = text.substr(0, text.find(written)) + caption_of(1).line +
                               text.substr(text.find(written) + written.size());
     for (const auto &[log, partial] : {std::pair{text, false}, {utf8, false}, {wrong, true}}) {
         const Scan got = scan(log);
@@ -548,19 +589,65 @@ TEST(LogScan, CoauthinfoBlocksComeBackWithTheirNumbersAndName)
         EXPECT_FALSE(b.partial) << i;
         EXPECT_EQ(b.line, 2 + 7 * i);
         const COAUTHINFO &want = records[i];
-        EXPECT_EQ(b.coauthinfo.dwAuthnSvc, want.dwAuthnSvc) << i;
-        EXPECT_EQ(b.coauthinfo.dwAuthzSvc, want.dwAuthzSvc) << i;
-        EXPECT_EQ(b.coauthinfo.pwszServerPrincName, want.pwszServerPrincName) << i;
-        EXPECT_EQ(b.coauthinfo.dwAuthnLevel, want.dwAuthnLevel) << i;
-        EXPECT_EQ(b.coauthinfo.dwImpersonationLevel, want.dwImpersonationLevel) << i;
-        EXPECT_EQ(b.coauthinfo.pAuthIdentityData, want.pAuthIdentityData) << i;
-        EXPECT_EQ(b.coauthinfo.dwCapabilities, want.dwCapabilities) << i;
+        std::vector<std::uint64_t> values;
+        for (std::size_t k = 0; k < qax::kCoauthinfoLines; ++k) {
+            values.push_back(qax::coauthinfo_value(want, k));
+        }
+        EXPECT_EQ(b.coauthinfo, values) << i;
         EXPECT_EQ(b.has_name, want.pwszServerPrincName != nullptr) << i;
         EXPECT_EQ(b.principal_name, b.has_name ? "host/srv" : "") << i;
     }
     EXPECT_TRUE(got.blocks[3].partial);
     EXPECT_EQ(got.blocks[3].lines, 3U);
     EXPECT_EQ(got.blocks[3].broke, 2U + 21 + 3);
+}
+
+// A log printed by a 32-bit build (a pointer from 0x80000000 up shows a
+// negative decimal) and one printed by a 64-bit build (more digits) read
+// whole on either build, with the pointers as the numbers shown.
+TEST(LogScan, CoauthinfoPointersOfEitherBuild)
+{
+    // The other lines as this build prints them.
+    const COAUTHINFO record{10, 0, nullptr, 6, 3, nullptr, 0};
+    std::string lines[qax::kCoauthinfoLines];
+    std::istringstream printed(
+        qaxtest::capture([&](std::FILE *out) { fPrint_COAUTHINFO(out, &record); }));
+    for (std::string &line : lines) {
+        std::getline(printed, line);
+        line += '\n';
+    }
+    const auto log = [&](const std::string &name, const std::string &identity) {
+        return lines[0] + lines[1] + name + lines[3] + lines[4] + identity + lines[6];
+    };
+    struct Case {
+        const char *what;
+        std::string name;     // the principal name's line
+        std::string identity; // pAuthIdentityData's line
+        std::uint64_t name_bits;
+        std::uint64_t identity_bits;
+    };
+    const Case cases[] = {
+        {"32-bit", "pwszServerPrincName  : 0x80001000(-2147479552) \"host\"\n",
+         "pAuthIdentityData    : 80002000(-2147475456)\n", 0x80001000U, 0x80002000U},
+        {"64-bit", "pwszServerPrincName  : 0x7FFF80001000(140735340875776) \"host\"\n",
+         "pAuthIdentityData    : 80002000(2147491840)\n", 0x7FFF80001000U, 0x80002000U},
+    };
+    for (const Case &c : cases) {
+        const Scan got = scan(log(c.name, c.identity));
+        ASSERT_EQ(got.blocks.size(), 1U) << c.what;
+        const Found &b = got.blocks[0];
+        EXPECT_FALSE(b.partial) << c.what;
+        EXPECT_EQ(b.coauthinfo,
+                  (std::vector<std::uint64_t>{10, 0, c.name_bits, 6, 3, c.identity_bits, 0}))
+            << c.what;
+        EXPECT_EQ(b.principal_name, "host") << c.what;
+    }
+    // A 32-bit pointer beside a 64-bit one is no one build's: the block
+    // breaks at the second.
+    const Scan mixed = scan(log(cases[0].name, cases[1].identity));
+    ASSERT_EQ(mixed.blocks.size(), 1U);
+    EXPECT_TRUE(mixed.blocks[0].partial);
+    EXPECT_EQ(mixed.blocks[0].broke, 6U);
 }
 
 } // namespace

@@ -125,7 +125,7 @@ int format_named(char *buffer, std::size_t size, const char *label, DWORD value,
 enum class Shows : std::uint8_t {
     named,     // 0x%08X(%d) and the symbolic name (table)
     principal, // the principal name's line (principal_name.hpp)
-    pointer,   // QAX_POINTER_FORMAT
+    pointer,   // the pointer's form (pointer.hpp)
     plain,     // %08X(%d)
 };
 
@@ -214,29 +214,45 @@ void set_coauthinfo_value(COAUTHINFO &record, std::size_t line, std::uintptr_t v
     }
 }
 
-int format_coauthinfo_line(char *buffer, std::size_t size, std::size_t line,
-                           const COAUTHINFO &record)
+int format_coauthinfo_line(char *buffer, std::size_t size, std::size_t line, std::uint64_t value,
+                           PointerWidth width)
 {
     if (line >= kCoauthinfoLines) {
         return -1;
     }
     const MemberLine &member = kMemberLines[line];
-    const std::uintptr_t bits = member_bits(record, member);
     switch (member.shows) {
     case Shows::named:
-        return format_named(buffer, size, member.label, static_cast<DWORD>(bits), *member.names);
+        return format_named(buffer, size, member.label, static_cast<DWORD>(value), *member.names);
     case Shows::principal:
         return -1;
-    case Shows::pointer: {
-        const PointerValue pointer = pointer_value(bits);
-        return qax_snprintf(buffer, size, "%s" QAX_POINTER_FORMAT "\n", member.label, pointer.hex,
-                            pointer.decimal);
-    }
+    case Shows::pointer:
+        if (width == PointerWidth::bits32) {
+            const Pointer32Value pointer = pointer32_value(value);
+            return qax_snprintf(buffer, size, "%s" QAX_POINTER32_FORMAT "\n", member.label,
+                                pointer.hex, pointer.decimal);
+        } else {
+            const Pointer64Value pointer = pointer64_value(value);
+            return qax_snprintf(buffer, size, "%s" QAX_POINTER64_FORMAT "\n", member.label,
+                                pointer.hex, pointer.decimal);
+        }
     case Shows::plain:
         break;
     }
-    const Value32 value = value32(static_cast<DWORD>(bits));
-    return qax_snprintf(buffer, size, "%s%08X(%d)\n", member.label, value.hex, value.decimal);
+    const Value32 v = value32(static_cast<DWORD>(value));
+    return qax_snprintf(buffer, size, "%s%08X(%d)\n", member.label, v.hex, v.decimal);
+}
+
+int format_coauthinfo_line(char *buffer, std::size_t size, std::size_t line,
+                           const COAUTHINFO &record)
+{
+    return format_coauthinfo_line(buffer, size, line, coauthinfo_value(record, line),
+                                  kPointerWidth);
+}
+
+bool coauthinfo_shows_pointer(std::size_t line)
+{
+    return line < kCoauthinfoLines && is_pointer(kMemberLines[line]);
 }
 
 void print_coauthinfo(std::FILE *stream, const COAUTHINFO *record)

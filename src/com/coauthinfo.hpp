@@ -5,6 +5,7 @@
 #define QAXDBG_COAUTHINFO_HPP
 
 #include "QaxDbg.h"
+#include "pointer.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +39,13 @@ void set_coauthinfo_value(COAUTHINFO &record, std::size_t line, std::uintptr_t v
 // buffer, zero-terminated; the characters written, or -1 when they do not fit.
 int format_coauthinfo_line(char *buffer, std::size_t size, std::size_t line,
                            const COAUTHINFO &record);
+// The same for the value line shows (a pointer's bits in the form of a build
+// of width), for readers of a log that either build printed.
+int format_coauthinfo_line(char *buffer, std::size_t size, std::size_t line, std::uint64_t value,
+                           PointerWidth width);
+
+// Whether line shows a pointer member.
+bool coauthinfo_shows_pointer(std::size_t line);
 
 } // namespace qax
 

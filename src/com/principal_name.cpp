@@ -100,15 +100,24 @@ class LocaleText {
 } // namespace
 #endif
 
+int format_principal_head(char *buffer, std::size_t size, const char *label, std::uint64_t bits,
+                          PointerWidth width)
+{
+    const char *tail = bits == 0 ? " NULL\n" : " \"";
+    if (width == PointerWidth::bits32) {
+        const Pointer32Value pointer = pointer32_value(bits);
+        return qax_snprintf(buffer, size, "%s0x" QAX_POINTER32_FORMAT "%s", label, pointer.hex,
+                            pointer.decimal, tail);
+    }
+    const Pointer64Value pointer = pointer64_value(bits);
+    return qax_snprintf(buffer, size, "%s0x" QAX_POINTER64_FORMAT "%s", label, pointer.hex,
+                        pointer.decimal, tail);
+}
+
 int format_principal_head(char *buffer, std::size_t size, const char *label, const WCHAR *name)
 {
-    const PointerValue pointer = pointer_value(name);
-    if (name == nullptr) {
-        return qax_snprintf(buffer, size, "%s0x" QAX_POINTER_FORMAT " NULL\n", label, pointer.hex,
-                            pointer.decimal);
-    }
-    return qax_snprintf(buffer, size, "%s0x" QAX_POINTER_FORMAT " \"", label, pointer.hex,
-                        pointer.decimal);
+    return format_principal_head(buffer, size, label, reinterpret_cast<std::uintptr_t>(name),
+                                 kPointerWidth);
 }
 
 void write_principal_name(std::FILE *stream, const char *label, const WCHAR *name)

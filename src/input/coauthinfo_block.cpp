@@ -1,20 +1,47 @@
 #include "input/coauthinfo_block.hpp"
 
-#include "com/coauthinfo.hpp"
 #include "com/principal_name.hpp"
 #include "common/hex_digits.hpp"
 #include "input/format_scan.hpp"
 
-#include <cstdint>
 #include <cstring>
 #include <iterator>
 
 namespace qax {
+namespace {
+
+constexpr PointerWidth kOtherWidth =
+    kPointerWidth == PointerWidth::bits32 ? PointerWidth::bits64 : PointerWidth::bits32;
+
+// Renders line k showing value in the form of width: the whole line, or of
+// the principal name's line what comes before the name.
+int render(char (&rendered)[256], std::size_t k, const char *label, std::uint64_t value,
+           PointerWidth width)
+{
+    return k == kCoauthinfoPrincipalLine
+               ? format_principal_head(rendered, sizeof rendered, label, value, width)
+               : format_coauthinfo_line(rendered, sizeof rendered, k, value, width);
+}
+
+// True when text is what rendered holds: the whole line, or for a principal
+// name its head, the name and the closing quote.
+bool fits(const char *rendered, int n, std::string_view text, bool named)
+{
+    if (!named) {
+        return same_line(rendered, n, text, true);
+    }
+    const std::string_view end(kPrincipalNameEnd, std::size(kPrincipalNameEnd) - 2);
+    return n >= 0 && text.size() >= static_cast<std::size_t>(n) + end.size() &&
+           text.compare(0, static_cast<std::size_t>(n), rendered) == 0 && text.ends_with(end);
+}
+
+} // namespace
 
 std::optional<std::size_t> read_coauthinfo_block(LineWindow &window, CoauthinfoBlock &block)
 {
-    COAUTHINFO record{};
-    block.principal_name.reset();
+    block = CoauthinfoBlock{};
+    // The form of the pointers, once a line has told it.
+    std::optional<PointerWidth> told;
     std::size_t read = 0;
     for (; read < kCoauthinfoLines; ++read) {
         const LogLine *line = window.at(read);
@@ -37,42 +64,42 @@ std::optional<std::size_t> read_coauthinfo_block(LineWindow &window, CoauthinfoB
              ++p, ++digits) {
             value = value << 4 | static_cast<std::uint64_t>(hex::upper_digit_value(text[p]));
         }
-        if (digits == 0 || digits > 16 || value > UINTPTR_MAX) {
+        if (digits == 0 || digits > 16) {
             break;
         }
-        set_coauthinfo_value(record, read, static_cast<std::uintptr_t>(value));
+        const bool named = read == kCoauthinfoPrincipalLine && value != 0;
         char rendered[256];
-        if (read == kCoauthinfoPrincipalLine) {
-            const int n = format_principal_head(rendered, sizeof rendered, label.data(),
-                                                record.pwszServerPrincName);
-            if (record.pwszServerPrincName == nullptr) {
-                if (!same_line(rendered, n, text, true)) {
-                    break;
-                }
-                continue;
+        int n = render(rendered, read, label.data(), value, told.value_or(kPointerWidth));
+        bool good = fits(rendered, n, text, named);
+        if (!good && !told && coauthinfo_shows_pointer(read)) {
+            n = render(rendered, read, label.data(), value, kOtherWidth);
+            good = fits(rendered, n, text, named);
+            if (good) {
+                told = kOtherWidth;
             }
-            // The head, the name, the closing quote.
-            const std::string_view end(kPrincipalNameEnd, std::size(kPrincipalNameEnd) - 2);
-            if (n < 0 || text.size() < static_cast<std::size_t>(n) + end.size() ||
-                text.compare(0, static_cast<std::size_t>(n), rendered) != 0 ||
-                text.substr(text.size() - end.size()) != end) {
-                break;
+        } else if (good && !told && coauthinfo_shows_pointer(read)) {
+            // This build's form; told only where the other form differs.
+            char other[256];
+            const int m = render(other, read, label.data(), value, kOtherWidth);
+            if (m != n || std::strcmp(other, rendered) != 0) {
+                told = kPointerWidth;
             }
-            block.principal_name =
-                text.substr(static_cast<std::size_t>(n),
-                            text.size() - end.size() - static_cast<std::size_t>(n));
-            continue;
         }
-        if (!same_line(rendered, format_coauthinfo_line(rendered, sizeof rendered, read, record),
-                       text, true)) {
+        if (!good) {
             break;
+        }
+        block.values[read] = value;
+        if (named) {
+            block.principal_name = text.substr(static_cast<std::size_t>(n),
+                                               text.size() - (std::size(kPrincipalNameEnd) - 2) -
+                                                   static_cast<std::size_t>(n));
         }
     }
     if (read == 0 &&
         window.at(0)->text.compare(0, std::strlen(coauthinfo_label(0)), coauthinfo_label(0)) != 0) {
         return std::nullopt;
     }
-    block.members = record;
+    block.width = told.value_or(kPointerWidth);
     return read;
 }
 

@@ -1,24 +1,27 @@
 // The COAUTHINFO block reader of the log scanner: the lines of
 // print_coauthinfo, one per member, each checked against the printer's own
-// line renderers.
+// line renderers. Its pointers may be in the form of a 32-bit or of a 64-bit
+// build (pointer.hpp), whichever printed the log, on either build.
 #ifndef QAXDBG_INPUT_COAUTHINFO_BLOCK_HPP
 #define QAXDBG_INPUT_COAUTHINFO_BLOCK_HPP
 
-#include "QaxDbg.h"
+#include "com/coauthinfo.hpp"
 #include "input/line_window.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
 namespace qax {
 
-// The members, the pointers as the numbers shown (never to be followed),
-// and the principal name as written between its quotes (in the printing
-// program's narrow encoding); no name for NULL or where the block broke
-// before its line.
+// The members by line, the pointers as the numbers shown (never to be
+// followed), the form the pointers were shown in, and the principal name as
+// written between its quotes (in the printing program's narrow encoding);
+// no name for NULL or where the block broke before its line.
 struct CoauthinfoBlock {
-    COAUTHINFO members{};
+    std::uint64_t values[kCoauthinfoLines] = {};
+    PointerWidth width = kPointerWidth;
     std::optional<std::string_view> principal_name;
 };
 

@@ -12,12 +12,6 @@ bool is_digit(char c)
     return c >= '0' && c <= '9';
 }
 
-// The position of the hexadecimal conversion among a row kind's arguments.
-std::size_t hex_argument(RowKind kind)
-{
-    return kind == RowKind::array ? 1 : 0;
-}
-
 } // namespace
 
 Scanned scan_format(const char *format, std::string_view line, std::int64_t *values,
@@ -115,44 +109,6 @@ bool same_line(const char *rendered, int length, std::string_view line, bool lin
                std::memcmp(rendered, line.data(), line.size()) == 0;
     }
     return n <= line.size() && std::memcmp(rendered, line.data(), n) == 0;
-}
-
-bool fits_member(const FieldRow &row, std::int64_t widened)
-{
-    if (widened < 0 || widened > 0xFFFFFFFF) {
-        return false;
-    }
-    const auto w = static_cast<std::uint32_t>(widened);
-    switch (row.width) {
-    case 1:
-        return row.is_signed ? static_cast<std::uint32_t>(static_cast<std::int8_t>(w)) == w
-                             : w <= 0xFF;
-    case 2:
-        return row.is_signed ? static_cast<std::uint32_t>(static_cast<std::int16_t>(w)) == w
-                             : w <= 0xFFFF;
-    default:
-        return true;
-    }
-}
-
-Fit fit_row(const FieldRow &row, std::uint32_t index, std::string_view line, std::uint32_t &widened)
-{
-    std::int64_t values[4] = {};
-    const Scanned scanned = scan_format(row.format, line, values, 4);
-    if (scanned.fit != Fit::good) {
-        return scanned.fit;
-    }
-    std::int64_t value = 0;
-    if (row.kind != RowKind::records) {
-        value = values[hex_argument(row.kind)];
-        if (!fits_member(row, value)) {
-            return Fit::bad;
-        }
-    }
-    widened = static_cast<std::uint32_t>(value);
-    char text[128];
-    const int n = format_row_line(text, sizeof text, row, index, widened);
-    return same_line(text, n, line, true) ? Fit::good : Fit::bad;
 }
 
 } // namespace qax

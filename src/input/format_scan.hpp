@@ -5,8 +5,6 @@
 #ifndef QAXDBG_INPUT_FORMAT_SCAN_HPP
 #define QAXDBG_INPUT_FORMAT_SCAN_HPP
 
-#include "output/fields.hpp"
-
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -38,14 +36,6 @@ Scanned scan_format(const char *format, std::string_view line, std::int64_t *val
 // formatting failed) are line: with line_end, the whole line and its "\n";
 // without, the start of line.
 bool same_line(const char *rendered, int length, std::string_view line, bool line_end);
-
-// True when widened is what a member of row's width and signedness widens to.
-bool fits_member(const FieldRow &row, std::int64_t widened);
-
-// Fits line to the line row writes for element index; the widened value in
-// widened when it does.
-Fit fit_row(const FieldRow &row, std::uint32_t index, std::string_view line,
-            std::uint32_t &widened);
 
 } // namespace qax
 

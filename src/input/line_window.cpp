@@ -1,6 +1,6 @@
 #include "input/line_window.hpp"
 
-#include "dump/dump.hpp"
+#include "input/dump_line.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -22,10 +22,9 @@ void normalise(LogLine &line)
     if (text.size() > kScanMaxLine) {
         line.overlong = true;
     }
-    const std::string_view prompt(kDumpPrompt);
-    while (std::string_view(text).starts_with(prompt)) {
-        const bool key = text.size() > prompt.size() && text[prompt.size()] == '\r';
-        text.erase(0, prompt.size() + (key ? 1 : 0));
+    for (DumpPromptRead prompt = read_dump_prompt(text); prompt.kind != DumpPrompt::none;
+         prompt = read_dump_prompt(text)) {
+        text.erase(0, prompt.length);
     }
 }
 

@@ -27,9 +27,13 @@ std::string_view LogScanner::line_text(std::uint64_t number) const
 bool LogScanner::read_block(LogBlock &block)
 {
     DumpBlock dump;
-    if (const std::size_t lines = read_dump_block(window_, dump_, dump); lines != 0) {
-        block.lines = lines;
+    if (const DumpRead read =
+            read_dump_block(window_, dump_, dump_sequence_, block.line == dump_end_, dump);
+        read.lines > 0 || read.broke) {
+        block.lines = read.lines;
+        block.broke = read.broke ? block.line + read.lines : 0;
         block.content = dump;
+        dump_end_ = block.line + read.lines + (dump.damaged ? 1 : 0);
         return true;
     }
     TimeBlock time;
@@ -48,8 +52,14 @@ bool LogScanner::read_block(LogBlock &block)
     }
     RecordBlock record;
     if (choice_.choose(window_, record)) {
-        block.lines = record.match->lines;
-        block.broke = record.match->complete ? 0 : block.line + record.match->lines;
+        const TypeMatch &match = *record.match;
+        block.lines = match.lines;
+        if (!match.complete) {
+            // A headless block that reads on to its record's end broke at its
+            // head: its first line.
+            block.broke =
+                match.first_line > 0 && match.ended ? block.line : block.line + match.lines;
+        }
         block.content = record;
         return true;
     }
@@ -73,9 +83,10 @@ bool LogScanner::next(LogBlock &block)
         block = LogBlock{};
         block.line = window_.front_number();
         if (!line->overlong && read_block(block)) {
-            consumed_ = static_cast<std::size_t>(
-                block.partial() ? std::max<std::uint64_t>(block.broke - block.line, 1)
-                                : block.lines);
+            // A damaged dump line that broke a dump is reported with it.
+            const auto *dump = std::get_if<DumpBlock>(&block.content);
+            const std::uint64_t lines = block.lines + (dump != nullptr && dump->damaged ? 1 : 0);
+            consumed_ = static_cast<std::size_t>(std::max<std::uint64_t>(lines, 1));
             return true;
         }
         if (passed_over_ != nullptr && !rest) {

@@ -83,6 +83,8 @@ class LogScanner {
     LineWindow window_;
     MatchChoice choice_;
     std::array<unsigned char, kScanDumpPiece> dump_{};
+    DumpSequence dump_sequence_;  // the dump lines of the blocks so far
+    std::uint64_t dump_end_ = 0;  // the line after the last dump block
     std::size_t consumed_ = 0;    // lines of the last block, dropped at the next call
     std::size_t time_length_ = 0; // of a time block last: its length, the rest scanned next
     PassedOver passed_over_ = nullptr;

@@ -2,18 +2,59 @@
 
 #include "records/catalog.hpp"
 
+#include <algorithm>
+#include <cstring>
+
 namespace qax {
+namespace {
+
+// Lines but the first are found by this many characters of their literal
+// text: a field line's label is longer.
+constexpr std::size_t kKey = 4;
+
+// The kinds of explanation, in the order that wins a tie.
+enum class Kind : std::uint8_t { complete, cut, headless };
+
+// Sets match (whose bytes are its own) to what from read, with its bytes.
+void take(TypeMatch &match, std::vector<unsigned char> &image, const TypeMatch &from,
+          const std::vector<unsigned char> &from_image)
+{
+    const std::span<const unsigned char> bytes = match.bytes;
+    match = from;
+    match.bytes = bytes;
+    std::copy(from_image.begin(), from_image.end(), image.begin());
+}
+
+} // namespace
 
 MatchChoice::MatchChoice()
 {
     const std::span<const RecordDescriptor *const> types = record_types();
-    matches_.resize(types.size());
-    images_.resize(types.size());
-    also_.reserve(types.size());
-    for (std::size_t i = 0; i < types.size(); ++i) {
+    const std::size_t n = types.size();
+    for (auto *list : {&images_, &headless_images_, &trial_images_}) {
+        list->resize(n);
+    }
+    matches_.resize(n);
+    headless_.resize(n);
+    trial_.resize(n);
+    also_.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
         images_[i].resize(types[i]->size);
-        matches_[i].type = types[i];
+        headless_images_[i].resize(types[i]->size);
+        trial_images_[i].resize(types[i]->size);
+        matches_[i].type = headless_[i].type = trial_[i].type = types[i];
         matches_[i].bytes = images_[i];
+        headless_[i].bytes = headless_images_[i];
+        trial_[i].bytes = trial_images_[i];
+        lines_.push_back(line_starts(*types[i], trial_images_[i].data()));
+        for (const LineStart &line : lines_.back()) {
+            const Start start{i, line.line};
+            if (line.prefix.size() >= kKey) {
+                starts_[std::string(line.prefix.substr(0, kKey))].push_back(start);
+            } else {
+                short_starts_.push_back(start);
+            }
+        }
     }
 }
 
@@ -24,67 +65,130 @@ void MatchChoice::read_types(LineWindow &window, std::size_t start, std::size_t 
     }
 }
 
-const TypeMatch *MatchChoice::best_match() const
+void MatchChoice::read_headless(LineWindow &window, std::size_t end, std::uint32_t lines)
 {
-    const TypeMatch *best = nullptr;
-    for (const TypeMatch &m : matches_) {
-        if (m.started && (best == nullptr ||
-                          (m.complete != best->complete ? m.complete : m.lines > best->lines))) {
-            best = &m;
+    for (TypeMatch &h : headless_) {
+        h.lines = 0;
+    }
+    const std::string_view text = window.at(0)->text;
+    const auto weigh = [&](const Start &start) {
+        const std::vector<LineStart> &starts = lines_[start.type];
+        const LineStart &line = starts[start.line - 1];
+        if (!text.starts_with(line.prefix)) {
+            return;
+        }
+        TypeMatch &trial = trial_[start.type];
+        unsigned char *image = trial_images_[start.type].data();
+        if (lines > 0) {
+            // To win it must read past lines: the line there must be of its
+            // layout at least.
+            const std::size_t past = start.line + lines;
+            if (past > starts.size() || lines >= end) {
+                return;
+            }
+            const LogLine *there = window.at(lines);
+            if (there == nullptr ||
+                !std::string_view(there->text).starts_with(starts[past - 1].prefix)) {
+                return;
+            }
+            read_record_from(window, lines, lines + 1, starts[past - 1], trial, image);
+            if (trial.lines == 0) {
+                return;
+            }
+        }
+        read_record_from(window, 0, end, line, trial, image);
+        TypeMatch &best = headless_[start.type];
+        if (trial.lines > lines && trial.lines > best.lines) {
+            take(best, headless_images_[start.type], trial, trial_images_[start.type]);
+        }
+    };
+    if (text.size() >= kKey) {
+        if (const auto found = starts_.find(std::string(text.substr(0, kKey)));
+            found != starts_.end()) {
+            for (const Start &start : found->second) {
+                weigh(start);
+            }
         }
     }
-    return best;
+    for (const Start &start : short_starts_) {
+        weigh(start);
+    }
 }
 
-const TypeMatch *MatchChoice::longest_cut(const TypeMatch &best) const
+const TypeMatch *MatchChoice::best() const
 {
-    const TypeMatch *cut = nullptr;
+    const TypeMatch *winner = nullptr;
+    Kind winner_kind = Kind::headless;
+    const auto weigh = [&](const TypeMatch &m, Kind kind) {
+        if (winner == nullptr || m.lines > winner->lines ||
+            (m.lines == winner->lines && kind < winner_kind)) {
+            winner = &m;
+            winner_kind = kind;
+        }
+    };
+    // In the catalog's order within each kind: the earlier type wins a tie.
     for (const TypeMatch &m : matches_) {
-        if (m.started && !m.complete && m.lines > best.lines &&
-            (cut == nullptr || m.lines > cut->lines)) {
-            cut = &m;
+        if (m.started) {
+            weigh(m, m.complete ? Kind::complete : Kind::cut);
         }
     }
-    return cut;
+    for (const TypeMatch &h : headless_) {
+        if (h.lines > 0) {
+            weigh(h, Kind::headless);
+        }
+    }
+    return winner;
 }
 
 bool MatchChoice::choose(LineWindow &window, RecordBlock &block)
 {
-    read_types(window, 0, kToTheEnd);
-    const TypeMatch *best = best_match();
-    if (best == nullptr) {
+    const auto weigh_all = [&](std::size_t end) {
+        read_types(window, 0, end);
+        std::uint32_t lines = 0;
+        for (const TypeMatch &m : matches_) {
+            if (m.started) {
+                lines = std::max(lines, m.lines);
+            }
+        }
+        read_headless(window, end, lines);
+        return best();
+    };
+    const TypeMatch *winner = weigh_all(kToTheEnd);
+    if (winner == nullptr) {
         return false;
     }
-    // A record cut short ends where a whole record begins among its lines
-    // and goes on past the last of them (a V_VTIME cut after npoint, then a
-    // V_VTC, whose flag line the V_VTIME reads as its own and breaks on the
-    // next): that record is no part of it.
-    const TypeMatch *cut = best->complete ? longest_cut(*best) : best;
-    const std::size_t from = best->complete ? best->lines : 1;
-    if (cut != nullptr && from < cut->lines) {
-        const std::size_t cut_lines = cut->lines;
+    // A record cut short (or headless) ends where a whole record begins among
+    // its lines and goes on past the last of them (a V_VTIME cut after
+    // npoint, then a V_VTC, whose flag line the V_VTIME reads as its own and
+    // breaks on the next): that record is no part of it.
+    if (!winner->complete && winner->lines > 1) {
+        const std::size_t lines = winner->lines;
         std::size_t end = kToTheEnd;
-        for (std::size_t k = from; k < cut_lines && end == kToTheEnd; ++k) {
+        for (std::size_t k = 1; k < lines && end == kToTheEnd; ++k) {
             read_types(window, k, kToTheEnd);
             for (const TypeMatch &m : matches_) {
-                if (m.started && m.complete && k + m.lines > cut_lines) {
+                if (m.started && m.complete && k + m.lines > lines) {
                     end = k;
                 }
             }
         }
-        read_types(window, 0, end);
-        best = best_match();
-    }
-    also_.clear();
-    for (const TypeMatch &m : matches_) {
-        if (&m != best && m.started &&
-            (best->complete ? m.complete : !m.complete && m.lines == best->lines)) {
-            also_.push_back(&m);
+        if (end != kToTheEnd) {
+            winner = weigh_all(end);
+        } else {
+            read_types(window, 0, kToTheEnd);
         }
     }
-    block.match = best;
+    also_.clear();
+    if (winner->complete) {
+        for (const TypeMatch &m : matches_) {
+            if (&m != winner && m.type != winner->type && m.complete && m.started &&
+                m.lines == winner->lines) {
+                also_.push_back(&m);
+            }
+        }
+    }
+    block.match = winner;
     block.also = also_;
-    block.cut = best->complete ? longest_cut(*best) : nullptr;
     return true;
 }
 

@@ -1,49 +1,70 @@
-// The choice between matches: every record type of the catalog is read from
-// a line on, and one of them is the block. A complete match beats a partial
-// one, then the longer one wins, then the earlier type in the catalog; the
-// others that match are kept beside it.
+// The choice between matches. At a line, every record type of the catalog
+// is weighed in three kinds of explanation of the lines from there on: a
+// complete record (its first line here and every line there), a cut record
+// (its first lines here, then a line that breaks it) and a headless record
+// (its lines from some k > 0 on, in order: a record whose first lines are
+// missing or damaged). The explanation that accounts for the most lines
+// wins; on equal lines complete beats cut beats headless, then the earlier
+// type of the catalog. A cut or headless winner ends where a complete record
+// begins among its lines and goes on past its last one.
 #ifndef QAXDBG_INPUT_MATCH_CHOICE_HPP
 #define QAXDBG_INPUT_MATCH_CHOICE_HPP
 
 #include "input/line_window.hpp"
 #include "input/record_block.hpp"
 
+#include <cstddef>
 #include <span>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace qax {
 
-// A block of records: the type chosen, and the other types that match too.
+// A block of records: the type chosen, and the other types that read exactly
+// the same lines completely (V_VTCREG beside V_VTC; none beside a partial
+// block).
 struct RecordBlock {
     const TypeMatch *match = nullptr;
-    // Beside a complete match: the other complete ones; beside a partial
-    // one, those that broke at the same line.
     std::span<const TypeMatch *const> also;
-    // A complete block beside a partial match of another type that read more
-    // of the lines (V_DEFRSC's one row inside a V_WRTSC cut after its second):
-    // the longest such match, else null. The block wins, the cut is not lost.
-    const TypeMatch *cut = nullptr;
 };
 
 class MatchChoice {
   public:
     MatchChoice();
 
-    // Reads every record type from the window's front line on and chooses
-    // between them; false when no type's layout begins there. The block's
-    // matches stay valid until the next call.
+    // Weighs every record type from the window's front line on and chooses;
+    // false when no explanation begins there. The block's matches stay
+    // valid until the next call.
     bool choose(LineWindow &window, RecordBlock &block);
 
   private:
-    // Reads every record type from window line start on, before line end.
+    // Line k > 0 of a type of the catalog (by its index).
+    struct Start {
+        std::size_t type;
+        std::uint32_t line;
+    };
+
+    // Reads every type from its first line at window line start on, before
+    // line end.
     void read_types(LineWindow &window, std::size_t start, std::size_t end);
-    // Of the types read: the one that wins, and the longest one cut short
-    // that read more lines than best (null when none did).
-    const TypeMatch *best_match() const;
-    const TypeMatch *longest_cut(const TypeMatch &best) const;
+    // Reads the headless explanations at the window's front, before line
+    // end, that could beat lines; each type's longest in headless_.
+    void read_headless(LineWindow &window, std::size_t end, std::uint32_t lines);
+    // The winner of what was read.
+    const TypeMatch *best() const;
 
     std::vector<TypeMatch> matches_;                 // one per record type, in catalog order
     std::vector<std::vector<unsigned char>> images_; // their records
+    std::vector<TypeMatch> headless_;                // each type's longest headless match
+    std::vector<std::vector<unsigned char>> headless_images_;
+    std::vector<TypeMatch> trial_; // a headless read in progress, per type
+    std::vector<std::vector<unsigned char>> trial_images_;
+    // Every type's lines but the first (line k at k - 1), and the same by
+    // the first characters of their literal text (shorter ones apart).
+    std::vector<std::vector<LineStart>> lines_;
+    std::unordered_map<std::string, std::vector<Start>> starts_;
+    std::vector<Start> short_starts_;
     std::vector<const TypeMatch *> also_;
 };
 

@@ -1,197 +1,246 @@
 #include "input/record_block.hpp"
 
-#include "QaxDbg.h"
 #include "input/format_scan.hpp"
-#include "output/output.h"
+#include "output/lines.hpp"
 #include "records/catalog.hpp"
 
 #include <algorithm>
-#include <cstddef>
+#include <cstdint>
 #include <cstring>
-#include <iterator>
+#include <vector>
 
 namespace qax {
 namespace {
 
-void store(unsigned char *at, std::uint32_t width, std::uint32_t widened)
+// The 32-bit value a member's conversion gets: its bytes at offset, widened
+// by its declared type.
+std::uint32_t widened_at(const unsigned char *record, const LineArg &arg)
 {
-    switch (width) {
+    switch (arg.width) {
     case 1: {
-        const auto v = static_cast<std::uint8_t>(widened);
-        std::memcpy(at, &v, sizeof v);
-        break;
+        std::uint8_t v = 0;
+        std::memcpy(&v, record + arg.offset, sizeof v);
+        return arg.is_signed ? static_cast<std::uint32_t>(static_cast<std::int8_t>(v)) : v;
     }
     case 2: {
-        const auto v = static_cast<std::uint16_t>(widened);
-        std::memcpy(at, &v, sizeof v);
-        break;
+        std::uint16_t v = 0;
+        std::memcpy(&v, record + arg.offset, sizeof v);
+        return arg.is_signed ? static_cast<std::uint32_t>(static_cast<std::int16_t>(v)) : v;
     }
-    default:
-        std::memcpy(at, &widened, sizeof widened);
-        break;
+    default: {
+        std::uint32_t v = 0;
+        std::memcpy(&v, record + arg.offset, sizeof v);
+        return v;
+    }
     }
 }
 
-// Reads lines from a start line on, one at a time, up to an end line.
-struct Cursor {
-    LineWindow &window;
-    std::size_t at;       // the next line, from the window's front
-    bool started = false; // the first line is of the layout (even if bad)
-    std::size_t first;
-    std::size_t end; // the first line not to read
+// The line's arguments again, from the record as it stands now.
+void refresh(Line &line, const unsigned char *record)
+{
+    for (std::uint32_t a = 0; a < line.count; ++a) {
+        LineArg &arg = line.args[a];
+        switch (arg.kind) {
+        case ArgKind::member:
+            arg.value = widened_at(record, arg);
+            break;
+        case ArgKind::high:
+            arg.value = (widened_at(record, arg) >> 8) & 0xFFu;
+            break;
+        case ArgKind::low:
+            arg.value = widened_at(record, arg) & 0xFFu;
+            break;
+        case ArgKind::count:
+            break;
+        }
+    }
+}
 
-    Cursor(LineWindow &w, std::size_t start, std::size_t stop)
-        : window(w), at(start), first(start), end(stop)
+// Fits text to line: stores the numbers its conversions read into their
+// members' slots in record, and is good when printing the line again gives
+// text. What a line that does not fit stored is taken back.
+Fit fit_line(Line &line, std::string_view text, unsigned char *record)
+{
+    if (line.count == 0) {
+        return is_line_text(text, line) ? Fit::good : Fit::none;
+    }
+    std::int64_t values[kMaxLineArgs] = {};
+    const Scanned scanned = scan_format(line.format, text, values, kMaxLineArgs);
+    if (scanned.fit != Fit::good) {
+        return scanned.fit;
+    }
+    if (scanned.count != line.count) {
+        return Fit::bad;
+    }
+    // The slots as they were, to take back.
+    std::uint32_t kept[kMaxLineArgs] = {};
+    for (std::uint32_t a = 0; a < line.count; ++a) {
+        const LineArg &arg = line.args[a];
+        if (arg.kind == ArgKind::member) {
+            std::memcpy(&kept[a], record + arg.offset, arg.width);
+        }
+    }
+    bool fits = true;
+    for (std::uint32_t a = 0; a < line.count && fits; ++a) {
+        const LineArg &arg = line.args[a];
+        fits = values[a] >= INT32_MIN && values[a] <= UINT32_MAX;
+        if (fits && arg.kind == ArgKind::member) {
+            const auto low = static_cast<std::uint32_t>(values[a]);
+            std::memcpy(record + arg.offset, &low, arg.width); // little-endian: the low bytes
+        }
+    }
+    if (fits) {
+        refresh(line, record);
+        char rendered[256];
+        fits = same_line(rendered, format_line(rendered, sizeof rendered, line), text, true);
+    }
+    if (!fits) {
+        for (std::uint32_t a = line.count; a-- > 0;) {
+            const LineArg &arg = line.args[a];
+            if (arg.kind == ArgKind::member) {
+                std::memcpy(record + arg.offset, &kept[a], arg.width);
+            }
+        }
+        return Fit::bad;
+    }
+    return Fit::good;
+}
+
+// The index of row among rows, or rows.size() when it is none of them.
+std::size_t index_of(const FieldRow *row, std::span<const FieldRow> rows)
+{
+    const auto at =
+        std::find_if(rows.begin(), rows.end(), [row](const FieldRow &r) { return &r == row; });
+    return static_cast<std::size_t>(at - rows.begin());
+}
+
+// Counts, from the lines read, the rows of a record read in full, and of the
+// record it carries: the rows before the one a line that broke belongs to.
+class RowsRead {
+  public:
+    RowsRead(const RecordDescriptor &type, const unsigned char *record, RowsSeen seen = {})
+        : type_(type), record_(record), seen_(seen)
     {
     }
 
-    const LogLine *line()
+    const RowsSeen &seen() const
     {
-        const LogLine *l = at < end ? window.at(at) : nullptr;
-        return l != nullptr && !l->overlong ? l : nullptr;
+        return seen_;
     }
-    std::uint32_t read() const
+
+    void read(const Line &line)
     {
-        return static_cast<std::uint32_t>(at - first);
+        if (line.row == nullptr) {
+            return;
+        }
+        if (const std::size_t r = index_of(line.row, type_.rows); r < type_.rows.size()) {
+            seen_.top = r;
+            seen_.in_carried = false;
+        } else if (const std::size_t c = carried_index(*line.row); c != RowsSeen::kNone) {
+            seen_.carried = c;
+            seen_.in_carried = true;
+        }
+        // Else a line of a record embedded in the row last seen.
     }
+
+    // The rows before line, where line is the first not read in full (null:
+    // every line was), into match.
+    void set(const Line *line, TypeMatch &match) const
+    {
+        const auto all = static_cast<std::uint32_t>(type_.rows.size());
+        const std::size_t top = seen_.top;
+        match.rows = all;
+        match.carried_rows = 0;
+        Carried carried{};
+        if (line == nullptr) {
+            if (carried_by(type_, record_, carried) && carried.type != nullptr) {
+                match.carried_rows = static_cast<std::uint32_t>(carried.type->rows.size());
+            }
+            return;
+        }
+        if (line->row == nullptr) {
+            // A line of the record's own layout: the rows seen before it are read.
+            match.rows = top == RowsSeen::kNone ? 0 : static_cast<std::uint32_t>(top + 1);
+        } else if (const std::size_t r = index_of(line->row, type_.rows); r < all) {
+            match.rows = static_cast<std::uint32_t>(r);
+        } else if (const std::size_t c = carried_index(*line->row); c != RowsSeen::kNone) {
+            match.carried_rows = static_cast<std::uint32_t>(c);
+        } else if (seen_.in_carried) {
+            match.carried_rows = static_cast<std::uint32_t>(seen_.carried);
+        } else {
+            match.rows = top == RowsSeen::kNone ? 0 : static_cast<std::uint32_t>(top);
+        }
+    }
+
+  private:
+    // The index of row among the carried record's rows, else kNone.
+    std::size_t carried_index(const FieldRow &row) const
+    {
+        Carried carried{};
+        if (!carried_by(type_, record_, carried) || carried.type == nullptr) {
+            return RowsSeen::kNone;
+        }
+        const std::size_t c = index_of(&row, carried.type->rows);
+        return c < carried.type->rows.size() ? c : RowsSeen::kNone;
+    }
+
+    const RecordDescriptor &type_;
+    const unsigned char *record_;
+    RowsSeen seen_;
 };
 
-bool read_line(Cursor &cursor, const FieldRow &row, std::uint32_t index, unsigned char *record)
+// Reads lines from window line at on, before end, through lines, into record.
+void read_lines(LineWindow &window, std::size_t at, std::size_t end, LineCursor lines,
+                RowsRead rows, TypeMatch &match, unsigned char *record)
 {
-    const LogLine *line = cursor.line();
-    if (line == nullptr) {
-        return false;
-    }
-    std::uint32_t widened = 0;
-    const Fit fit = fit_row(row, index, line->text, widened);
-    if (fit != Fit::none) {
-        cursor.started = true;
-    }
-    if (fit != Fit::good) {
-        return false;
-    }
-    if (row.kind != RowKind::records) {
-        store(record + row.offset + static_cast<std::size_t>(index) * row.width, row.width,
-              widened);
-    }
-    ++cursor.at;
-    return true;
-}
-
-// Reads the lines of rows into record; true when all were there. rows_read
-// counts the rows read in full.
-bool read_rows(Cursor &cursor, std::span<const FieldRow> rows, unsigned char *record,
-               std::uint32_t &rows_read)
-{
-    for (const FieldRow &row : rows) {
-        switch (row.kind) {
-        case RowKind::value:
-        case RowKind::station:
-            if (!read_line(cursor, row, 0, record)) {
-                return false;
-            }
-            break;
-        case RowKind::array:
-            for (std::uint32_t i = 0; i < row.count; ++i) {
-                if (!read_line(cursor, row, i, record)) {
-                    return false;
-                }
-            }
-            break;
-        case RowKind::records:
-            for (std::uint32_t i = 0; i < row.count; ++i) {
-                if (!read_line(cursor, row, i, record)) {
-                    return false;
-                }
-                std::uint32_t inner = 0;
-                if (!read_rows(cursor, row.element->rows,
-                               record + row.offset + static_cast<std::size_t>(i) * row.width,
-                               inner)) {
-                    return false;
-                }
-            }
+    const std::size_t start = at;
+    match.lines = 0;
+    match.ended = false;
+    match.complete = false;
+    match.started = false;
+    Line line{};
+    bool broke = false;
+    while (lines.next(line)) {
+        const LogLine *text = at < end ? window.at(at) : nullptr;
+        const Fit fit =
+            text != nullptr && !text->overlong ? fit_line(line, text->text, record) : Fit::none;
+        if (at == start && fit != Fit::none) {
+            match.started = true;
+        }
+        if (fit != Fit::good) {
+            broke = true;
             break;
         }
-        ++rows_read;
+        rows.read(line);
+        ++at;
     }
-    return true;
+    match.lines = static_cast<std::uint32_t>(at - start);
+    match.ended = !broke;
+    match.complete = match.ended && match.first_line == 0;
+    rows.set(broke ? &line : nullptr, match);
 }
 
-void read_envelope(Cursor &cursor, TypeMatch &match, unsigned char *record)
+// The literal text a line's format begins with: up to its first
+// conversion, or for a line that says its text in UTF-8 too, up to the
+// parenthesis before that text.
+std::string_view literal_prefix(const Line &line)
 {
-    const std::span<const FieldRow> head = match.type->rows;
-    if (!read_line(cursor, head[0], 0, record)) {
-        return;
-    }
-    match.rows = 1;
-    // The data type read so far decides the caption and the carried record.
-    const Envelope envelope = envelope_of(record);
-    const LogLine *caption = cursor.line();
-    if (caption == nullptr || !is_caption(caption->text, envelope.caption)) {
-        return;
-    }
-    ++cursor.at;
-    if (!read_line(cursor, head[1], 0, record)) {
-        return;
-    }
-    match.rows = 2;
-    match.complete = envelope.carried == nullptr ||
-                     read_rows(cursor, envelope.carried->rows, record + offsetof(V_READ, read_data),
-                               match.carried_rows);
+    const std::string_view format = line.format;
+    const std::size_t end = line.utf8.empty() ? format.find('%') : format.find('(');
+    return format.substr(0, end == std::string_view::npos ? format.size() : end);
 }
 
-// The TDR grid: each line four entries of the array row, numbered from 1.
-void read_tdr(Cursor &cursor, TypeMatch &match, unsigned char *record)
+// The lines the record of type takes, zero bytes in it.
+std::size_t line_count(const RecordDescriptor &type)
 {
-    const FieldRow &row = match.type->rows[0];
-    for (std::uint32_t l = 0; l < kTdrLines; ++l) {
-        const LogLine *line = cursor.line();
-        if (line == nullptr) {
-            return;
-        }
-        std::int64_t v[3 * kTdrColumns] = {};
-        const Scanned scanned = scan_format(QAX_TDR_LINE_FORMAT, line->text, v, std::size(v));
-        if (scanned.fit == Fit::none) {
-            return;
-        }
-        cursor.started = true;
-        std::uint32_t value[kTdrColumns] = {};
-        bool fits = scanned.fit == Fit::good;
-        for (std::uint32_t c = 0; c < kTdrColumns && fits; ++c) {
-            fits = fits_member(row, v[3 * c + 1]);
-            value[c] = static_cast<std::uint32_t>(v[3 * c + 1]);
-        }
-        char text[128];
-        const auto number = [l](std::uint32_t c) {
-            return static_cast<int>(l + c * kTdrLines + 1);
-        };
-        if (!fits ||
-            !same_line(text,
-                       qax_snprintf(text, sizeof text, QAX_TDR_LINE_FORMAT, number(0), value[0],
-                                    value[0], number(1), value[1], value[1], number(2), value[2],
-                                    value[2], number(3), value[3], value[3]),
-                       line->text, true)) {
-            return;
-        }
-        for (std::uint32_t c = 0; c < kTdrColumns; ++c) {
-            store(record + row.offset + std::size_t{l + c * kTdrLines} * row.width, row.width,
-                  value[c]);
-        }
-        ++cursor.at;
+    std::vector<unsigned char> zero(type.size);
+    LineCursor lines(type, zero.data());
+    Line line{};
+    std::size_t count = 0;
+    while (lines.next(line)) {
+        ++count;
     }
-    match.rows = 1;
-    match.complete = true;
-}
-
-// The number of lines the field lines of rows take.
-std::size_t line_count(std::span<const FieldRow> rows)
-{
-    std::size_t lines = 0;
-    for (const FieldRow &row : rows) {
-        lines += row.kind == RowKind::records ? row.count * (1 + line_count(row.element->rows))
-                                              : row.count;
-    }
-    return lines;
+    return count;
 }
 
 } // namespace
@@ -199,49 +248,91 @@ std::size_t line_count(std::span<const FieldRow> rows)
 void read_record(LineWindow &window, std::size_t start, std::size_t end, TypeMatch &match,
                  unsigned char *record)
 {
-    Cursor cursor(window, start, end);
-    match.lines = 0;
-    match.complete = false;
-    match.rows = 0;
-    match.carried_rows = 0;
     std::memset(record, 0, match.type->size);
-    if (match.type == &v_read_descriptor) {
-        read_envelope(cursor, match, record);
-    } else if (match.type == &qax_v_tdr_descriptor) {
-        read_tdr(cursor, match, record);
-    } else {
-        match.complete = read_rows(cursor, match.type->rows, record, match.rows);
+    match.first_line = 0;
+    match.row_from = 0;
+    read_lines(window, start, end, LineCursor(*match.type, record), RowsRead(*match.type, record),
+               match, record);
+}
+
+std::vector<LineStart> line_starts(const RecordDescriptor &type, unsigned char *record)
+{
+    std::memset(record, 0, type.size);
+    std::vector<LineStart> starts;
+    LineCursor lines(type, record);
+    RowsRead rows(type, record);
+    Line line{};
+    for (std::uint32_t k = 0;; ++k) {
+        const LineCursor before = lines;
+        if (!lines.next(line)) {
+            break;
+        }
+        if (k > 0) {
+            LineStart start{before, rows.seen(), k, 0, literal_prefix(line)};
+            const std::size_t top = rows.seen().top;
+            const std::size_t r =
+                line.row != nullptr ? index_of(line.row, type.rows) : type.rows.size();
+            if (r < type.rows.size()) {
+                start.row_from = static_cast<std::uint32_t>(line.index == 0 ? r : r + 1);
+            } else {
+                start.row_from = static_cast<std::uint32_t>(top == RowsSeen::kNone ? 0 : top + 1);
+            }
+            starts.push_back(start);
+        }
+        rows.read(line);
     }
-    match.lines = cursor.read();
-    match.started = cursor.started;
+    return starts;
+}
+
+void read_record_from(LineWindow &window, std::size_t at, std::size_t end, const LineStart &start,
+                      TypeMatch &match, unsigned char *record)
+{
+    std::memset(record, 0, match.type->size);
+    match.first_line = start.line;
+    match.row_from = start.row_from;
+    read_lines(window, at, end, start.cursor, RowsRead(*match.type, record, start.seen), match,
+               record);
+    match.rows = std::max(match.rows, match.row_from);
 }
 
 std::size_t longest_record_lines()
 {
-    std::size_t longest = kTdrLines;
+    // A carrier's lines: its own, and those of the longest record it may carry.
+    std::size_t longest = 0;
     for (const RecordDescriptor *type : record_types()) {
-        longest = std::max(longest, line_count(type->rows));
+        longest = std::max(longest, line_count(*type));
     }
-    // An envelope: its head of three lines, then the record it carries.
-    return longest + 3;
+    std::size_t most = longest;
+    for (const RecordDescriptor *type : record_types()) {
+        Carried carried{};
+        std::vector<unsigned char> zero(type->size);
+        if (carried_by(*type, zero.data(), carried)) {
+            most = std::max(most, line_count(*type) + longest);
+        }
+    }
+    return most;
 }
 
-bool is_caption(std::string_view line, const ReadCaption &caption)
+bool is_line_text(std::string_view text, const Line &line)
 {
-    std::string_view written = caption.line;
+    std::string_view written = line.format;
     if (!written.empty() && written.back() == '\n') {
         written.remove_suffix(1);
     }
-    if (line == written) {
+    if (text == written) {
         return true;
     }
+    // The UTF-8 form: the same text around the parentheses.
     const std::size_t open = written.find('(');
-    if (open == std::string_view::npos || line.size() != open + 1 + caption.utf8.size() + 1) {
+    const std::size_t close = written.rfind(')');
+    if (line.utf8.empty() || open == std::string_view::npos || close < open) {
         return false;
     }
-    return line.substr(0, open + 1) == written.substr(0, open + 1) &&
-           line.substr(open + 1, caption.utf8.size()) == caption.utf8 &&
-           line.back() == written.back();
+    const std::string_view before = written.substr(0, open + 1);
+    const std::string_view after = written.substr(close);
+    return text.size() == before.size() + line.utf8.size() + after.size() &&
+           text.starts_with(before) && text.ends_with(after) &&
+           text.substr(before.size(), line.utf8.size()) == line.utf8;
 }
 
 } // namespace qax

@@ -1,18 +1,21 @@
-// The record block reader of the log scanner: reads the lines one record
-// type's printer writes, from a line of the window on, back into a record.
-// Each line is read through its row's format and checked by printing the
-// value again, so that only a line the printer can write matches.
+// The record block reader of the log scanner: reads the lines of one record
+// type (its descriptor's line model: line k's format and the slots of its
+// arguments), from a line of the window on, back into a record. Line k of
+// the text is taken apart along line k's format, its numbers stored in
+// their slots, and accepted only when printing line k again gives the very
+// same text, so that only a line the printer can write matches.
 #ifndef QAXDBG_INPUT_RECORD_BLOCK_HPP
 #define QAXDBG_INPUT_RECORD_BLOCK_HPP
 
 #include "input/line_window.hpp"
 #include "output/fields.hpp"
-#include "records/envelope.hpp"
+#include "output/lines.hpp"
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace qax {
 
@@ -22,14 +25,19 @@ struct TypeMatch {
     // The record read back, type->size bytes; members not read are zero.
     std::span<const unsigned char> bytes;
     std::uint32_t lines = 0; // lines read, before the break of a partial match
-    bool complete = false;
+    bool ended = false;      // read on to the record's last line
+    bool complete = false;   // ended, and began at the record's first line
     // The first line is of the type's layout (even if its values are bad).
     bool started = false;
-    // Rows of the type read in full, in the order of its layout. For an
-    // envelope: its two head rows; the caption counts as read with the
-    // reserved row.
+    // The record's line the match began at: 0, or k > 0 of a headless match
+    // (the lines before are missing or damaged).
+    std::uint32_t first_line = 0;
+    // Rows of the type read in full: from row_from up to rows, in the order
+    // of its lines (a line of the record's own layout between two rows
+    // counts with the later one).
+    std::uint32_t row_from = 0;
     std::uint32_t rows = 0;
-    // An envelope's carried record: the rows of it read in full.
+    // The record it carries, if its type carries one: the rows read in full.
     std::uint32_t carried_rows = 0;
 };
 
@@ -41,12 +49,41 @@ inline constexpr std::size_t kToTheEnd = SIZE_MAX;
 void read_record(LineWindow &window, std::size_t start, std::size_t end, TypeMatch &match,
                  unsigned char *record);
 
+// The rows of a record whose lines have been seen, as a reader goes.
+struct RowsSeen {
+    static constexpr std::size_t kNone = SIZE_MAX;
+    std::size_t top = kNone; // the last row of the type a line was read of
+    std::size_t carried = 0; // the same of the record it carries
+    bool in_carried = false; // the last such line was of the carried record
+};
+
+// Line k > 0 of a type, ready to be read: the cursor at it (over a record of
+// zero bytes given to line_starts) and the rows of the lines before it.
+struct LineStart {
+    LineCursor cursor;
+    RowsSeen seen;
+    std::uint32_t line = 0;
+    std::uint32_t row_from = 0; // the first row with no line before line k
+    std::string_view prefix;    // the literal text the line begins with
+};
+
+// The starts of every line of type but the first, their cursors over record
+// (type.size zero bytes, where read_record_from will read).
+std::vector<LineStart> line_starts(const RecordDescriptor &type, unsigned char *record);
+
+// Reads match.type from window line at on, before line end, from start's
+// line of it, into the record start's cursor reads (zeroed first), and sets
+// match.
+void read_record_from(LineWindow &window, std::size_t at, std::size_t end, const LineStart &start,
+                      TypeMatch &match, unsigned char *record);
+
 // The most lines a record of the catalog takes.
 std::size_t longest_record_lines();
 
-// True when line (without its line end) is caption's line as written, in
-// code page 932, or converted to UTF-8: the same text around the parentheses.
-bool is_caption(std::string_view line, const ReadCaption &caption);
+// True when text (a line without its line end) is line as it is written
+// or, for a line that says its text in UTF-8 too (an envelope's caption,
+// written in code page 932), that text between the same parentheses.
+bool is_line_text(std::string_view text, const Line &line);
 
 } // namespace qax
 

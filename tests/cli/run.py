@@ -490,7 +490,8 @@ def cases():
         case("scan of an empty type name", ["scan", "--type", "", "-"], None,
              "qaxdbg: unknown block type '' (dump, time, COAUTHINFO or a record type: "
              "'qaxdbg types')\n", 2),
-        case("scan of an empty log", ["scan"]),
+        case("scan of an empty log", ["scan"], None,
+             "qaxdbg: (standard input): no block found\n", 1),
         case("print --help states --hex's line limit and dump rules", ["print", "--help"],
              re.compile(rb"(?s).*\n--hex: a line gives at most 1 MiB of bytes\. Dump lines are "
                         rb"exactly those of qaxdbg dump\n\(upper-case digits\), each line's "
@@ -766,7 +767,7 @@ def run_scan():
                for o in got]
     check(summary == [(2, "V_FRAME", None, None, None), (17, "dump", None, None, None),
                       (19, "V_FRAME", None, True, 25), (25, "time", None, None, None),
-                      (26, "V_DEFSC", ["V_DEFRSC"], None, None),
+                      (26, "V_DEFSC", None, None, None),
                       (28, "V_VTC", ["V_VTCREG"], None, None)],
           "scan of a mixed log: %r" % summary)
     check(got[1]["address"] == "00000000" and got[1]["bytes"] == sample("V_ERR.bin")[:20].hex(),
@@ -799,11 +800,12 @@ def run_scan():
           "not go on with it\n", "scan --binary of a cut frame: exit %d, %r" % (code, err))
     # A line passed over is listed as it is, NUL bytes and all.
     code, out, err = run(["scan", "--verbose"], b"a\0b\n\0\n")
-    check(code == 0 and out == b"" and err == "qaxdbg: (standard input):1: passed over: a\0b\n"
-          "qaxdbg: (standard input):2: passed over: \0\n",
+    check(code == 1 and out == b"" and err == "qaxdbg: (standard input):1: passed over: a\0b\n"
+          "qaxdbg: (standard input):2: passed over: \0\n"
+          "qaxdbg: (standard input): no block found\n",
           "scan --verbose of lines with NUL bytes: exit %d, %r" % (code, err))
     # A V_WRTSC cut after three lines: its first line is a whole V_DEFRSC,
-    # which wins; asked for by type, the V_WRTSC is there, cut short.
+    # but the cut V_WRTSC explains more lines and is the block.
     wrtsc = (b"bno             : 0x00000005(5)\noffset          : 0x0000002A(42)\n"
              b"wsize           : 0x0000004F(79)\n")
     for argv, want_out, want_err in [
@@ -811,11 +813,76 @@ def run_scan():
              b'"wsize":79},"partial":true,"broke":4}\n', ""),
             (["--type", "V_WRTSC", "--binary"], b"", "qaxdbg: (standard input):1: V_WRTSC cut "
              "short: line 4 does not go on with it\n"),
-            (["--type", "V_DEFRSC", "--binary"], struct.pack("<i", 5), "qaxdbg: (standard "
-             "input):1: a V_WRTSC cut short at line 4 begins here too\n")]:
+            (["--type", "V_DEFRSC", "--binary"], b"",
+             "qaxdbg: (standard input): no block found\n")]:
         code, out, err = run(["scan"] + argv, wrtsc)
         check(code == 1 and out == want_out and err == want_err,
               "scan %s of a cut V_WRTSC: exit %d, %r, %r" % (" ".join(argv), code, out, err))
+
+    # Damaged logs: every line of a block is read back whole or reported (a
+    # partial block, exit 1); nothing is invented. Whole JSON lines compared.
+    def record(t, count=1):
+        return run(["print", t, t + ".bin", "--count", str(count)])[1].split(b"\n", 1)[1]
+
+    def without_heads(text):
+        return b"".join(line for line in text.splitlines(True) if not line.startswith(b"# "))
+
+    vtime, rdrsc, sinf = record("V_TIME"), record("V_RDRSC"), record("V_SINF")
+    wrtsc, vtc = without_heads(run(["print", "V_WRTSC", "V_WRTSC.bin"])[1]), record("V_VTC")
+    dump = run(["dump", "V_ERR.bin"])[1]
+    vtimers = without_heads(run(["print", "VTIMER", "VTIMER.bin"])[1])
+    first, rest = vtime.split(b"\n", 1)
+    vtime_json = b'{"line":1,"type":"V_TIME","fields":{"sec":5,"msec":42,"master_stn":79}}\n'
+    headless_vtime = (b'{"line":2,"type":"V_TIME","fields":{"msec":42,"master_stn":79},'
+                      b'"partial":true,"broke":2,"headless":true,"first_row":1}\n')
+    for what, log, argv, want_out, want_err, want_code in [
+            ("a UTF-8 byte-order mark before the log", b"\xef\xbb\xbf" + vtime, [], vtime_json,
+             "", 0),
+            ("a space before a record's first line", b" " + vtime, [], headless_vtime, "", 1),
+            ("a space after it", first + b" \n" + rest, [], headless_vtime, "", 1),
+            ("a space after a time on a record's first line",
+             b"2024/03/15 Fri 09:07:05 " + vtime, [],
+             b'{"line":1,"type":"time","layout":"date and time","fields":{"wYear":2024,'
+             b'"wMonth":3,"wDayOfWeek":5,"wDay":15,"wHour":9,"wMinute":7,"wSecond":5}}\n'
+             + headless_vtime, "", 1),
+            ("a byte-order mark inside the log", vtime + b"\xef\xbb\xbf" + vtime, [],
+             vtime_json + headless_vtime.replace(b'"line":2', b'"line":5').replace(
+                 b'"broke":2', b'"broke":5'), "", 1),
+            ("V_RDRSC with a damaged first line: no whole V_DEFRSC", b"x" + rdrsc,
+             ["--type", "V_DEFRSC", "--binary"], b"",
+             "qaxdbg: (standard input): no block found\n", 1),
+            ("V_WRTSC records hold no V_DEFRSC", wrtsc, ["--type", "V_DEFRSC", "--binary"], b"",
+             "qaxdbg: (standard input): no block found\n", 1),
+            ("V_SINF with a damaged head holds no VTIMER", b" " + sinf,
+             ["--type", "VTIMER", "--binary"], b"", "qaxdbg: (standard input): no block found\n",
+             1),
+            ("VTIMER records printed on their own stay whole", vtimers,
+             ["--type", "VTIMER", "--binary"], sample("VTIMER.bin"), "", 0),
+            ("V_VTC reads as V_VTCREG too", vtc, [],
+             b'{"line":1,"type":"V_VTC","fields":{"flag":5,"dummy":42},"also":["V_VTCREG"]}\n',
+             "", 0),
+            ("asked for as V_VTCREG, the other is V_VTC", vtc, ["--type", "V_VTCREG"],
+             b'{"line":1,"type":"V_VTCREG","fields":{"flag":5,"dummy":42},"also":["V_VTC"]}\n',
+             "", 0),
+            ("a dump line with a damaged character", dump.replace(b"FFFF FFFF FFFF", b"FFFF FGFF FFFF", 1),
+             [],
+             b'{"line":1,"type":"dump","address":"00000000",'
+             b'"bytes":"05002a004f00000074009900be000000","partial":true,"broke":2}\n'
+             b'{"line":3,"type":"dump","address":"00000020",'
+             b'"bytes":"00800080000000800080008000000080"}\n', "", 1),
+            ("a dump line missing", dump[:dump.index(b"\n") + 1] + dump[dump.index(b"00000020"):],
+             [],
+             b'{"line":1,"type":"dump","address":"00000000",'
+             b'"bytes":"05002a004f00000074009900be000000","partial":true,"broke":2}\n'
+             b'{"line":2,"type":"dump","address":"00000020",'
+             b'"bytes":"00800080000000800080008000000080"}\n', "", 1),
+            ("nothing found", b"hello\n", [], b"", "qaxdbg: (standard input): no block found\n",
+             1),
+            ("no block of the type asked for", vtime, ["--type", "V_FRAME"], b"",
+             "qaxdbg: (standard input): no block found\n", 1)]:
+        code, out, err = run(["scan"] + argv, log)
+        check((code, out, err) == (want_code, want_out, want_err),
+              "scan %s of %s: exit %d, %r, %r" % (" ".join(argv), what, code, out, err))
 
 
 # ---------------------------------------------------------------- dump

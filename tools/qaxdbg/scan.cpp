@@ -58,13 +58,6 @@ const qax::TypeMatch *selected(const Selection &selection, const qax::LogBlock &
     return nullptr;
 }
 
-// The longer match cut short beside a record block, if it has one.
-const qax::TypeMatch *cut_of(const qax::LogBlock &block)
-{
-    const auto *record = std::get_if<qax::RecordBlock>(&block.content);
-    return record != nullptr ? record->cut : nullptr;
-}
-
 bool wanted(const Selection &selection, const qax::LogBlock &block)
 {
     if (std::holds_alternative<qax::DumpBlock>(block.content)) {
@@ -80,9 +73,10 @@ bool wanted(const Selection &selection, const qax::LogBlock &block)
 }
 
 // The rows of a record that a partial match read in full.
-qax::RecordDescriptor rows_read(const qax::RecordDescriptor &type, std::uint32_t rows)
+qax::RecordDescriptor rows_read(const qax::RecordDescriptor &type, std::uint32_t from,
+                                std::uint32_t rows)
 {
-    return {type.name, type.size, type.rows.first(rows), {}};
+    return {type.name, type.size, type.rows.subspan(from, rows > from ? rows - from : 0), {}};
 }
 
 // "line":..,"type":.. of a block, as the first members of json's object.
@@ -93,10 +87,10 @@ void write_head(JsonWriter &json, const qax::LogBlock &block, std::string_view t
 }
 
 // "fields" of the rows of record that a partial match read in full.
-void write_fields_read(JsonWriter &json, const qax::RecordDescriptor &type, std::uint32_t rows,
-                       const void *record)
+void write_fields_read(JsonWriter &json, const qax::RecordDescriptor &type, std::uint32_t from,
+                       std::uint32_t rows, const void *record)
 {
-    RecordJson(rows_read(type, rows))
+    RecordJson(rows_read(type, from, rows))
         .write_fields(json, static_cast<const unsigned char *>(record));
 }
 
@@ -131,8 +125,7 @@ void write_coauthinfo(JsonWriter &json, const qax::LogBlock &block,
     write_head(json, block, kCoauthinfoType);
     json.key("fields").begin_object();
     for (std::size_t k = 0; k < block.lines; ++k) {
-        json.key(qax::coauthinfo_member(k))
-            .number(std::uint64_t{qax::coauthinfo_value(coauthinfo.members, k)});
+        json.key(qax::coauthinfo_member(k)).number(coauthinfo.values[k]);
     }
     json.end_object();
     if (block.lines > qax::kCoauthinfoPrincipalLine) {
@@ -181,11 +174,10 @@ class BlockJson {
             json.key("partial").boolean(true);
             json.key("broke").number(block.broke);
         }
-        if (const qax::TypeMatch *cut = cut_of(block)) {
-            json.key("cut").begin_object();
-            json.key("type").string(cut->type->name);
-            json.key("broke").number(block.line + cut->lines);
-            json.end_object();
+        if (const qax::TypeMatch *match = selected(selection_, block);
+            match != nullptr && match->first_line > 0) {
+            json.key("headless").boolean(true);
+            json.key("first_row").number(std::uint64_t{match->first_line});
         }
         json.end_object();
     }
@@ -205,7 +197,7 @@ class BlockJson {
             record_json.write_fields(json, bytes);
         } else {
             write_head(json, block, type.name);
-            write_fields_read(json, type, match.rows, bytes);
+            write_fields_read(json, type, match.row_from, match.rows, bytes);
             // A carrier cut short inside the record it carries.
             qax::Carried carried{};
             if (match.rows == type.rows.size() && qax::carried_by(type, bytes, carried)) {
@@ -213,16 +205,23 @@ class BlockJson {
                 if (carried.type != nullptr) {
                     json.key("record").begin_object();
                     json.key("type").string(carried.type->name);
-                    write_fields_read(json, *carried.type, match.carried_rows,
+                    write_fields_read(json, *carried.type, 0, match.carried_rows,
                                       bytes + carried.offset);
                     json.end_object();
                 }
             }
         }
+        // The other types that read the same lines completely: beside the
+        // block's own, or, where --type chose one of them, the others.
         if (!record.also.empty()) {
             json.key("also").begin_array();
+            if (record.match != &match) {
+                json.string(record.match->type->name);
+            }
             for (const qax::TypeMatch *other : record.also) {
-                json.string(other->type->name);
+                if (other != &match) {
+                    json.string(other->type->name);
+                }
             }
             json.end_array();
         }
@@ -242,23 +241,6 @@ void write_binary(const qax::LogBlock &block, const Selection &selection)
         std::fwrite(match->bytes.data(), 1, match->bytes.size(), stdout);
     }
     // A COAUTHINFO is refused before the scan: its pointers mean nothing here.
-}
-
-// The block as --type sees it: where the selected type is the longer match
-// cut short beside a complete block of another type (a V_WRTSC cut after its
-// third line, whose first line is a whole V_DEFRSC), that type's own block,
-// cut short; else the block itself.
-qax::LogBlock as_selected(const Selection &selection, const qax::LogBlock &block)
-{
-    const qax::TypeMatch *cut = cut_of(block);
-    if (selection.all || cut == nullptr || cut->type != selection.record) {
-        return block;
-    }
-    qax::LogBlock own = block;
-    own.content = qax::RecordBlock{cut, {}, nullptr};
-    own.lines = cut->lines;
-    own.broke = block.line + cut->lines;
-    return own;
 }
 
 void report_passed_over(void *context, std::uint64_t line, std::string_view text)
@@ -303,30 +285,33 @@ int run_scan(const ScanOptions &options)
         scanner.on_passed_over(&report_passed_over, &input);
     }
     bool cut = false;
+    bool found = false;
     BlockJson json(selection);
     std::string line;
     qax::LogBlock scanned;
     while (scanner.next(scanned)) {
-        const qax::LogBlock block = as_selected(selection, scanned);
+        const qax::LogBlock &block = scanned;
         if (!wanted(selection, block)) {
             continue;
         }
-        if (block.partial() || cut_of(block) != nullptr) {
+        found = true;
+        if (block.partial()) {
             cut = true;
         }
         if (!options.binary) {
             json.write(line, block);
             std::fwrite(line.data(), 1, line.size(), stdout);
             std::fputc('\n', stdout);
+        } else if (const qax::TypeMatch *match = selected(selection, block);
+                   match != nullptr && match->first_line > 0) {
+            message("%s:%" PRIu64
+                    ": %s without its first lines: the block begins at its line %" PRIu32,
+                    input.name(), block.line, match->type->name, match->first_line);
         } else if (block.partial()) {
             message("%s:%" PRIu64 ": %s cut short: line %" PRIu64 " does not go on with it",
                     input.name(), block.line, options.type->c_str(), block.broke);
         } else {
             write_binary(block, selection);
-        }
-        if (const qax::TypeMatch *longer = cut_of(block); options.binary && longer != nullptr) {
-            message("%s:%" PRIu64 ": a %s cut short at line %" PRIu64 " begins here too",
-                    input.name(), block.line, longer->type->name, block.line + longer->lines);
         }
         if (output_failed()) {
             return kBadData;
@@ -340,6 +325,10 @@ int run_scan(const ScanOptions &options)
         } else {
             message("%s: read error: %s", input.name(), std::strerror(file.error()));
         }
+        return kBadData;
+    }
+    if (!found) {
+        message("%s: no block found", input.name());
         return kBadData;
     }
     return cut ? kBadData : kSuccess;
@@ -362,11 +351,12 @@ Command add_scan(CLI::App &app)
     scan->add_flag("--verbose", options->verbose,
                    "List the lines passed over, with their numbers, on standard error");
     scan->footer("One JSON line per block: line, type, fields (as 'print --format json'),\n"
-                 "also (other types that match), partial and broke (a block cut short;\n"
-                 "the exit status is then 1), cut (a longer match of another type that\n"
-                 "was cut short; exit status 1). Dumps: address and bytes in hex, 4096 bytes\n"
-                 "at most a line. Times: layout and the members shown. COAUTHINFO:\n"
-                 "the members and principal_name.\n"
+                 "also (other types that read the same lines completely), partial and\n"
+                 "broke (a block cut short; the exit status is then 1), headless and\n"
+                 "first_row (a record whose first lines are missing or damaged, from its\n"
+                 "line first_row on). Dumps: address and bytes in hex, in pieces cut at\n"
+                 "multiples of 4096. Times: layout and the members shown. COAUTHINFO:\n"
+                 "the members and principal_name. No block found: exit status 1.\n"
                  "\n"
                  "Examples:\n"
                  "  qaxdbg scan app.log\n"
