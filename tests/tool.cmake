@@ -4,11 +4,9 @@
 if(TARGET qaxdbg_tool_parts AND NOT WIN32)
   add_executable(qaxdbg_tool_tests
     tool/dump_blocks_test.cpp
-    tool/json_writer_test.cpp
-    support/record_json.cpp)
-  find_package(nlohmann_json 3 CONFIG REQUIRED)
+    tool/json_writer_test.cpp)
   target_link_libraries(qaxdbg_tool_tests PRIVATE qaxdbg_tool_parts qaxdbg_api
-                                                  qaxdbg_test_support GTest::gtest_main
-                                                  nlohmann_json::nlohmann_json qaxdbg_warnings)
+                                                  qaxdbg_test_support qaxdbg_record_json
+                                                  GTest::gtest_main qaxdbg_warnings)
   gtest_discover_tests(qaxdbg_tool_tests ${discovery} PROPERTIES TIMEOUT 120)
 endif()

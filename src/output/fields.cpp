@@ -11,8 +11,11 @@ namespace qax {
 namespace {
 
 // The line of element index of row whose member holds value, its member
-// slots at offset.
-void row_line(const FieldRow &row, std::uint32_t index, std::uint32_t value, std::uint32_t offset,
+// slots at offset. Inlined into the cursor: it makes every field line.
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline void row_line(const FieldRow &row, std::uint32_t index, std::uint32_t value, std::uint32_t offset,
               Line &line)
 {
     line.format = row.format;
