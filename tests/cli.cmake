@@ -20,8 +20,9 @@ if(TARGET qaxdbg)
     set(wine --wine ${CMAKE_CROSSCOMPILING_EMULATOR})
     list(APPEND groups windows)
   else()
-    # Threads decode records on Linux only.
-    list(APPEND groups jobs samples readme)
+    # Threads decode records on Linux only; the meter is tested on a Linux
+    # pseudo-terminal.
+    list(APPEND groups jobs samples readme progress)
   endif()
   foreach(group IN LISTS groups)
     add_test(NAME cli.${group}

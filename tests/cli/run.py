@@ -16,6 +16,7 @@ Groups:
     exports   qaxdbg print writes what the library's exported printers write
     jobs      print with several threads writes what one thread writes
     pager     paging on a terminal: the prompt, Enter and q (pseudo-terminal)
+    progress  the progress meter on standard error (pseudo-terminal)
     captions  --encoding: envelope captions in UTF-8 or code page 932, on a
               pipe and on a terminal with and without a UTF-8 locale
     scan      logs read back: print | scan --binary | print gives the same text
@@ -1356,10 +1357,140 @@ def run_readme():
           + indented.decode())
 
 
+# ---------------------------------------------------------------- progress
+
+# One drawing of the meter: bytes, the size and percent when known, the rate,
+# the time left, blanks over a longer drawing before it.
+METER = re.compile(rb"\rqaxdbg: [0-9.]+ [KMGT]?i?B( of [0-9.]+ [KMGT]?i?B \([0-9]+%\))?"
+                   rb", [0-9.]+ [KMGT]?i?B/s(, [0-9:]+ left)? *")
+
+
+def with_terminal_error(argv, stdin=subprocess.DEVNULL, terminal_output=False):
+    """Runs argv with standard error (and with terminal_output standard
+    output too) on a pseudo-terminal, else standard output in a file; returns
+    (exit code, standard output, what the terminal got)."""
+    master, slave = os.openpty()
+    with tempfile.TemporaryFile() as out:
+        done = subprocess.Popen(argv, stdin=stdin, stdout=slave if terminal_output else out,
+                                stderr=slave, cwd=examples())
+        os.close(slave)
+        screen = b""
+        while True:
+            try:
+                chunk = os.read(master, 65536)
+            except OSError:  # the other side closed
+                break
+            if not chunk:
+                break
+            screen += chunk
+        os.close(master)
+        code = done.wait(timeout=120)
+        out.seek(0)
+        return code, out.read(), screen
+
+
+def meters(screen, ending=b""):
+    """The meter's drawings that screen holds, if it is nothing but drawings,
+    each blanked before what follows (ending) and at the end."""
+    drawings = []
+    at = 0
+    while at < len(screen):
+        found = METER.match(screen, at)
+        if found is None:
+            break
+        drawings.append(found.group(0))
+        at = found.end()
+    rest = screen[at:]
+    blank = b"\r" + b" " * (max(len(d) for d in drawings) - 1 if drawings else 0) + b"\r"
+    return drawings if drawings and rest == blank + ending else None
+
+
+def run_progress():
+    """--progress: a meter on standard error, drawn as the input is read
+    (--progress-interval 0: at every look at the clock) and blanked at the
+    end and before a message; never on standard output, never when standard
+    output is a terminal, never with --no-progress."""
+    if not pseudo_terminal("progress"):
+        return
+    if not sys.platform.startswith("linux"):
+        print("progress: needs a pseudo-terminal (Linux only); skipped")
+        return
+    rng = random.Random(23)
+    tool = [ARGS.qaxdbg]
+    now = ["--progress-interval", "0"]
+    with tempfile.TemporaryDirectory() as work:
+        data = rng.randbytes(300_000)
+        path = os.path.join(work, "data.bin")
+        with open(path, "wb") as f:
+            f.write(data)
+        _, dumped, _ = run(["dump", path])
+        _, printed, _ = run(["print", "V_ERR", path])
+        _, log, _ = run(["print", "V_FRAME", path, "-n", "2000"])
+        logpath = os.path.join(work, "app.log")
+        with open(logpath, "wb") as f:
+            f.write(log)
+        _, scanned, _ = run(["scan", logpath])
+        # Standard error a terminal, standard output a file: on by itself,
+        # over the size of a file, without it from a pipe.
+        for argv, want, known in ((["dump", path], dumped, True),
+                                  (["print", "V_ERR", path], printed, True),
+                                  (["print", "V_ERR", path, "-j", "3"], printed, True),
+                                  (["scan", logpath], scanned, True),
+                                  (["dump", "-"], dumped, False)):
+            if argv[-1] == "-":
+                code, out, screen = pipe_terminal_error(tool + argv + now, data)
+            else:
+                code, out, screen = with_terminal_error(tool + argv + now)
+            drawn = meters(screen)
+            check(code == 0 and out == want and drawn is not None
+                  and all((b" of " in d) == known for d in drawn),
+                  "progress: qaxdbg %s: exit %d, %d bytes out (%d expected), standard error %r"
+                  % (" ".join(argv), code, len(out), len(want), screen[:200]))
+        # A message blanks the meter first.
+        cut = os.path.join(work, "cut.bin")
+        with open(cut, "wb") as f:
+            f.write(data[:299_990])
+        code, out, screen = with_terminal_error(tool + ["print", "V_ERR", cut] + now)
+        message = b"qaxdbg: %s: truncated V_ERR at offset 299984: expected 16 bytes, found 6\r\n" \
+            % cut.encode()
+        check(code == 1 and meters(screen, message) is not None,
+              "progress: a message after the meter: exit %d, standard error %r"
+              % (code, screen[-300:]))
+        # Off: --no-progress (the last of the two counts), and standard output
+        # a terminal, even with --progress.
+        for argv, terminal_output in ((["dump", path, "--no-progress"], False),
+                                      (["dump", path, "--progress", "--no-progress"], False),
+                                      (["dump", path, "--no-pager", "--progress"], True)):
+            code, out, screen = with_terminal_error(tool + argv + now,
+                                                    terminal_output=terminal_output)
+            want = dumped.replace(b"\n", b"\r\n") if terminal_output else b""
+            check(code == 0 and b"qaxdbg:" not in screen and screen == want,
+                  "progress: qaxdbg %s shows no meter: exit %d, %r"
+                  % (" ".join(argv), code, screen[:200]))
+        # Forced on with standard error a pipe.
+        code, out, err = run(["dump", path, "--progress"] + now)
+        check(code == 0 and out == dumped and meters(err.encode()) is not None,
+              "progress: --progress with standard error a pipe: exit %d, %r" % (code, err[:200]))
+
+
+def pipe_terminal_error(argv, data):
+    """with_terminal_error with data on standard input through a pipe."""
+    read_end, write_end = os.pipe()
+    writer = concurrent.futures.ThreadPoolExecutor(max_workers=1)
+    pending = writer.submit(lambda: (os.write(write_end, data), os.close(write_end)))
+    try:
+        return with_terminal_error(argv, stdin=read_end)
+    finally:
+        os.close(read_end)
+        pending.result()
+        writer.shutdown()
+
+
 GROUPS = {"commands": run_commands, "json": run_json, "dump": run_dump, "exports": run_exports,
           "jobs": run_jobs,
           "pager": run_pager, "captions": run_captions, "samples": run_samples,
-          "readme": run_readme, "scan": run_scan, "windows": run_windows}
+          "readme": run_readme, "scan": run_scan, "windows": run_windows,
+          "progress": run_progress}
 
 
 def main():

@@ -1,6 +1,7 @@
 #include "common.hpp"
 
 #include "host.hpp"
+#include "progress.hpp"
 
 #include <cerrno>
 #include <charconv>
@@ -14,6 +15,7 @@ namespace {
 
 void vmessage(std::string_view tail, const char *format, va_list args)
 {
+    hide_progress();     // the message takes the meter's line
     std::fflush(stdout); // what was written before the message stands before it
     std::fputs("qaxdbg: ", stderr);
     std::vfprintf(stderr, format, args);

@@ -8,6 +8,7 @@
 #include "dump_blocks.hpp"
 #include "host.hpp"
 #include "input/reader.hpp"
+#include "progress.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -25,6 +26,7 @@ struct DumpOptions {
     std::string length;
     std::string address;
     bool no_pager = false;
+    ProgressOptions progress;
 };
 
 // A multiple of 16, so that only the last chunk can end in a short line.
@@ -63,14 +65,21 @@ int run_dump(const DumpOptions &options)
         blocks.emplace(kChunk);
     }
 
+    // The bytes to be shown, when the input is a regular file.
+    std::optional<std::uint64_t> total = input.bytes_left();
+    if (total) {
+        total = std::min(*total > *skip ? *total - *skip : 0, remaining);
+    }
+    Progress progress(options.progress, total);
     qax::FileSource file(input.file());
     file.skip(*skip);
+    MeteredSource metered(file, progress);
     std::vector<unsigned char> chunk(kChunk);
     std::uint64_t offset = 0; // from the first byte shown
     while (remaining != 0 && !file.failed()) {
         const std::size_t want =
             static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, remaining));
-        const std::size_t got = file.read(chunk.data(), want);
+        const std::size_t got = metered.read(chunk.data(), want);
         if (got == 0) {
             break;
         }
@@ -131,6 +140,7 @@ Command add_dump(CLI::App &app)
         ->check(number_check(UINT32_MAX));
     dump->add_flag("--no-pager", options->no_pager,
                    "Never stop for a key (output that is not a terminal never pages)");
+    add_progress_options(*dump, options->progress);
     dump->footer(std::string("On a terminal the dump stops after every 16 lines with the library's "
                              "prompt:\n"
                              "Enter goes on, q ends. An input shorter than asked for is shown "

@@ -34,6 +34,12 @@ bool standard_output_is_terminal()
     return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
 }
 
+bool standard_error_is_terminal()
+{
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
 bool terminal_shows_utf8()
 {
     return standard_output_is_terminal() && GetConsoleOutputCP() == CP_UTF8;
@@ -293,6 +299,11 @@ void prepare_standard_streams()
 bool standard_output_is_terminal()
 {
     return isatty(STDOUT_FILENO) != 0;
+}
+
+bool standard_error_is_terminal()
+{
+    return isatty(STDERR_FILENO) != 0;
 }
 
 bool terminal_shows_utf8()

@@ -30,6 +30,9 @@ void prepare_standard_streams();
 // NUL), a tty on Linux.
 bool standard_output_is_terminal();
 
+// True when standard error is an interactive terminal, as above.
+bool standard_error_is_terminal();
+
 // True when standard output is a terminal that shows UTF-8: a console whose
 // output code page is UTF-8 on Windows; on Linux a tty in a UTF-8 locale.
 bool terminal_shows_utf8();

@@ -6,6 +6,7 @@
 #include "input/reader.hpp"
 #include "input/text_source.hpp"
 #include "print_output.hpp"
+#include "progress.hpp"
 #include "records/catalog.hpp"
 
 #include <algorithm>
@@ -29,6 +30,7 @@ struct PrintOptions {
     std::string encoding = "auto";
     std::string jobs = "0";          // 0: the default of default_jobs
     std::string chunk_records = "0"; // 0: default_chunk_records
+    ProgressOptions progress;
 };
 
 // Why the source stopped, in the words of a message.
@@ -67,13 +69,21 @@ int run_print(const PrintOptions &options)
     if (!skip) {
         return kBadUsage;
     }
+    // The bytes to be read, when the input is a regular file (with --hex,
+    // its text).
+    std::optional<std::uint64_t> total = input.bytes_left();
+    if (total && !options.hex) {
+        *total = *total > *skip ? *total - *skip : 0;
+    }
+    Progress progress(options.progress, total);
     qax::FileSource file(input.file());
+    MeteredSource metered(file, progress);
     // Hex text may come in UTF-16 (as Windows PowerShell writes it).
     std::unique_ptr<qax::TextSource> text;
     std::unique_ptr<qax::HexTextSource> hex;
-    qax::ByteSource *source = &file;
+    qax::ByteSource *source = &metered;
     if (options.hex) {
-        text = std::make_unique<qax::TextSource>(file);
+        text = std::make_unique<qax::TextSource>(metered);
         hex = std::make_unique<qax::HexTextSource>(*text);
         source = hex.get();
     }
@@ -173,6 +183,7 @@ Command add_print(CLI::App &app)
                      "1 MiB or more, else 1)")
         ->type_name("N")
         ->check(number_check(kMaxJobs));
+    add_progress_options(*print, options->progress);
     // Records per chunk of the threads, for tests of chunk edges.
     print->add_option("--chunk-records", options->chunk_records)
         ->group("")

@@ -7,6 +7,7 @@
 #include "input/log_scan.hpp"
 #include "input/text_source.hpp"
 #include "json_writer.hpp"
+#include "progress.hpp"
 
 #include <cinttypes>
 #include <cstring>
@@ -24,6 +25,7 @@ struct ScanOptions {
     std::optional<std::string> type; // none: every block
     bool binary = false;
     bool verbose = false;
+    ProgressOptions progress;
 };
 
 // The type names of blocks that are no records.
@@ -277,9 +279,11 @@ int run_scan(const ScanOptions &options)
     if (input.file() == nullptr) {
         return kBadData;
     }
+    Progress progress(options.progress, input.bytes_left());
     qax::FileSource file(input.file());
+    MeteredSource metered(file, progress);
     // A log may be UTF-16 (as Windows PowerShell writes with ">").
-    qax::TextSource text(file);
+    qax::TextSource text(metered);
     qax::LogScanner scanner(text);
     if (options.verbose) {
         scanner.on_passed_over(&report_passed_over, &input);
@@ -350,6 +354,7 @@ Command add_scan(CLI::App &app)
                    "With --type: write the blocks' bytes back to back, as binary records");
     scan->add_flag("--verbose", options->verbose,
                    "List the lines passed over, with their numbers, on standard error");
+    add_progress_options(*scan, options->progress);
     scan->footer("One JSON line per block: line, type, fields (as 'print --format json'),\n"
                  "also (other types that read the same lines completely), partial and\n"
                  "broke (a block cut short; the exit status is then 1), headless and\n"
