@@ -545,6 +545,52 @@ TEST(LogScan, CalendarTimesAtTheStartOfALine)
     EXPECT_EQ(got.blocks[2].time.wMilliseconds, 42);
 }
 
+// Every weekday's name, and a number past them, reads back.
+TEST(LogScan, EveryWeekdayOfADate)
+{
+    std::string log;
+    for (WORD day = 0; day <= 7; ++day) {
+        const SYSTEMTIME t{2024, 3, day, 15, 9, 7, 5, 0};
+        log += qaxtest::capture([&](std::FILE *out) { PrintSystemTime(out, &t); }) + "\n";
+    }
+    const Scan got = scan(log);
+    ASSERT_EQ(got.blocks.size(), 8U);
+    for (WORD day = 0; day <= 7; ++day) {
+        EXPECT_EQ(got.blocks[day].kind, Kind::time) << day;
+        EXPECT_EQ(got.blocks[day].time.wDayOfWeek, day);
+    }
+    EXPECT_TRUE(got.passed_over.empty());
+}
+
+// The longest line a block may hold is read with its CRLF; one more
+// character and it is passed over. A line behind two prompts is read.
+TEST(LogScan, TheLongestLineAndALineBehindTwoPrompts)
+{
+    const COAUTHINFO record{10, 0, nullptr, 6, 3, nullptr, 0};
+    std::string lines[qax::kCoauthinfoLines];
+    std::istringstream printed(
+        qaxtest::capture([&](std::FILE *out) { fPrint_COAUTHINFO(out, &record); }));
+    for (std::string &line : lines) {
+        std::getline(printed, line);
+        line += "\r\n";
+    }
+    const std::string head = std::string(qax::coauthinfo_label(2)) + "0x00001000(4096) \"";
+    for (const std::size_t length : {qax::kScanMaxLine, qax::kScanMaxLine + 1}) {
+        std::string log;
+        for (std::size_t k = 0; k < qax::kCoauthinfoLines; ++k) {
+            log += k != 2 ? lines[k] : head + std::string(length - head.size() - 1, 'n') + "\"\r\n";
+        }
+        const Scan got = scan(log);
+        ASSERT_FALSE(got.blocks.empty()) << length;
+        EXPECT_EQ(got.blocks[0].partial, length > qax::kScanMaxLine) << length;
+        EXPECT_EQ(got.blocks[0].lines, length > qax::kScanMaxLine ? 2U : 7U) << length;
+    }
+    const std::string prompt = qax::kDumpPrompt;
+    const Scan got =
+        scan(prompt + "\r" + prompt + "\r" + record_text("V_TIME", {5, 0, 0, 0, 1, 0, 2, 0}));
+    expect_blocks(got, {{1, "V_TIME", false, 0, {}}}, "two prompts");
+}
+
 // A time has no line end: a record printed right after it starts on its line.
 TEST(LogScan, ARecordPrintedRightAfterATimeStartsOnItsLine)
 {

@@ -46,11 +46,12 @@ MatchChoice::MatchChoice()
         matches_[i].bytes = images_[i];
         headless_[i].bytes = headless_images_[i];
         trial_[i].bytes = trial_images_[i];
+        first_lines_.push_back(first_line_shape(*types[i]));
         lines_.push_back(line_starts(*types[i], trial_images_[i].data()));
         for (const LineStart &line : lines_.back()) {
             const Start start{i, line.line};
-            if (line.prefix.size() >= kKey) {
-                starts_[std::string(line.prefix.substr(0, kKey))].push_back(start);
+            if (line.shape.prefix.size() >= kKey) {
+                starts_[std::string(line.shape.prefix.substr(0, kKey))].push_back(start);
             } else {
                 short_starts_.push_back(start);
             }
@@ -60,8 +61,16 @@ MatchChoice::MatchChoice()
 
 void MatchChoice::read_types(LineWindow &window, std::size_t start, std::size_t end)
 {
+    const LogLine *first = start < end ? window.at(start) : nullptr;
     for (std::size_t i = 0; i < matches_.size(); ++i) {
-        read_record(window, start, end, matches_[i], images_[i].data());
+        TypeMatch &match = matches_[i];
+        if (first == nullptr || first->overlong || !first_lines_[i].admits(first->text)) {
+            // Not of the type's layout: nothing read (nor its record zeroed).
+            match.lines = 0;
+            match.ended = match.complete = match.started = false;
+            continue;
+        }
+        read_record(window, start, end, match, images_[i].data());
     }
 }
 
@@ -74,23 +83,23 @@ void MatchChoice::read_headless(LineWindow &window, std::size_t end, std::uint32
     const auto weigh = [&](const Start &start) {
         const std::vector<LineStart> &starts = lines_[start.type];
         const LineStart &line = starts[start.line - 1];
-        if (!text.starts_with(line.prefix)) {
+        // To win it must read past lines: the line there must be of its
+        // layout at least (looked at first: many lines share a first one).
+        const std::size_t past = start.line + lines;
+        const LogLine *there = nullptr;
+        if (lines > 0) {
+            there = past <= starts.size() && lines < end ? window.at(lines) : nullptr;
+            if (there == nullptr || there->overlong ||
+                !starts[past - 1].shape.admits(there->text)) {
+                return;
+            }
+        }
+        if (!line.shape.admits(text)) {
             return;
         }
         TypeMatch &trial = trial_[start.type];
         unsigned char *image = trial_images_[start.type].data();
-        if (lines > 0) {
-            // To win it must read past lines: the line there must be of its
-            // layout at least.
-            const std::size_t past = start.line + lines;
-            if (past > starts.size() || lines >= end) {
-                return;
-            }
-            const LogLine *there = window.at(lines);
-            if (there == nullptr ||
-                !std::string_view(there->text).starts_with(starts[past - 1].prefix)) {
-                return;
-            }
+        if (there != nullptr) {
             read_record_from(window, lines, lines + 1, starts[past - 1], trial, image);
             if (trial.lines == 0) {
                 return;

@@ -54,6 +54,7 @@ class MatchChoice {
     // The winner of what was read.
     const TypeMatch *best() const;
 
+    std::vector<LineShape> first_lines_;             // of each record type, in catalog order
     std::vector<TypeMatch> matches_;                 // one per record type, in catalog order
     std::vector<std::vector<unsigned char>> images_; // their records
     std::vector<TypeMatch> headless_;                // each type's longest headless match

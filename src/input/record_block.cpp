@@ -230,6 +230,11 @@ std::string_view literal_prefix(const Line &line)
     return format.substr(0, end == std::string_view::npos ? format.size() : end);
 }
 
+LineShape shape_of(const Line &line)
+{
+    return {line.format, literal_prefix(line), line.count > 0};
+}
+
 // The lines the record of type takes, zero bytes in it.
 std::size_t line_count(const RecordDescriptor &type)
 {
@@ -268,7 +273,7 @@ std::vector<LineStart> line_starts(const RecordDescriptor &type, unsigned char *
             break;
         }
         if (k > 0) {
-            LineStart start{before, rows.seen(), k, 0, literal_prefix(line)};
+            LineStart start{before, rows.seen(), k, 0, shape_of(line)};
             const std::size_t top = rows.seen().top;
             const std::size_t r =
                 line.row != nullptr ? index_of(line.row, type.rows) : type.rows.size();
@@ -293,6 +298,23 @@ void read_record_from(LineWindow &window, std::size_t at, std::size_t end, const
     read_lines(window, at, end, start.cursor, RowsRead(*match.type, record, start.seen), match,
                record);
     match.rows = std::max(match.rows, match.row_from);
+}
+
+bool LineShape::admits(std::string_view text) const
+{
+    if (!text.starts_with(prefix)) {
+        return false;
+    }
+    std::int64_t values[kMaxLineArgs];
+    return !converts || scan_format(format, text, values, kMaxLineArgs).fit != Fit::none;
+}
+
+LineShape first_line_shape(const RecordDescriptor &type)
+{
+    std::vector<unsigned char> zero(type.size);
+    LineCursor lines(type, zero.data());
+    Line line{};
+    return lines.next(line) ? shape_of(line) : LineShape{};
 }
 
 std::size_t longest_record_lines()

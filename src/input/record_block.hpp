@@ -49,6 +49,20 @@ inline constexpr std::size_t kToTheEnd = SIZE_MAX;
 void read_record(LineWindow &window, std::size_t start, std::size_t end, TypeMatch &match,
                  unsigned char *record);
 
+// What a line must look like, whatever its values: its format, its literal
+// text up to the first conversion and whether it has any.
+struct LineShape {
+    const char *format = "";
+    std::string_view prefix;
+    bool converts = false;
+
+    // False when text cannot be this line, whatever the record holds.
+    bool admits(std::string_view text) const;
+};
+
+// The shape of the first line of type.
+LineShape first_line_shape(const RecordDescriptor &type);
+
 // The rows of a record whose lines have been seen, as a reader goes.
 struct RowsSeen {
     static constexpr std::size_t kNone = SIZE_MAX;
@@ -64,7 +78,7 @@ struct LineStart {
     RowsSeen seen;
     std::uint32_t line = 0;
     std::uint32_t row_from = 0; // the first row with no line before line k
-    std::string_view prefix;    // the literal text the line begins with
+    LineShape shape;
 };
 
 // The starts of every line of type but the first, their cursors over record
