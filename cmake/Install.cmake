@@ -20,6 +20,9 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/QaxDbgConfigVersion.cmake
 install(FILES ${PROJECT_BINARY_DIR}/QaxDbgConfig.cmake
               ${PROJECT_BINARY_DIR}/QaxDbgConfigVersion.cmake
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/QaxDbg)
+if(WIN32)
+  install(FILES cmake/QaxDbgRuntime.cmake DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/QaxDbg)
+endif()
 
 if(TARGET QaxPlatform)
   set(QAXDBG_PC_REQUIRES_LIBS " -lQaxPlatform")
@@ -28,7 +31,12 @@ endif()
 # cmake --install --prefix, /usr in the Debian packages), filled in when it is
 # installed. In the Windows archive, which is unpacked anywhere, it finds the
 # prefix from its own place.
+# Windows: the folder of each C runtime's DLL (pkg-config --variable=ucrt_dlldir
+# qaxdbg); both link with the one lib/libQaxDbg.dll.a.
 if(WIN32)
+  set(QAXDBG_PC_VARIABLES "msvcrt_dlldir=\${prefix}/${CMAKE_INSTALL_BINDIR}
+ucrt_dlldir=\${prefix}/${CMAKE_INSTALL_BINDIR}/ucrt
+")
   file(RELATIVE_PATH _up /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
   string(REGEX REPLACE "/$" "" _up "${_up}")
   set(QAXDBG_PC_PREFIX "\${pcfiledir}/${_up}")

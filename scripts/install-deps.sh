@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs every package the build and the tests need, with apt-get.
 #   scripts/install-deps.sh            Linux build, tests, tool, benchmarks, fuzzers
-#   scripts/install-deps.sh --windows  also the i686 mingw-w64 cross compiler and Wine
+#   scripts/install-deps.sh --windows  also the i686 and x86-64 mingw-w64 cross compilers and Wine
 #   scripts/install-deps.sh --package  also what the Debian packages and the Windows archive need
 # Safe to run again: it installs only what is missing. Without root it names
 # the missing packages and stops.
@@ -26,8 +26,10 @@ for arg in "$@"; do
 done
 if [ "$windows" = 1 ]; then
   # llvm: llvm-dlltool makes QaxDbg.lib, the import library for Microsoft's linker.
+  # wine64 runs the 64-bit programs (and makes win64 prefixes, which run both).
   packages+=(g++-mingw-w64-i686 g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686
-             wine wine32:i386 llvm)
+             g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
+             binutils-mingw-w64-x86-64 wine wine32:i386 wine64 llvm)
 fi
 if [ "$package" = 1 ]; then
   # dpkg-buildpackage and lintian; man-db for man -w; lld (lld-link) links a

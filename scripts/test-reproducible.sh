@@ -4,7 +4,8 @@
 # with the first build:
 #  - the Debian packages (every .deb of scripts/package-deb.sh);
 #  - the Windows archives QaxDbg-VERSION-win32.zip (package-windows) and
-#    QaxDbg-VERSION-win64.zip (package-windows64, once the presets have it).
+#    QaxDbg-VERSION-win64.zip (package-windows64), each with the archive of
+#    its binaries' debug information, QaxDbg-VERSION-ARCH-debug.zip.
 # The first build is the one CI made before this step where it is of the
 # same sources and time: build/deb when its source stamp names this commit
 # and SOURCE_DATE_EPOCH (the tests do not change what is packaged), the
@@ -113,6 +114,7 @@ windows_archive() {
   (cd "$second" && cmake --preset "$preset" -DQAXDBG_BUILD_TESTS=OFF >/dev/null)
   cmake --build "$second/$tree" --parallel "$jobs" --target package >/dev/null
   same "$first/package/$zip" "$second/$tree/package/$zip"
+  same "$first/package/${zip%.zip}-debug.zip" "$second/$tree/package/${zip%.zip}-debug.zip"
 }
 
 has_preset() {

@@ -4,7 +4,7 @@ if(NOT WIN32)
 endif()
 
 # objdump of the mingw-w64 binutils; the build machine's own reads PE files too.
-find_program(QAXDBG_OBJDUMP NAMES i686-w64-mingw32-objdump x86_64-w64-mingw32-objdump objdump
+find_program(QAXDBG_OBJDUMP NAMES ${QAXDBG_MINGW_TRIPLET}-objdump objdump
              REQUIRED)
 
 # Every name of src/exports.txt at its ordinal, and nothing else.
@@ -28,3 +28,16 @@ add_test(NAME abi.windows_imports
 # The loader test looks the exports up from the list generated from
 # src/exports.txt.
 target_include_directories(qaxdbg_api_tests PRIVATE ${PROJECT_BINARY_DIR})
+
+# The version resource of the DLLs and the tool: project()'s version.
+find_program(QAXDBG_READOBJ NAMES llvm-readobj llvm-readobj-14 REQUIRED
+             DOC "llvm-readobj (Debian's llvm package, scripts/install-deps.sh --windows)")
+# The UCRT build's target is made later (cmake/WindowsPackage.cmake).
+set(versioned $<TARGET_FILE:QaxDbg>
+    $<$<TARGET_EXISTS:qaxdbg_ucrt>:${PROJECT_BINARY_DIR}/ucrt/bin/QaxDbg.dll>)
+if(TARGET qaxdbg)
+  list(APPEND versioned $<TARGET_FILE:qaxdbg>)
+endif()
+add_test(NAME abi.windows_version
+  COMMAND ${CMAKE_COMMAND} -DREADOBJ=${QAXDBG_READOBJ} -DVERSION=${PROJECT_VERSION}
+          "-DFILES=${versioned}" -P ${CMAKE_CURRENT_SOURCE_DIR}/windows/check_version_resource.cmake)

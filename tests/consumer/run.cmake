@@ -13,10 +13,12 @@ run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/build -G ${GENERATOR}
     -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_BUILD_TYPE=Release)
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
+# What main.c prints, the same on Windows (scripts/test-windows-archive.sh).
+file(READ ${SOURCE_DIR}/expected.txt expected)
 foreach(program consumer_cmake consumer_pkgconfig)
   # The programs find the libraries of the prefix as the README tells.
   run(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${prefix}/${LIBDIR} ${WORK_DIR}/build/${program})
-  if(NOT last_output MATCHES "Request ID      : 0x0000002A\\(42\\)\n")
+  if(NOT last_output STREQUAL expected)
     message(FATAL_ERROR "${program} printed:\n${last_output}")
   endif()
 endforeach()

@@ -1,4 +1,5 @@
-# cmake -DVERSION=1.2.3 -DSOURCE_DIR=... [-DCPACK_CONFIG=CPackConfig.cmake] -P check_version.cmake
+# cmake -DVERSION=1.2.3 -DSOURCE_DIR=... [-DCPACK_CONFIG=CPackConfig.cmake -DFLAVOUR=win32|win64]
+#       -P check_version.cmake
 file(STRINGS ${SOURCE_DIR}/debian/changelog top LIMIT_COUNT 1)
 if(NOT top MATCHES "^qaxdbg \\(([^)-]+)(-[^)]*)?\\) ")
   message(FATAL_ERROR "debian/changelog: no version in its first line: ${top}")
@@ -15,7 +16,7 @@ endif()
 
 if(CPACK_CONFIG)
   include(${CPACK_CONFIG})
-  if(NOT CPACK_PACKAGE_FILE_NAME STREQUAL "QaxDbg-${VERSION}-win32")
+  if(NOT CPACK_PACKAGE_FILE_NAME STREQUAL "QaxDbg-${VERSION}-${FLAVOUR}")
     message(FATAL_ERROR "the archive is named ${CPACK_PACKAGE_FILE_NAME}, project() is at ${VERSION}")
   endif()
 endif()

@@ -30,8 +30,12 @@ if ! command -v "$wine" >/dev/null || ! command -v "$wineserver" >/dev/null; the
   exit 2
 fi
 export WINEDEBUG=-all
-# No .NET or HTML engine installer prompts, no desktop menu entries.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# No .NET or HTML engine installer prompts, no desktop menu entries, and no
+# host for Wine's kernel drivers (winedevice.exe: mount manager, network
+# proxy), which no program here needs: in win64 prefixes it crashed now and
+# then under load (in ntoskrnl's IoCreateDevice), and its "wine: Unhandled
+# page fault" landed in the program's standard error, which it inherits.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedevice.exe=d"
 unset DISPLAY WAYLAND_DISPLAY
 
 cache=${QAXDBG_WINE_CACHE:-${TMPDIR:-/tmp}/qaxdbg-wine-$(id -u)}
@@ -43,6 +47,26 @@ fi
 
 version=$("$wine" --version 2>/dev/null | tr -c 'A-Za-z0-9.\n' '_')
 template=$cache/template-$version
+
+# A 64-bit program (PE32+) needs a win64 prefix. Wine makes one by default when
+# its 64-bit loader is installed (wine64), and that prefix runs 32-bit programs
+# too; a template made without it is win32, and 64-bit programs then get a
+# win64 template of their own.
+arch_of_program() {
+  local pe
+  [ -f "$1" ] || return 0
+  pe=$(od -An -tu4 -j60 -N4 "$1" 2>/dev/null | tr -d ' ')
+  [ -n "$pe" ] && [ "$(od -An -tx2 -j$((pe + 24)) -N2 "$1" 2>/dev/null | tr -d ' ')" = 020b ] &&
+    echo win64
+}
+arch_of_prefix() { sed -n 's/^#arch=//p' "$1/system.reg" 2>/dev/null; }
+make_arch=
+if [ "$(arch_of_program "$1")" = win64 ]; then
+  make_arch=win64
+  if [ -f "$template/.complete" ] && [ "$(arch_of_prefix "$template")" != win64 ]; then
+    template=$template-win64
+  fi
+fi
 # Files that no program run here writes to.
 shared_files='.*\.\(dll\|exe\|sys\|drv\|vxd\|ocx\|ax\|com\|cpl\|acm\|nls\|tlb\|ds\|mod\|msstyles\)'
 
@@ -51,7 +75,7 @@ if [ ! -f "$template/.complete" ]; then
   flock 9
   if [ ! -f "$template/.complete" ]; then
     fresh=$(mktemp -d "$cache/fresh.XXXXXX")
-    if ! WINEPREFIX=$fresh "$wine" wineboot --init >"$fresh.log" 2>&1; then
+    if ! env WINEPREFIX="$fresh" ${make_arch:+WINEARCH=$make_arch} "$wine" wineboot --init >"$fresh.log" 2>&1; then
       echo "wine-run: making a Wine prefix failed:" >&2
       cat "$fresh.log" >&2
       rm -rf "$fresh" "$fresh.log"

@@ -5,7 +5,8 @@
  * bytes with fDumpData.
  *   clang --target=i686-pc-windows-msvc -ffreestanding -c lld_consumer.c
  *   lld-link /entry:start /subsystem:console /nodefaultlib /safeseh:no
- *            lld_consumer.obj QaxDbg.lib libucrtbase.a libkernel32.a */
+ *            lld_consumer.obj QaxDbg.lib libucrtbase.a libkernel32.a
+ * (x86_64-pc-windows-msvc and no /safeseh for x86-64). */
 typedef struct _iobuf FILE;
 
 #ifdef QAX_UCRT
@@ -13,7 +14,8 @@ FILE *__cdecl __acrt_iob_func(unsigned index);
 #define QAX_STDOUT __acrt_iob_func(1)
 #else
 FILE *__cdecl __iob_func(void);
-#define QAX_STDOUT ((FILE *)((char *)__iob_func() + 32)) /* _iob[1]: 32-byte FILE */
+/* _iob[1]: msvcrt's FILE is 32 bytes on i686, 48 on x86-64 */
+#define QAX_STDOUT ((FILE *)((char *)__iob_func() + (sizeof(void *) == 8 ? 48 : 32)))
 #endif
 
 int __cdecl fflush(FILE *stream);
