@@ -47,8 +47,12 @@ bool RecordWriter::append(std::string &text, std::uint64_t index, std::uint64_t 
     if (json_ == nullptr) {
         return false;
     }
-    json_->append(text, index, offset, record);
-    text += '\n';
+    // Built apart and then appended: the writer makes its room ahead, in
+    // steps that double the string it writes into.
+    line_.clear();
+    json_->append(line_, index, offset, record);
+    line_ += '\n';
+    text += line_;
     return true;
 }
 
