@@ -2,10 +2,10 @@
 // the record carried from offset 8, exact bytes.
 #include "QaxDbg.h"
 #include "records/catalog.hpp"
-#include "records/envelope.hpp"
 #include "support/capture.hpp"
 #include "support/records.hpp"
 
+#include <cstddef>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -195,32 +195,34 @@ TEST_P(Envelope, PrintsHeadCaptionAndCarriedRecord)
     EXPECT_EQ(qaxtest::capture([&](FILE *out) { fPrint_V_READ(out, &c.record); }), c.expected);
 }
 
-// What the tool and the benchmarks read: the head words, the caption as
-// written and in UTF-8, and the carried record in place at offset 8.
+// What the JSON and a reader see: the caption as written (the second line,
+// a text line) and in UTF-8, and the carried record in place at offset 8.
 TEST_P(Envelope, DescribesCaptionAndCarriedRecord)
 {
     const EnvelopeCase &c = GetParam();
+    const qax::RecordDescriptor &read = *qax::find_record_type("V_READ");
     const std::string expected = c.expected;
     const std::size_t start = expected.find('\n') + 1;
-    const qax::Envelope envelope = qax::envelope_of(&c.record);
-    EXPECT_EQ(envelope.data_type, c.record.data_type);
-    EXPECT_EQ(envelope.reserved, c.record.reserved);
-    EXPECT_EQ(envelope.caption.line, expected.substr(start, c.caption_size));
-    EXPECT_EQ(envelope.caption.line.size(), c.caption_size);
-    EXPECT_EQ(envelope.caption.utf8, c.utf8);
+    qax::LineCursor lines(read, &c.record);
+    qax::Line caption{};
+    ASSERT_TRUE(lines.next(caption) && lines.next(caption));
+    const std::string_view line = caption.format;
+    EXPECT_EQ(line, expected.substr(start, c.caption_size));
+    EXPECT_EQ(caption.utf8, c.utf8);
 #ifndef _WIN32
     // The two spellings of the caption say the same.
-    const std::string_view line = envelope.caption.line;
     const std::size_t open = line.find('(') + 1;
-    EXPECT_EQ(cp932_to_utf8(line.substr(open, line.rfind(')') - open)), envelope.caption.utf8);
+    EXPECT_EQ(cp932_to_utf8(line.substr(open, line.rfind(')') - open)), caption.utf8);
 #endif
+    qax::Carried carried{};
+    ASSERT_TRUE(qax::carried_by(read, &c.record, carried));
+    EXPECT_EQ(carried.caption, c.utf8);
     if (c.carried == nullptr) {
-        EXPECT_EQ(envelope.carried, nullptr);
-        EXPECT_EQ(envelope.carried_record, nullptr);
+        EXPECT_EQ(carried.type, nullptr);
     } else {
-        ASSERT_NE(envelope.carried, nullptr);
-        EXPECT_STREQ(envelope.carried->name, c.carried);
-        EXPECT_EQ(envelope.carried_record, static_cast<const void *>(&c.record.read_data));
+        ASSERT_NE(carried.type, nullptr);
+        EXPECT_STREQ(carried.type->name, c.carried);
+        EXPECT_EQ(carried.offset, offsetof(V_READ, read_data));
     }
 }
 

@@ -5,17 +5,15 @@
 #include "lines.hpp"
 #include "output.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace qax {
 namespace {
 
 // The line of element index of row whose member holds value, its member
-// slots at offset. Inlined into the cursor: it makes every field line.
-#if defined(__GNUC__)
-[[gnu::always_inline]]
-#endif
-inline void row_line(const FieldRow &row, std::uint32_t index, std::uint32_t value, std::uint32_t offset,
+// slots at offset.
+void row_line(const FieldRow &row, std::uint32_t index, std::uint32_t value, std::uint32_t offset,
               Line &line)
 {
     line.format = row.format;
@@ -125,11 +123,18 @@ bool LineCursor::push(const RecordDescriptor &type, const unsigned char *record,
     if (depth_ == kMaxDepth) {
         return false;
     }
-    stack_[depth_++] = {&type, record, base, 0, nullptr, nullptr, nullptr, 0};
+    Frame &frame = stack_[depth_++];
+    frame = {&type, record, base, 0, nullptr, nullptr, nullptr, 0};
+    if (type.layout.empty()) {
+        // Its one part, all its rows, entered at once.
+        frame.part = 1;
+        frame.row = type.rows.data();
+        frame.rows_end = type.rows.data() + type.rows.size();
+    }
     return true;
 }
 
-bool LineCursor::next(Line &line)
+bool LineCursor::next_line(Line &line)
 {
     while (depth_ > 0) {
         Frame &frame = stack_[depth_ - 1];
@@ -176,19 +181,10 @@ bool LineCursor::next(Line &line)
             }
             return true;
         }
-        // The next part; a record without a layout of its own has one, all
-        // its rows.
+        // The next part (a record without a layout of its own has one, all
+        // its rows, entered by push).
         const RecordDescriptor &type = *frame.type;
-        if (type.layout.empty()) {
-            if (frame.part++ != 0) {
-                --depth_;
-                continue;
-            }
-            frame.row = type.rows.data();
-            frame.rows_end = type.rows.data() + type.rows.size();
-            continue;
-        }
-        if (frame.part == type.layout.size()) {
+        if (frame.part == std::max<std::size_t>(type.layout.size(), 1)) {
             --depth_;
             continue;
         }
@@ -275,14 +271,6 @@ void write_line(std::FILE *stream, const Line &line)
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
-
-int format_row_line(char *buffer, std::size_t size, const FieldRow &row, std::uint32_t index,
-                    std::uint32_t value)
-{
-    Line line{};
-    row_line(row, index, value, 0, line);
-    return format_line(buffer, size, line);
-}
 
 bool writes_to_stdout(const RecordDescriptor &type)
 {

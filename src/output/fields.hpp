@@ -358,13 +358,6 @@ inline std::uint32_t widened(const FieldRow &row, const void *record, std::uint3
     return static_cast<std::uint32_t>(member_value(row, record, index));
 }
 
-// The line the printer writes for element index of row holding the widened
-// value (of a records row: the header line of element index), with its line
-// end, into buffer, zero-terminated. The characters written, or -1 when they
-// do not fit. For readers that check a line against the printed text.
-int format_row_line(char *buffer, std::size_t size, const FieldRow &row, std::uint32_t index,
-                    std::uint32_t value);
-
 } // namespace qax
 
 // Rows named through the record type: offset and type come from the member.

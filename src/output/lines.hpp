@@ -70,7 +70,29 @@ class LineCursor {
     LineCursor(const RecordDescriptor &type, const void *record);
 
     // The next line into line; false after the last.
-    bool next(Line &line);
+    bool next(Line &line)
+    {
+        // The most common line, a value row's, made here without a call.
+        if (depth_ > 0) {
+            Frame &frame = stack_[depth_ - 1];
+            if (frame.row != frame.rows_end && frame.row->kind == RowKind::value) {
+                const FieldRow &row = *frame.row++;
+                const LineArg member{ArgKind::member, static_cast<std::uint8_t>(row.width),
+                                     row.is_signed, frame.base + row.offset,
+                                     widened(row, frame.record)};
+                line.format = row.format;
+                line.count = 2;
+                line.args[0] = member;
+                line.args[1] = member;
+                line.row = &row;
+                line.index = 0;
+                line.utf8 = {};
+                line.to_stdout = false;
+                return true;
+            }
+        }
+        return next_line(line);
+    }
 
     // Records within records (embedded timers, an envelope's record) nest
     // no deeper than this, the outermost record included.
@@ -87,6 +109,7 @@ class LineCursor {
         const LayoutPart *own; // in an own part: the part
         std::uint32_t element; // the element of the row, or the own part's line
     };
+    bool next_line(Line &line);
     bool push(const RecordDescriptor &type, const unsigned char *record, std::uint32_t base);
 
     Frame stack_[kMaxDepth];

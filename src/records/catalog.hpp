@@ -47,13 +47,6 @@ std::span<const RecordDescriptor *const> record_types();
 // The type of that name, compared without regard to case; null if none.
 const RecordDescriptor *find_record_type(std::string_view name);
 
-// The TDR grid's line (tdr.cpp): four entries, each its number (from 1) and
-// its value twice. Line l (from 0) shows entries l + 1, l + 17, l + 33 and
-// l + 49.
-#define QAX_TDR_LINE_FORMAT "%2d:0x%04X(%5u)  %2d:0x%04X(%5u)  %2d:0x%04X(%5u)  %2d:0x%04X(%5u)\n"
-inline constexpr std::uint32_t kTdrLines = 16;
-inline constexpr std::uint32_t kTdrColumns = 4;
-
 } // namespace qax
 
 #endif // QAXDBG_CATALOG_HPP

@@ -1,12 +1,12 @@
 // The read-data envelope: its data type, the caption that the type selects,
 // the reserved word, then the record it carries in place from offset 8.
-#include "envelope.hpp"
-
 #include "QaxDbg.h"
 #include "catalog.hpp"
 #include "output/lines.hpp"
 
 #include <cstddef>
+#include <cstdint>
+#include <string_view>
 
 namespace qax {
 namespace {
@@ -17,7 +17,14 @@ constexpr FieldRow kReadRows[] = {
     QAX_ROW(V_READ, reserved, "reserved       : 0x%08X(%d)\n", Layout::envelope_head),
 };
 constexpr const FieldRow &kDataTypeRow = kReadRows[0];
-constexpr const FieldRow &kReservedRow = kReadRows[1];
+
+// The caption of a data type.
+struct ReadCaption {
+    // The caption line exactly as written: 18 spaces, "(", CP932 text, ")", "\n".
+    std::string_view line;
+    // The Japanese text alone (between the parentheses), in UTF-8.
+    std::string_view utf8;
+};
 
 // A caption line: 18 spaces, the text in parentheses, the line end. The text
 // is held in code page 932, the bytes the line is written with; the line is
@@ -115,21 +122,5 @@ constexpr LayoutPart kReadLayout[] = {
 } // namespace
 
 constinit const RecordDescriptor v_read_descriptor = QAX_RECORD(V_READ, kReadRows, kReadLayout);
-
-Envelope envelope_of(const void *record)
-{
-    Envelope envelope{};
-    envelope.data_type = static_cast<std::int32_t>(member_value(kDataTypeRow, record));
-    envelope.reserved = static_cast<std::int32_t>(member_value(kReservedRow, record));
-    const Carriage *carriage = find_carriage(envelope.data_type);
-    envelope.caption = carriage != nullptr ? carriage->caption : kUnknownCaption;
-    // Of an unknown type nothing past the head is read.
-    if (carriage != nullptr) {
-        envelope.carried = carriage->carried;
-        envelope.carried_record =
-            static_cast<const unsigned char *>(record) + offsetof(V_READ, read_data);
-    }
-    return envelope;
-}
 
 } // namespace qax

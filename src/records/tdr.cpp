@@ -6,6 +6,7 @@
 #include "output/lines.hpp"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace qax {
 namespace {
@@ -16,10 +17,16 @@ constexpr FieldRow kTdrRows[] = {
     QAX_ARRAY_ROW(QAX_V_TDR, entry, "entry[%02d]       :     0x%04X(%u)\n"),
 };
 
+// Sixteen lines of four entries, each its number (from 1) and its value
+// twice; line l (from 0) shows entries l + 1, l + 17, l + 33 and l + 49.
+constexpr std::uint32_t kTdrLines = 16;
+constexpr std::uint32_t kTdrColumns = 4;
+
 using detail::Conv;
-constexpr const char *kGridLine = line_format(
-    QAX_TDR_LINE_FORMAT, {Conv::dec, Conv::hex, Conv::dec, Conv::dec, Conv::hex, Conv::dec,
-                          Conv::dec, Conv::hex, Conv::dec, Conv::dec, Conv::hex, Conv::dec});
+constexpr const char *kGridLine =
+    line_format("%2d:0x%04X(%5u)  %2d:0x%04X(%5u)  %2d:0x%04X(%5u)  %2d:0x%04X(%5u)\n",
+                {Conv::dec, Conv::hex, Conv::dec, Conv::dec, Conv::hex, Conv::dec, Conv::dec,
+                 Conv::hex, Conv::dec, Conv::dec, Conv::hex, Conv::dec});
 
 // Grid line l: column c holds entry l + 16c, numbered from 1.
 void grid_line(const void *record, std::uint32_t l, Line &out)

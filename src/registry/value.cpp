@@ -3,8 +3,10 @@
 #include "open_key.hpp"
 #include "output/output.h"
 #include "registry.hpp"
+#include "value_line.hpp"
 
 #include <cstring>
+#include <string_view>
 
 namespace qax::registry {
 namespace {
@@ -14,6 +16,8 @@ struct Value {
     DWORD length = 0;
     BYTE data[data_bytes + 1]; // one spare byte: a string always ends in a zero
 };
+
+static_assert(kStringType == REG_SZ && kBinaryType == REG_BINARY);
 
 enum class Read { key_not_opened, value_not_read, value_read };
 
@@ -32,26 +36,6 @@ Read read_value(HKEY base_key, const char *key_path, const char *entry_name, Val
     }
     value.data[value.length < data_bytes ? value.length : data_bytes] = 0;
     return Read::value_read;
-}
-
-void print_data(const Value &value)
-{
-    switch (value.type) {
-    case REG_SZ:
-        // Up to the first zero, and never past the bytes received: a value
-        // stored without its terminating zero ends at the spare zero byte.
-        qax_printf("\"%s\"\n", reinterpret_cast<const char *>(value.data));
-        break;
-    case REG_BINARY:
-        for (DWORD i = 0; i < value.length; ++i) {
-            qax_printf("%02X ", static_cast<unsigned>(value.data[i]));
-        }
-        qax_printf("\n");
-        break;
-    default:
-        qax_printf("(unknown)\n");
-        break;
-    }
 }
 
 } // namespace
@@ -89,8 +73,10 @@ int32_t print_value(HKEY base_key, const char *key_path, const char *entry_name)
         // A null name reads the default value; it prints as the C runtime
         // prints a null string, spelled out here so that every runtime
         // writes the same bytes.
-        qax_printf("\t%s = ", entry_name != nullptr ? entry_name : "(null)");
-        print_data(value);
+        FILE *const out = qax_stdout();
+        render_value_line(
+            [out](std::string_view piece) { qax_write_text(out, piece.data(), piece.size()); },
+            entry_name != nullptr ? entry_name : "(null)", value.type, value.data, value.length);
     }
     return 1;
 }

@@ -26,11 +26,12 @@ Groups:
     samples   the committed sample files are what examples/generate.py makes
     readme    the README shows the --help text of the tool
     windows   qaxdbg.exe on what Windows gives it: files over 2 GiB, a closed pipe,
-              Unicode file names and arguments
+              Unicode file names and arguments, registry text on a console
 The tool runs in the examples directory, so messages name files plainly.
 """
 
 import argparse
+import atexit
 import concurrent.futures
 import json
 import os
@@ -500,10 +501,61 @@ def cases():
                         rb"short line, a prompt quit at, an empty or '#' line, or at the\n"
                         rb"address the first dump began at\.\n.*")),
     ]
+    table += unicode_reg_cases()
     for sub in ["print", "dump", "time", "reg", "types", "scan"]:
         table.append(case(sub + " --help", [sub, "--help"],
                           re.compile(rb"(?s).*Usage: qaxdbg " + sub.encode() + rb".*Example.*")))
     return table
+
+
+# A registry file in UTF-16, as regedit writes it: names, subkeys and text
+# beyond any ANSI code page, a surrogate pair among them.
+UNICODE_REG_TEXT = (
+    "Windows Registry Editor Version 5.00\r\n\r\n"
+    "[HKEY_CURRENT_USER\\Software\\QaxDbg\\Unicode]\r\n"
+    '"ok"="日本"\r\n'
+    '"バイト"=hex:e6,97,a5\r\n'
+    '"リスト"=hex(7):00,4e,00,00,8c,4e,00,00,00,00\r\n'
+    '"日本"="x"\r\n'
+    '"絵文字"=hex(2):3d,d8,00,de,00,00\r\n\r\n'
+    "[HKEY_CURRENT_USER\\Software\\QaxDbg\\Unicode\\キー]\r\n"
+    '"名前"="値"\r\n')
+
+
+def unicode_reg():
+    """The path of UNICODE_REG_TEXT in a file, made once per run."""
+    global UNICODE_REG
+    if UNICODE_REG is None:
+        handle, UNICODE_REG = tempfile.mkstemp(suffix=".reg")
+        atexit.register(os.remove, UNICODE_REG)
+        with os.fdopen(handle, "wb") as f:
+            f.write(b"\xff\xfe" + UNICODE_REG_TEXT.encode("utf-16-le"))
+    return UNICODE_REG
+
+
+UNICODE_REG = None
+UNICODE_JSON = "".join(
+    '{"key":"HKCU\\\\Software\\\\QaxDbg\\\\Unicode%s","name":"%s","type":"%s","data":%s}\n'
+    % line for line in [("", "ok", "REG_SZ", '"日本"'), ("", "バイト", "REG_BINARY", '"e697a5"'),
+                        ("", "リスト", "REG_MULTI_SZ", '["一","二"]'),
+                        ("", "日本", "REG_SZ", '"x"'), ("", "絵文字", "REG_EXPAND_SZ", '"\U0001F600"'),
+                        ("\\\\キー", "名前", "REG_SZ", '"値"')]).encode()
+
+
+def unicode_reg_cases():
+    """Names, subkeys and text in Unicode: in UTF-8, as the Linux store holds
+    them, on Windows too."""
+    key = "HKCU\\Software\\QaxDbg\\Unicode"
+    path = unicode_reg()
+    return [
+        case("reg Unicode names and text", ["reg", path, key],
+             "[キー]\n\tok = \"日本\"\n\tバイト = E6 97 A5 \n\tリスト = (unknown)\n"
+             "\t日本 = \"x\"\n\t絵文字 = (unknown)\n".encode()),
+        case("reg a Unicode key and value named", ["reg", path, key + "\\キー", "名前"],
+             "\t名前 = \"値\"\n".encode()),
+        case("reg Unicode names and text as JSON", ["reg", path, "-r", "--format", "json", key],
+             UNICODE_JSON),
+    ]
 
 
 # Cases that Windows cannot have, and why.
@@ -528,14 +580,17 @@ def wine_value_order(text):
 
 def windows_cases(table):
     """The cases for qaxdbg.exe: `reg` reads the live registry there, so its
-    cases name no file and run after sample.reg has been imported into the
-    Wine prefix; the cases of other .reg files are Linux's alone."""
+    cases name no file and run after their file (sample.reg, the Unicode
+    one) has been imported into the Wine prefix, in a UTF-8 locale in which
+    Wine passes Unicode arguments on; the cases of other .reg files are
+    Linux's alone."""
     for c in table:
         argv = c["argv"]
         if argv[:1] == ["reg"] and "--help" not in argv:
-            if argv[1] != "sample.reg":
+            if argv[1] not in ("sample.reg", UNICODE_REG):
                 continue
-            c = dict(c, argv=["reg"] + argv[2:], registry="sample.reg", reorder=wine_value_order)
+            c = dict(c, argv=["reg"] + argv[2:], registry=argv[1], reorder=wine_value_order,
+                     env=UTF8_LOCALE)
         if c["name"] not in NOT_ON_WINDOWS:
             yield c
 
@@ -545,7 +600,7 @@ def run_commands():
     if ARGS.wine:
         table = list(windows_cases(table))
     results = parallel(lambda c: run(c["argv"], c["stdin"], pipe=c["pipe"],
-                                     registry=c.get("registry")), table)
+                                     registry=c.get("registry"), env=c.get("env")), table)
     for c, (code, out, err) in zip(table, results):
         what = "%s: qaxdbg %s" % (c["name"], " ".join(c["argv"]))
         want = c["out"]
@@ -1187,6 +1242,21 @@ def run_windows():
         run_large_file(work)
         run_closed_pipe(work)
         run_unicode_names(work)
+    run_unicode_console()
+
+
+def run_unicode_console():
+    """reg on a console (Wine's, on a pseudo-terminal) writes characters, not
+    bytes of a code page: the screen shows the Unicode names and text. Wine
+    draws tabs as spaces and leaves out a line's trailing blanks."""
+    want = unicode_reg_cases()[0]["out"].decode()
+    want = [line.replace("\t", " " * 8).rstrip() for line in want.splitlines()]
+    env = dict(os.environ, QAXDBG_WINE_IMPORT=unicode_reg(), **UTF8_LOCALE)
+    code, out = on_terminal(program(ARGS.qaxdbg) + ["reg", "HKCU\\Software\\QaxDbg\\Unicode"],
+                            [], env)
+    shown = [line.rstrip() for line in wine_screen(out).decode("utf-8", "replace").splitlines()]
+    check(code == 0 and shown == want, "reg on a console: exit %d, the screen shows %r"
+          % (code, shown))
 
 
 def run_unicode_names(work):

@@ -3,7 +3,6 @@
 // with every character that needs an escape.
 #include "QaxDbg.h"
 #include "json_writer.hpp"
-#include "records/envelope.hpp"
 #include "support/record_json.hpp"
 
 #include <cstddef>
@@ -74,8 +73,9 @@ TEST(ToolJson, EnvelopesGiveTheirCaptionAndCarriedRecord)
         const std::string out = direct(read, 3, offset, record.data());
         EXPECT_EQ(out, qaxdbg::record_json(read, 3, offset, record.data()).dump())
             << "data type " << data_type;
-        EXPECT_EQ(out.find(",\"record\":null}") != std::string::npos,
-                  qax::envelope_of(record.data()).carried == nullptr)
+        qax::Carried carried{};
+        ASSERT_TRUE(qax::carried_by(read, record.data(), carried));
+        EXPECT_EQ(out.find(",\"record\":null}") != std::string::npos, carried.type == nullptr)
             << out;
     }
 }

@@ -181,6 +181,115 @@ int open_error(const std::string &path, int error)
     return error;
 }
 
+void write_text(std::string_view text)
+{
+    static const bool console = standard_output_is_terminal();
+    if (console) {
+        std::fflush(stdout);
+        const std::wstring wide = to_utf16(text);
+        DWORD written = 0;
+        if (WriteConsoleW(GetStdHandle(STD_OUTPUT_HANDLE), wide.data(),
+                          static_cast<DWORD>(wide.size()), &written, nullptr) != 0 &&
+            written == wide.size()) {
+            return;
+        }
+    }
+    // Not a console, or one that took no characters: the runtime's write,
+    // whose failure is seen and reported as every other.
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+namespace registry {
+namespace {
+
+// Longer names than this are no registry's: an enumeration that asks for
+// more room ends there.
+constexpr std::size_t kMaxNameRoom = std::size_t{1} << 24;
+
+// Calls enumerate(buffer, &room) with a buffer that grows as the registry
+// asks; the name, or false at the end of the entries (or on any failure).
+template <class Enumerate> bool entry_name(Enumerate enumerate, std::string &name)
+{
+    std::wstring buffer(512, L'\0');
+    for (;;) {
+        auto room = static_cast<DWORD>(buffer.size());
+        const LONG status = enumerate(buffer.data(), &room);
+        if (status == ERROR_SUCCESS) {
+            name = to_utf8(std::wstring_view(buffer.data(), room));
+            return true;
+        }
+        if (status != ERROR_MORE_DATA || buffer.size() >= kMaxNameRoom) {
+            return false;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+bool holds_text(DWORD type)
+{
+    return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+}
+
+} // namespace
+
+LONG open_key(HKEY parent, const std::string &path, HKEY &key)
+{
+    return RegOpenKeyExW(parent, to_utf16(path).c_str(), 0, KEY_READ, &key);
+}
+
+bool subkey(HKEY key, DWORD index, std::string &name)
+{
+    return entry_name(
+        [&](wchar_t *buffer, DWORD *room) {
+            return RegEnumKeyExW(key, index, buffer, room, nullptr, nullptr, nullptr, nullptr);
+        },
+        name);
+}
+
+Entry value_at(HKEY key, DWORD index, std::string &name, DWORD &type,
+               std::vector<unsigned char> &data)
+{
+    if (!entry_name(
+            [&](wchar_t *buffer, DWORD *room) {
+                return RegEnumValueW(key, index, buffer, room, nullptr, nullptr, nullptr, nullptr);
+            },
+            name)) {
+        return Entry::end;
+    }
+    return value(key, name, type, data) ? Entry::read : Entry::unreadable;
+}
+
+bool value(HKEY key, const std::string &name, DWORD &type, std::vector<unsigned char> &data)
+{
+    const std::wstring wide = to_utf16(name);
+    LONG status = ERROR_MORE_DATA;
+    DWORD size = 0;
+    while (status == ERROR_MORE_DATA) {
+        status = RegQueryValueExW(key, wide.c_str(), nullptr, &type, nullptr, &size);
+        if (status != ERROR_SUCCESS) {
+            return false;
+        }
+        data.resize(size);
+        status = RegQueryValueExW(key, wide.c_str(), nullptr, &type, data.data(), &size);
+    }
+    if (status != ERROR_SUCCESS) {
+        return false;
+    }
+    data.resize(size);
+    if (holds_text(type)) {
+        std::wstring units(data.size() / 2, L'\0');
+        std::memcpy(units.data(), data.data(), units.size() * sizeof(wchar_t));
+        std::string text = to_utf8(units);
+        if (data.size() % 2 != 0) {
+            text += static_cast<char>(data.back());
+        }
+        data.assign(text.begin(), text.end());
+    }
+    return true;
+}
+
+} // namespace registry
+
 #else
 
 void prepare_standard_streams()
@@ -227,6 +336,87 @@ bool output_reader_gone()
 {
     return false;
 }
+
+void write_text(std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+namespace registry {
+namespace {
+
+// Longer names than this are no registry's: an enumeration that asks for
+// more room ends there.
+constexpr std::size_t kMaxNameRoom = std::size_t{1} << 24;
+
+// Calls enumerate(buffer, &room) with a buffer that grows as the registry
+// asks; the name, or false at the end of the entries (or on any failure).
+template <class Enumerate> bool entry_name(Enumerate enumerate, std::string &name)
+{
+    std::string buffer(512, '\0');
+    for (;;) {
+        auto room = static_cast<DWORD>(buffer.size());
+        const LONG status = enumerate(buffer.data(), &room);
+        if (status == ERROR_SUCCESS) {
+            name.assign(buffer.c_str());
+            return true;
+        }
+        if (status != ERROR_MORE_DATA || buffer.size() >= kMaxNameRoom) {
+            return false;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+} // namespace
+
+LONG open_key(HKEY parent, const std::string &path, HKEY &key)
+{
+    return RegOpenKeyExA(parent, path.c_str(), 0, KEY_READ, &key);
+}
+
+bool subkey(HKEY key, DWORD index, std::string &name)
+{
+    return entry_name(
+        [&](char *buffer, DWORD *room) {
+            return RegEnumKeyExA(key, index, buffer, room, nullptr, nullptr, nullptr, nullptr);
+        },
+        name);
+}
+
+Entry value_at(HKEY key, DWORD index, std::string &name, DWORD &type,
+               std::vector<unsigned char> &data)
+{
+    if (!entry_name(
+            [&](char *buffer, DWORD *room) {
+                return RegEnumValueA(key, index, buffer, room, nullptr, nullptr, nullptr, nullptr);
+            },
+            name)) {
+        return Entry::end;
+    }
+    return value(key, name, type, data) ? Entry::read : Entry::unreadable;
+}
+
+bool value(HKEY key, const std::string &name, DWORD &type, std::vector<unsigned char> &data)
+{
+    LONG status = ERROR_MORE_DATA;
+    DWORD size = 0;
+    while (status == ERROR_MORE_DATA) {
+        status = RegQueryValueExA(key, name.c_str(), nullptr, &type, nullptr, &size);
+        if (status != ERROR_SUCCESS) {
+            return false;
+        }
+        data.resize(size);
+        status = RegQueryValueExA(key, name.c_str(), nullptr, &type, data.data(), &size);
+    }
+    if (status != ERROR_SUCCESS) {
+        return false;
+    }
+    data.resize(size);
+    return true;
+}
+
+} // namespace registry
 
 #endif
 

@@ -63,6 +63,35 @@ std::vector<std::string> utf8_arguments(int argc, wchar_t **argv);
 // Never on Linux, where SIGPIPE ends it, or a write error reports EPIPE.
 bool output_reader_gone();
 
+// Writes text (UTF-8) to standard output: to a console on Windows as its
+// characters (WriteConsoleW, whatever the console's code page), elsewhere
+// as its bytes.
+void write_text(std::string_view text);
+
+// The registry as `reg` reads it, in the narrow text the Linux store holds:
+// names and the data of REG_SZ, REG_EXPAND_SZ and REG_MULTI_SZ in UTF-8. On
+// Windows through the wide calls, their UTF-16 made UTF-8 (a lone surrogate
+// as to_utf8 writes it, an odd last byte of string data kept as a byte); on
+// Linux the narrow calls as they are. Keys are opened with KEY_READ only.
+namespace registry {
+
+enum class Entry { end, unreadable, read };
+
+LONG open_key(HKEY parent, const std::string &path, HKEY &key);
+
+// The name of subkey index of key; false at the end (or on any failure).
+bool subkey(HKEY key, DWORD index, std::string &name);
+
+// Value index of key: its name, type and data; unreadable when its data
+// could not be read (name alone set).
+Entry value_at(HKEY key, DWORD index, std::string &name, DWORD &type,
+               std::vector<unsigned char> &data);
+
+// The value named name ("": the default value); false when there is none.
+bool value(HKEY key, const std::string &name, DWORD &type, std::vector<unsigned char> &data);
+
+} // namespace registry
+
 #ifdef _WIN32
 // `reg KEY [VALUE]` reads the live registry, only ever with KEY_READ.
 inline constexpr bool kRegistryFromFile = false;

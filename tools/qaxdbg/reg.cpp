@@ -1,12 +1,15 @@
-// qaxdbg reg: lists a key's subkeys and values: each value as the library's
-// PrintValue line, or as a JSON line of the tool's own. On Linux the keys
-// come from a .reg file imported into the registry store of the process
-// first, on Windows from the live registry, opened for reading only.
+// qaxdbg reg: lists a key's subkeys and values: each value in the layout of
+// the library's PrintValue line, or as a JSON line of the tool's own. On
+// Linux the keys come from a .reg file imported into the registry store of
+// the process first, on Windows from the live registry, opened for reading
+// only.
 //
-// The tool numbers the entries itself with the Win32 calls (ForEachValue
-// ends its walk quietly at a value that its buffers cannot hold), so that
-// every value is listed and the one that PrintValue cannot show is named in
-// a message.
+// The tool numbers the entries and reads the values itself (host.hpp's
+// registry calls: UTF-8 names and text on Windows too, where the library's
+// narrow calls would hold only what the ANSI code page can say; and
+// ForEachValue ends its walk quietly at a value that its buffers cannot
+// hold), so that every value is listed and the one that PrintValue's layout
+// cannot show is named in a message.
 #include "QaxDbg.h"
 #include "commands.hpp"
 #include "common.hpp"
@@ -15,6 +18,7 @@
 #include "host.hpp"
 #include "json_writer.hpp"
 #include "registry/registry.hpp"
+#include "registry/value_line.hpp"
 
 #include <array>
 #include <cstdint>
@@ -183,23 +187,6 @@ std::string value_json(const std::string &path, const std::string &name, DWORD t
     return line;
 }
 
-// The name of entry index of key, read into a buffer that grows as the
-// registry asks; false at the end of the entries (or on any failure).
-template <class Enumerate> bool entry_name(Enumerate enumerate, std::vector<char> &name)
-{
-    for (;;) {
-        auto room = static_cast<DWORD>(name.size());
-        const LONG status = enumerate(name.data(), &room);
-        if (status == ERROR_SUCCESS) {
-            return true;
-        }
-        if (status != ERROR_MORE_DATA || name.size() >= (1u << 24)) {
-            return false;
-        }
-        name.resize(name.size() * 2);
-    }
-}
-
 class Lister {
   public:
     explicit Lister(const RegOptions &options) : options_(options)
@@ -212,46 +199,41 @@ class Lister {
     {
         const bool json = options_.format == "json";
         if (options_.recursive && !json) {
-            std::printf("[%s]\n", path.c_str());
+            write_text("[" + path + "]\n");
         }
         for (DWORD index = 0; !output_failed(); ++index) {
+            std::string name;
             DWORD type = 0;
-            DWORD size = 0;
-            if (!entry_name(
-                    [&](char *name, DWORD *room) {
-                        return RegEnumValueA(key, index, name, room, nullptr, &type, nullptr,
-                                             &size);
-                    },
-                    name_)) {
+            const registry::Entry entry = registry::value_at(key, index, name, type, data_);
+            if (entry == registry::Entry::end) {
                 return;
             }
-            const std::string name(name_.data());
-            if (json) {
-                std::vector<unsigned char> data(size);
-                DWORD got = size;
-                if (RegQueryValueExA(key, name.c_str(), nullptr, &type, data.data(), &got) !=
-                    ERROR_SUCCESS) {
-                    continue;
-                }
-                data.resize(got);
-                write_line(value_json(path, name, type, data));
-            } else {
-                print_value(key, path, name, size);
+            if (entry == registry::Entry::read) {
+                write_value(path, name, type, data_);
             }
         }
     }
 
-    // The value as PrintValue shows it, or a message when it cannot.
-    void print_value(HKEY key, const std::string &path, const std::string &name, DWORD size)
+    // The value as a JSON line, or in PrintValue's layout; a message when
+    // that layout cannot show it.
+    void write_value(const std::string &path, const std::string &name, DWORD type,
+                     const std::vector<unsigned char> &data)
     {
-        if (size > qax::registry::data_bytes) {
+        if (options_.format == "json") {
+            write_text(value_json(path, name, type, data) + "\n");
+            return;
+        }
+        if (data.size() > qax::registry::data_bytes) {
             message("%s: value '%s' holds %lu bytes, more than the %lu that can be printed",
-                    path.c_str(), name.c_str(), static_cast<unsigned long>(size),
+                    path.c_str(), name.c_str(), static_cast<unsigned long>(data.size()),
                     static_cast<unsigned long>(qax::registry::data_bytes));
             code_ = kBadData;
             return;
         }
-        PrintValue(key, "", name.c_str());
+        std::string line;
+        qax::registry::render_value_line([&line](std::string_view piece) { line += piece; }, name,
+                                         type, data.data(), data.size());
+        write_text(line);
     }
 
     // The subkeys of key: their "[name]" lines, or with -r each subkey's
@@ -266,16 +248,12 @@ class Lister {
         };
         std::string path = top_path;
         std::vector<Level> levels{{top, path.size()}};
+        std::string name;
         while (!levels.empty() && !output_failed()) {
             Level &level = levels.back();
             path.resize(level.path_length);
             const DWORD index = level.next++;
-            if (!entry_name(
-                    [&](char *name, DWORD *room) {
-                        return RegEnumKeyExA(level.key, index, name, room, nullptr, nullptr,
-                                             nullptr, nullptr);
-                    },
-                    name_)) {
+            if (!registry::subkey(level.key, index, name)) {
                 if (levels.size() > 1) {
                     RegCloseKey(level.key);
                 }
@@ -284,16 +262,16 @@ class Lister {
             }
             if (!options_.recursive) {
                 if (options_.format != "json") {
-                    std::printf("[%s]\n", name_.data());
+                    write_text("[" + name + "]\n");
                 }
                 continue;
             }
             HKEY child = nullptr;
-            if (RegOpenKeyExA(level.key, name_.data(), 0, KEY_READ, &child) != ERROR_SUCCESS) {
+            if (registry::open_key(level.key, name, child) != ERROR_SUCCESS) {
                 continue;
             }
             path += '\\';
-            path += name_.data();
+            path += name;
             list_values(child, path);
             levels.push_back({child, path.size()});
         }
@@ -308,14 +286,8 @@ class Lister {
     }
 
   private:
-    static void write_line(const std::string &text)
-    {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fputc('\n', stdout);
-    }
-
     const RegOptions &options_;
-    std::vector<char> name_ = std::vector<char>(qax::registry::name_chars);
+    std::vector<unsigned char> data_; // the value being listed
     int code_ = kSuccess;
 };
 
@@ -334,7 +306,7 @@ int run_reg(const RegOptions &options)
     }
 #endif
     HKEY key = nullptr;
-    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
+    if (registry::open_key(root, path, key) != ERROR_SUCCESS) {
         message("%s: no such key", options.key.c_str());
         return kBadData;
     }
@@ -344,22 +316,12 @@ int run_reg(const RegOptions &options)
         // "@" and the empty name both name the default value.
         const std::string name = options.value == "@" ? "" : options.value;
         DWORD type = 0;
-        DWORD size = 0;
         std::vector<unsigned char> data;
-        LONG found = RegQueryValueExA(key, name.c_str(), nullptr, &type, nullptr, &size);
-        if (found == ERROR_SUCCESS && options.format == "json") {
-            data.resize(size);
-            found = RegQueryValueExA(key, name.c_str(), nullptr, &type, data.data(), &size);
-            data.resize(size);
-        }
-        if (found != ERROR_SUCCESS) {
+        if (!registry::value(key, name, type, data)) {
             message("%s: no value named '%s'", options.key.c_str(), options.value.c_str());
             code = kBadData;
-        } else if (options.format == "json") {
-            const std::string line = value_json(options.key, name, type, data);
-            std::printf("%s\n", line.c_str());
         } else {
-            lister.print_value(key, options.key, name, size);
+            lister.write_value(options.key, name, type, data);
         }
     } else if (options.recursive) {
         lister.list_values(key, options.key);
