@@ -108,6 +108,16 @@ class DumpSequence {
     }
 
     // The address that continues the open dump (when a dump is open).
+    // Whether a dump was taken yet, and the address the first one began at.
+    bool started() const noexcept
+    {
+        return started_;
+    }
+    std::uint32_t first_address() const noexcept
+    {
+        return first_;
+    }
+
     std::uint32_t next_address() const noexcept
     {
         return next_;

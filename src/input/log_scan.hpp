@@ -83,6 +83,21 @@ class LogScanner {
         return window_.failed();
     }
 
+    // What the next block carries from the blocks before it: one found at
+    // carried_line() may go on with the dump before it, and every dump line
+    // is placed against the address the log's first dump began at, which
+    // history() gives (0 before any dump). Two scans of the same text that
+    // stand at the start of the same line, not carried_line(), with the same
+    // history(), find the same blocks from there on.
+    std::uint64_t carried_line() const
+    {
+        return dump_end_;
+    }
+    std::uint64_t history() const
+    {
+        return dump_sequence_.started() ? std::uint64_t{dump_sequence_.first_address()} + 1 : 0;
+    }
+
   private:
     // Reads the block that begins at the window's front line, if one does.
     bool read_block(LogBlock &block);

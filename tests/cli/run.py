@@ -1103,6 +1103,8 @@ def scan_logs():
              b"flag            : 0x00000001(1)\ndummy           : 0x00000002(2)\n" +
              prompt + b"next line\n" + b"bno             : 0x00000005(5)\n"
              b"offset          : 0x0000002A(42)\nwsize           : 0x0000004F(79)\n")
+    _, first_at, _ = run(["dump", "--address", "0x1000", "V_ERR.bin"])
+    _, second, _ = run(["dump", "--length", "32", "V_FRAME.bin"])
     lines = printed.split(b"\n")
     missing = b"\n".join(line for n, line in enumerate(lines) if n % 37 != 5)
     wrong = b"\n".join(line.replace(b"0x0000", b"0x0001", 1) if n % 29 == 3 else line
@@ -1120,6 +1122,11 @@ def scan_logs():
         ("no line end at the end", printed[:-1] + b"sec             : 0x00000005"),
         ("lines of NUL bytes and empty lines", (b"\0\n\n\r\n" + frame) * 30),
         ("in UTF-16", b"\xff\xfe" + printed[:4000].decode("latin-1").encode("utf-16-le")),
+        # A dump at the address the log's first dump began at, right after a
+        # dump's full last line, begins a dump: what the first dump was
+        # counts far from it.
+        ("dumps placed by the log's first dump", first_at + b"app: step\n" * 300 +
+         (second + first_at[:first_at.index(b"\n") + 1] + b"app: step\n" * 20) * 20),
     ]
 
 

@@ -73,6 +73,8 @@ struct StepContext {
     ScanSteps &steps;
     const std::function<bool(ScanSteps &)> &on_step;
     bool stopped = false;
+    std::uint64_t carried = 0; // the scanner's carried_line() and history() before a step
+    std::uint64_t history = 0;
 };
 
 void step_passed_over(void *context, std::uint64_t line, std::string_view text)
@@ -84,6 +86,8 @@ void step_passed_over(void *context, std::uint64_t line, std::string_view text)
     c.renderer.passed_over(line, text, c.steps);
     ScanStep step;
     step.line = line;
+    step.line_start = line != c.carried;
+    step.history = c.history;
     c.steps.end_step(step);
     c.stopped = !c.on_step(c.steps);
 }
@@ -99,10 +103,16 @@ bool scan_steps(qax::LogScanner &scanner, ScanRenderer &renderer, ScanSteps &ste
     bool after_time = false;
     std::uint64_t time_line = 0;
     qax::LogBlock block;
-    while (scanner.next(block) && !context.stopped) {
+    for (;;) {
+        context.carried = scanner.carried_line();
+        context.history = scanner.history();
+        if (!scanner.next(block) || context.stopped) {
+            break;
+        }
         ScanStep step = renderer.block(block, steps);
         step.line = block.line;
-        step.line_start = !(after_time && block.line == time_line);
+        step.history = context.history;
+        step.line_start = !(after_time && block.line == time_line) && block.line != context.carried;
         after_time = std::holds_alternative<qax::TimeBlock>(block.content);
         time_line = block.line;
         steps.end_step(step);
@@ -262,11 +272,13 @@ struct Chunk {
     {
         return base + owned;
     }
-    // The step of its scan that begins at the start of line, if there is one.
-    std::optional<std::size_t> at_line_start(std::uint64_t line) const
+    // The step of its scan that begins at the start of a line as other does
+    // (with the same history), if there is one.
+    std::optional<std::size_t> meets(const ScanStep &other) const
     {
-        const std::size_t p = steps.find(line);
-        if (p < kept && steps[p].line == line && steps[p].line_start) {
+        const std::size_t p = steps.find(other.line);
+        if (other.line_start && p < kept && steps[p].line == other.line && steps[p].line_start &&
+            steps[p].history == other.history) {
             return p;
         }
         return std::nullopt;
@@ -538,8 +550,7 @@ std::optional<int> ThreadedScan::rescan(std::uint64_t &k, std::size_t &i)
                 release(later++);
                 continue;
             }
-            if (const std::optional<std::size_t> p = chunk.at_line_start(s.line);
-                p && s.line_start) {
+            if (const std::optional<std::size_t> p = chunk.meets(s)) {
                 k = later;
                 i = *p;
                 return false;
@@ -582,8 +593,7 @@ int ThreadedScan::run()
         const Chunk &next = wait_done(k + 1);
         bool met = false;
         for (; i < chunk.kept; ++i) {
-            if (const std::optional<std::size_t> p = next.at_line_start(chunk.steps[i].line);
-                p && chunk.steps[i].line_start) {
+            if (const std::optional<std::size_t> p = next.meets(chunk.steps[i])) {
                 release(k++);
                 i = *p;
                 met = true;

@@ -32,7 +32,10 @@ namespace qaxdbg {
 // One step of a scan.
 struct ScanStep {
     std::uint64_t line = 0;
-    bool line_start = true; // false: a block on the rest of a time's line
+    // false: a block on the rest of a time's line, or at a line where the
+    // scan carries a dump from before
+    bool line_start = true;
+    std::uint64_t history = 0; // the scanner's history() before it
     bool block = false;  // a block written (of the type asked for): the output is checked after it
     bool bad = false;    // a block cut short: exit status 1
     std::size_t end = 0; // its pieces end here
