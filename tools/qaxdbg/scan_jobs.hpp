@@ -4,9 +4,10 @@
 // several, the log is cut at line ends into chunks, each thread scans one
 // chunk and a bounded stretch past its end into memory, and this thread
 // writes the chunks in order, joining two at the first line where both
-// threads' scans began a step at its start: from a line on, a scan depends
-// on the text from there alone (the scanner's window), so both go on the
-// same from that line, whatever rule chose their steps before it. Where no
+// threads' scans began a step at its start carrying the same from before it
+// (LogScanner::carried_line and history): from there on a scan depends on
+// the text alone (the scanner's window), so both go on the same, whatever
+// rule chose their steps before it. Where no
 // such line comes within the stretch, this thread scans on from the
 // chunk's start itself until it meets one of a later chunk's.
 //
