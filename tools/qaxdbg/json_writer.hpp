@@ -88,7 +88,8 @@ class JsonKey {
 
 class JsonWriter {
   public:
-    explicit JsonWriter(std::string &out) : out_(out), at_(out.size()), end_(out.size())
+    explicit JsonWriter(std::string &out)
+        : out_(out), start_(out.size()), at_(out.size()), end_(out.size())
     {
     }
 
@@ -234,8 +235,9 @@ class JsonWriter {
     char *room(std::size_t size)
     {
         if (end_ - at_ < size) {
-            // Doubling, from a line's worth, so that growing is rare.
-            end_ = std::max({at_ + size, 2 * end_, std::size_t{64}});
+            // Doubling the room made, from a line's worth, so that growing
+            // is rare; what the string held before is not counted.
+            end_ = std::max({at_ + size, 2 * end_ - start_, start_ + 64});
             out_.resize(end_);
         }
         return out_.data() + at_;
@@ -253,6 +255,7 @@ class JsonWriter {
     void string_text(std::string_view text);
 
     std::string &out_;
+    std::size_t start_;         // where the writer began
     std::size_t at_;            // where the next character goes
     std::size_t end_;           // the end of the room made
     std::uint32_t depth_ = 0;   // containers open (at most 64)
