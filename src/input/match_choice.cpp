@@ -80,19 +80,24 @@ void MatchChoice::read_types(LineWindow &window, std::size_t start, std::size_t 
         return;
     }
     first_fits_.clear();
+    // A keyed first line is read at once: the read parses the line and
+    // rejects it as admits would. One with little literal text before its
+    // first conversion is parsed first, which rejects most lines before the
+    // record is set up.
     const auto read = [&](std::size_t i) {
-        // Read at once: the read parses the line, and rejects it as admits would.
-        if (first_lines_[i].begins(first->text)) {
-            read_record(window, start, end, matches_[i], images_[i].data(), &first_fits_);
-        }
+        read_record(window, start, end, matches_[i], images_[i].data(), &first_fits_);
     };
     if (const Candidates *candidates = keyed(first->text)) {
         for (const std::size_t i : candidates->first) {
-            read(i);
+            if (first_lines_[i].begins(first->text)) {
+                read(i);
+            }
         }
     }
     for (const std::size_t i : short_.first) {
-        read(i);
+        if (first_lines_[i].admits(first->text)) {
+            read(i);
+        }
     }
 }
 
