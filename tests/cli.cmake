@@ -22,7 +22,7 @@ if(TARGET qaxdbg)
   else()
     # Threads decode records on Linux only; the meter is tested on a Linux
     # pseudo-terminal.
-    list(APPEND groups jobs samples readme progress)
+    list(APPEND groups jobs samples readme progress follow)
   endif()
   foreach(group IN LISTS groups)
     add_test(NAME cli.${group}

@@ -389,6 +389,38 @@ TEST(LogScan, APromptIsDroppedFromTheLineItStarts)
     }
 }
 
+// Where the reader quit at a prompt the dump ended, and a dump the program
+// wrote on after it is a dump of its own, though its address follows on; a
+// key pressed at the prompt goes on with the same dump.
+TEST(LogScan, ADumpQuitAtItsPromptEndsThere)
+{
+    const std::string prompt = qax::kDumpPrompt;
+    std::vector<unsigned char> bytes(64);
+    for (std::size_t k = 0; k < bytes.size(); ++k) {
+        bytes[k] = static_cast<unsigned char>(k);
+    }
+    const std::string whole = dump_text(bytes, 0);
+    const std::size_t third = whole.find('\n', whole.find('\n') + 1) + 1;
+    for (const std::string &at : {prompt + "\r", prompt}) {
+        const bool quit = at == prompt;
+        const Scan got = scan(whole.substr(0, third) + at + whole.substr(third));
+        if (quit) {
+            expect_blocks(got, {{1, "dump", false, 0, {}}, {3, "dump", false, 0, {}}}, "q");
+            ASSERT_EQ(got.blocks.size(), 2U);
+            EXPECT_EQ(got.blocks[0].bytes,
+                      std::vector<unsigned char>(bytes.begin(), bytes.begin() + 32));
+            EXPECT_EQ(got.blocks[1].bytes,
+                      std::vector<unsigned char>(bytes.begin() + 32, bytes.end()));
+            EXPECT_EQ(got.blocks[1].address, 32U);
+        } else {
+            expect_blocks(got, {{1, "dump", false, 0, {}}}, "a key");
+            ASSERT_EQ(got.blocks.size(), 1U);
+            EXPECT_EQ(got.blocks[0].bytes, bytes);
+        }
+        EXPECT_TRUE(got.passed_over.empty());
+    }
+}
+
 // Each of these breaks the block at the line given: the first line of the
 // V_TIME block is line 1.
 TEST(LogScan, ABlockCutShortBreaksWhereItStops)

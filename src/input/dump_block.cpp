@@ -10,7 +10,8 @@ namespace qax {
 DumpRead read_dump_block(LineWindow &window, std::span<unsigned char, kScanDumpPiece> piece,
                          DumpSequence &sequence, bool continuing, DumpBlock &block)
 {
-    if (!continuing) {
+    const LogLine *front = window.at(0);
+    if (!continuing || (front != nullptr && front->after_quit)) {
         sequence.end();
     }
     DumpSequence taken = sequence;
@@ -19,8 +20,8 @@ DumpRead read_dump_block(LineWindow &window, std::span<unsigned char, kScanDumpP
     std::size_t length = 0;
     for (std::size_t k = 0;; ++k) {
         const LogLine *line = window.at(k);
-        if (line == nullptr || line->overlong) {
-            break;
+        if (line == nullptr || line->overlong || (k > 0 && line->after_quit)) {
+            break; // past a prompt the reader quit at, the next dump begins
         }
         const DumpLineRead read = read_dump_line(line->text);
         if (!read.ok) {

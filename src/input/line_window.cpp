@@ -24,6 +24,9 @@ void normalise(LogLine &line)
     }
     for (DumpPromptRead prompt = read_dump_prompt(text); prompt.kind != DumpPrompt::none;
          prompt = read_dump_prompt(text)) {
+        if (prompt.kind == DumpPrompt::quit) {
+            line.after_quit = true;
+        }
         text.erase(0, prompt.length);
     }
 }
@@ -84,6 +87,7 @@ bool LineWindow::read_line(LogLine &line)
 {
     line.text.clear();
     line.overlong = false;
+    line.after_quit = false;
     bool any = false;
     for (;;) {
         if (pos_ == len_ && !fill()) {

@@ -24,6 +24,7 @@ inline constexpr std::size_t kScanMaxLine = 4096;
 struct LogLine {
     std::string text; // without its line end, "\r" or prompts
     bool overlong = false;
+    bool after_quit = false; // a prompt the reader quit at stood before it: a dump ended
 };
 
 class LineWindow {

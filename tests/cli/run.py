@@ -17,6 +17,7 @@ Groups:
     jobs      print with several threads writes what one thread writes
     pager     paging on a terminal: the prompt, Enter and q (pseudo-terminal)
     progress  the progress meter on standard error (pseudo-terminal)
+    follow    print --follow on a file that grows, is truncated and replaced
     captions  --encoding: envelope captions in UTF-8 or code page 932, on a
               pipe and on a terminal with and without a UTF-8 locale
     scan      logs read back: print | scan --binary | print gives the same text
@@ -1486,11 +1487,86 @@ def pipe_terminal_error(argv, data):
         writer.shutdown()
 
 
+# ---------------------------------------------------------------- follow
+
+def run_follow():
+    """print --follow on a file that grows while it runs: each record as soon
+    as it is whole, a truncated and then a replaced file again from its
+    start (with a message each), and Ctrl-C ends it with exit 0, a record
+    still being written left out."""
+    if not sys.platform.startswith("linux"):
+        print("follow: Linux only; skipped")
+        return
+    import select
+    import signal
+    rng = random.Random(29)
+    first, grown, short, other = (rng.randbytes(n) for n in (40, 24, 16, 32))
+    with tempfile.TemporaryDirectory() as work:
+        path = os.path.join(work, "growing.bin")
+
+        def printed(data):
+            piece = os.path.join(work, "piece.bin")
+            with open(piece, "wb") as f:
+                f.write(data)
+            return run(["print", "V_ERR", piece])[1]
+
+        def write(data, mode="wb"):
+            with open(path, mode) as f:
+                f.write(data)
+
+        write(first)  # two records and half of a third
+        done = subprocess.Popen(program(ARGS.qaxdbg) + ["print", "V_ERR", "--follow", path],
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=examples())
+        out = b""
+
+        def until(want):
+            """Reads standard output until it holds want (a minute at most)."""
+            nonlocal out
+            while len(out) < len(want):
+                ready, _, _ = select.select([done.stdout], [], [], 60)
+                if not ready:
+                    break
+                chunk = os.read(done.stdout.fileno(), 65536)
+                if not chunk:
+                    break
+                out += chunk
+            return out == want
+
+        want = printed(first[:32])
+        steps = [until(want)]
+        write(grown, "ab")  # the third record whole, and a fourth
+        want = printed(first + grown)
+        steps.append(until(want))
+        write(short)  # truncated: one record
+        want += printed(short)
+        steps.append(until(want))
+        replacement = os.path.join(work, "next.bin")
+        with open(replacement, "wb") as f:
+            f.write(other)
+        os.rename(replacement, path)  # replaced: two records
+        want += printed(other)
+        steps.append(until(want))
+        write(b"\x01\x02\x03", "ab")  # a record begun
+        done.send_signal(signal.SIGINT)
+        try:
+            code = done.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            done.kill()
+            code = done.wait()
+        out += done.stdout.read()
+        err = done.stderr.read().decode()
+        messages = "".join("qaxdbg: %s: %s; reading it from its start\n" % (path, why)
+                           for why in ("truncated", "replaced"))
+        check(all(steps) and code == 0 and out == want and err == messages,
+              "print --follow: steps %r, exit %d, standard error %r, %d bytes out (%d expected)"
+              % (steps, code, err, len(out), len(want)))
+
+
 GROUPS = {"commands": run_commands, "json": run_json, "dump": run_dump, "exports": run_exports,
           "jobs": run_jobs,
           "pager": run_pager, "captions": run_captions, "samples": run_samples,
           "readme": run_readme, "scan": run_scan, "windows": run_windows,
-          "progress": run_progress}
+          "progress": run_progress, "follow": run_follow}
 
 
 def main():

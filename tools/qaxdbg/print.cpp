@@ -2,6 +2,7 @@
 #include "captions.hpp"
 #include "commands.hpp"
 #include "common.hpp"
+#include "follow.hpp"
 #include "input/hex_text.hpp"
 #include "input/reader.hpp"
 #include "input/text_source.hpp"
@@ -31,11 +32,12 @@ struct PrintOptions {
     std::string jobs = "0";          // 0: the default of default_jobs
     std::string chunk_records = "0"; // 0: default_chunk_records
     ProgressOptions progress;
+    bool follow = false;
 };
 
 // Why the source stopped, in the words of a message.
 void report_failure(const Input &input, const qax::HexTextSource *hex,
-                    const qax::TextSource *text_source, const qax::FileSource &file)
+                    const qax::TextSource *text_source, int read_error)
 {
     char text[160];
     if (hex != nullptr && hex->error() != nullptr) {
@@ -45,7 +47,7 @@ void report_failure(const Input &input, const qax::HexTextSource *hex,
         qax::format_text_error(text, sizeof text, *text_source->error());
         message("%s:%s", input.name(), text);
     } else {
-        message("%s: read error: %s", input.name(), std::strerror(file.error()));
+        message("%s: read error: %s", input.name(), std::strerror(read_error));
     }
 }
 
@@ -71,13 +73,23 @@ int run_print(const PrintOptions &options)
     }
     // The bytes to be read, when the input is a regular file (with --hex,
     // its text).
+    // A followed file has no size to come.
     std::optional<std::uint64_t> total = input.bytes_left();
     if (total && !options.hex) {
         *total = *total > *skip ? *total - *skip : 0;
     }
+    if (options.follow) {
+        total.reset();
+    }
     Progress progress(options.progress, total);
     qax::FileSource file(input.file());
-    MeteredSource metered(file, progress);
+    std::unique_ptr<FollowSource> follow;
+    if (options.follow) {
+        catch_interrupt();
+        follow =
+            std::make_unique<FollowSource>(input.file(), options.file == "-" ? "" : options.file);
+    }
+    MeteredSource metered(follow ? static_cast<qax::ByteSource &>(*follow) : file, progress);
     // Hex text may come in UTF-16 (as Windows PowerShell writes it).
     std::unique_ptr<qax::TextSource> text;
     std::unique_ptr<qax::HexTextSource> hex;
@@ -89,27 +101,39 @@ int run_print(const PrintOptions &options)
     }
     const std::uint64_t count =
         options.count.empty() ? qax::RecordReader::kNoLimit : *parse_number(options.count);
-    qax::RecordReader reader(*source, type->size, *skip, count);
+    std::optional<qax::RecordReader> reader;
+    reader.emplace(*source, type->size, *skip, count);
 
     const bool json = options.format == "json";
     const auto jobs = static_cast<unsigned>(*parse_number(options.jobs));
     const auto chunk_records = static_cast<std::size_t>(*parse_number(options.chunk_records));
     const std::unique_ptr<RecordSink> sink = make_record_sink(
         *type, json, utf8_captions(options.encoding),
-        jobs != 0 ? jobs : default_jobs(input.file(), *skip),
+        // Followed, each record goes out as soon as it is whole.
+        options.follow ? 1
+        : jobs != 0    ? jobs
+                       : default_jobs(input.file(), *skip),
         chunk_records != 0 ? chunk_records : default_chunk_records(type->size), input.file());
 
     for (;;) {
-        std::size_t count = 0;
-        const qax::ReadResult result = reader.next_records(sink->room(), count);
+        std::size_t records = 0;
+        const qax::ReadResult result = reader->next_records(sink->room(), records);
         if (result == qax::ReadResult::record) {
-            sink->add(count, reader.index(), reader.offset());
+            sink->add(records, reader->index(), reader->offset());
             if (output_failed()) {
                 return kBadData;
             }
             continue;
         }
         sink->finish(); // the records before any message
+        if (follow && follow->interrupted() && result != qax::ReadResult::failed) {
+            return kSuccess; // Ctrl-C: a record still being written is no loss
+        }
+        if (follow && follow->restarted() != nullptr) {
+            message("%s: %s; reading it from its start", input.name(), follow->restarted());
+            reader.emplace(*source, type->size, 0, count);
+            continue;
+        }
         switch (result) {
         case qax::ReadResult::record:
             continue;
@@ -119,12 +143,12 @@ int run_print(const PrintOptions &options)
             return kSuccess;
         case qax::ReadResult::truncated: {
             char text[160];
-            qax::format_truncation(text, sizeof text, type->name, reader);
+            qax::format_truncation(text, sizeof text, type->name, *reader);
             message("%s: %s", input.name(), text);
             return kBadData;
         }
         case qax::ReadResult::failed:
-            report_failure(input, hex.get(), text.get(), file);
+            report_failure(input, hex.get(), text.get(), follow ? follow->error() : file.error());
             return kBadData;
         }
     }
@@ -184,6 +208,9 @@ Command add_print(CLI::App &app)
         ->type_name("N")
         ->check(number_check(kMaxJobs));
     add_progress_options(*print, options->progress);
+    print->add_flag("--follow", options->follow,
+                    "Keep reading as the file grows, as tail -F does: each record as soon as it "
+                    "is whole, a truncated or replaced file again from its start; Ctrl-C ends");
     // Records per chunk of the threads, for tests of chunk edges.
     print->add_option("--chunk-records", options->chunk_records)
         ->group("")

@@ -1,0 +1,161 @@
+#include "follow.hpp"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <sys/stat.h>
+#include <thread>
+
+#ifdef __linux__
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+#endif
+
+namespace qaxdbg {
+namespace {
+
+volatile std::sig_atomic_t interrupt_seen = 0;
+
+extern "C" void on_interrupt(int)
+{
+    interrupt_seen = 1;
+}
+
+// How long a wait lasts at most before the file is looked at again: a
+// replacement at the name, and a change inotify cannot see, are found then.
+constexpr int kWaitMilliseconds = 250;
+
+} // namespace
+
+void catch_interrupt()
+{
+    std::signal(SIGINT, &on_interrupt);
+}
+
+FollowSource::FollowSource(std::FILE *file, std::string path) : file_(file), path_(std::move(path))
+{
+    struct stat status {};
+    regular_ = fstat(fileno(file_), &status) == 0 && S_ISREG(status.st_mode);
+    const off_t at = ftello(file_);
+    position_ = at > 0 ? static_cast<std::uint64_t>(at) : 0;
+#ifdef __linux__
+    if (regular_) {
+        notify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        watch();
+    }
+#endif
+}
+
+FollowSource::~FollowSource()
+{
+#ifdef __linux__
+    if (notify_ >= 0) {
+        close(notify_);
+    }
+#endif
+    if (owned_) {
+        std::fclose(file_);
+    }
+}
+
+void FollowSource::watch()
+{
+#ifdef __linux__
+    if (notify_ < 0) {
+        return;
+    }
+    if (watch_ >= 0) {
+        inotify_rm_watch(notify_, watch_);
+    }
+    // The open file by its name; a new file at the name is found by looking.
+    const std::string name = path_.empty() ? "/proc/self/fd/0" : path_;
+    watch_ = inotify_add_watch(notify_, name.c_str(),
+                               IN_MODIFY | IN_ATTRIB | IN_MOVE_SELF | IN_DELETE_SELF);
+#endif
+}
+
+bool FollowSource::interrupted() const
+{
+    return interrupt_seen != 0;
+}
+
+std::size_t FollowSource::read(unsigned char *buffer, std::size_t size)
+{
+    restarted_ = nullptr;
+    std::size_t got = 0;
+    while (error_ == 0 && got < size) {
+        errno = 0;
+        const std::size_t n = std::fread(buffer + got, 1, size - got, file_);
+        got += n;
+        position_ += n;
+        if (got == size) {
+            break;
+        }
+        if (std::ferror(file_) != 0) {
+            error_ = errno != 0 ? errno : EIO;
+            break;
+        }
+        // At the end: a pipe's is final; a file's waits for more.
+        std::clearerr(file_);
+        if (!regular_ || !wait()) {
+            if (restarted_ != nullptr) {
+                return 0; // the bytes of a file gone
+            }
+            break;
+        }
+    }
+    return got;
+}
+
+bool FollowSource::wait()
+{
+    // What was written so far reaches its reader while this one waits.
+    std::fflush(stdout);
+    for (;;) {
+        if (interrupt_seen != 0) {
+            return false;
+        }
+        struct stat open_status {};
+        struct stat named_status {};
+        if (fstat(fileno(file_), &open_status) == 0 &&
+            static_cast<std::uint64_t>(open_status.st_size) < position_) {
+            std::fseek(file_, 0, SEEK_SET);
+            position_ = 0;
+            restarted_ = "truncated";
+            return false;
+        }
+        if (!path_.empty() && stat(path_.c_str(), &named_status) == 0 &&
+            (named_status.st_ino != open_status.st_ino ||
+             named_status.st_dev != open_status.st_dev)) {
+            if (std::FILE *next = std::fopen(path_.c_str(), "rb")) {
+                if (owned_) {
+                    std::fclose(file_);
+                }
+                file_ = next;
+                owned_ = true;
+                position_ = 0;
+                watch();
+                restarted_ = "replaced";
+                return false;
+            }
+        }
+        if (static_cast<std::uint64_t>(open_status.st_size) > position_) {
+            return true; // more to read
+        }
+#ifdef __linux__
+        if (notify_ >= 0 && watch_ >= 0) {
+            pollfd ready{notify_, POLLIN, 0};
+            if (poll(&ready, 1, kWaitMilliseconds) > 0) {
+                char events[4096];
+                while (::read(notify_, events, sizeof events) > 0) {
+                }
+            }
+            continue;
+        }
+#endif
+        std::this_thread::sleep_for(std::chrono::milliseconds(kWaitMilliseconds));
+    }
+}
+
+} // namespace qaxdbg

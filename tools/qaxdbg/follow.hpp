@@ -1,0 +1,70 @@
+// Reading a file that grows, as `tail -F` does, for print --follow: at the
+// end of the file a read waits for more instead of coming short (inotify
+// where there is one, else a short sleep); a file truncated under it, or
+// replaced by another at its name, is read again from its start; Ctrl-C ends
+// the wait, and the read then comes short as at the end of the input.
+#ifndef QAXDBG_TOOL_FOLLOW_HPP
+#define QAXDBG_TOOL_FOLLOW_HPP
+
+#include "input/reader.hpp"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace qaxdbg {
+
+class FollowSource final : public qax::ByteSource {
+  public:
+    // file, opened from path ("" for standard input, which is never opened
+    // again); a stream that is no regular file is read to its end.
+    FollowSource(std::FILE *file, std::string path);
+    ~FollowSource() override;
+    FollowSource(const FollowSource &) = delete;
+    FollowSource &operator=(const FollowSource &) = delete;
+
+    // Fills buffer whole, waiting at the end of the file for the rest; comes
+    // short on a failure, after Ctrl-C, or when the file was truncated or
+    // replaced (the bytes of this read are then dropped, and the next read
+    // starts at the file's start).
+    std::size_t read(unsigned char *buffer, std::size_t size) override;
+    bool failed() const override
+    {
+        return error_ != 0;
+    }
+    int error() const
+    {
+        return error_;
+    }
+    // Whether the last short read came from Ctrl-C.
+    bool interrupted() const;
+    // Whether the last short read came from the file starting anew, and
+    // then why ("truncated", "replaced"); reset by the next read.
+    const char *restarted() const
+    {
+        return restarted_;
+    }
+
+  private:
+    // Waits for the file to change; false when it was truncated or replaced
+    // (and is then open at its start) or Ctrl-C came.
+    bool wait();
+    void watch();
+
+    std::FILE *file_;
+    std::string path_;
+    bool owned_ = false; // file_ was opened here, after a replacement
+    bool regular_ = false;
+    std::uint64_t position_ = 0;
+    int error_ = 0;
+    const char *restarted_ = nullptr;
+    int notify_ = -1; // the inotify descriptor, or -1
+    int watch_ = -1;
+};
+
+// From now on Ctrl-C ends a FollowSource's wait rather than the process.
+void catch_interrupt();
+
+} // namespace qaxdbg
+
+#endif // QAXDBG_TOOL_FOLLOW_HPP
