@@ -6,22 +6,27 @@
 #
 #   --qaxdbg PATH  the tool (default build/bench/tools/qaxdbg/qaxdbg, else
 #                  build/default/tools/qaxdbg/qaxdbg)
-#   --records N    random V_FRAME records in the log (default 1000000)
+#   --records N    random V_FRAME and V_DEFRSC records in their logs (default
+#                  1000000)
 #   --rounds N     timed rounds (default 5)
 #   --work DIR     where the inputs go (default a temporary directory, removed
 #                  at the end)
 #
-# Two logs: `frames`, the text `qaxdbg print V_FRAME` writes for N random
+# Three logs: `frames`, the text `qaxdbg print V_FRAME` writes for N random
 # records (a "# V_FRAME ..." head line before each, which scan passes over),
-# and `mixed`, the text of every sample file of examples/ (all 18 types,
-# envelopes of every data type), dumps and times repeated to about the same
-# size. `scan` takes its default jobs (the machine's cores), `scan_j1` and
+# `defrsc`, the same of N V_DEFRSC records (one line each), and `mixed`, the
+# text of every sample file of examples/ (all 18 types, envelopes of every
+# data type), dumps and times repeated to about the frames log's size.
+# `scan` takes its default jobs (the machine's cores), `scan_j1` and
 # `scan_j2` one and two threads. Each round runs every command once in turn,
 # output to /dev/null; the table gives median times, the log's MiB and
 # blocks per second, and the median of the per-round ratios (command time /
 # scan time: for scan_j1, what the default jobs gain over one thread). Peak
-# resident size comes from GNU time. The load average is shown at the start
-# and at the end: other work on the machine takes cores from the threads.
+# resident size comes from GNU time. Under the frames and defrsc tables, the
+# time of scan on one thread over that of `print -j 1` (one thread writing
+# the same records): the median of the per-round ratios. The load average
+# is shown at the start and at the end: other work on the machine takes
+# cores from the threads.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export LC_ALL=C
@@ -51,6 +56,8 @@ mkdir -p "$work"
 
 head -c $((records * 32)) /dev/urandom > "$work/frames.bin"
 "$qaxdbg" print V_FRAME "$work/frames.bin" > "$work/frames.log"
+head -c $((records * 4)) /dev/urandom > "$work/defrsc.bin"
+"$qaxdbg" print V_DEFRSC "$work/defrsc.bin" > "$work/defrsc.log"
 # One pass over the samples, then copies of it up to the frames log's size.
 (
   cd examples
@@ -69,25 +76,30 @@ done
 now() { echo "$EPOCHREALTIME"; }
 median() { sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 
-for log in frames mixed; do
+for log in frames defrsc mixed; do
   input="$work/$log.log"
+  type=V_FRAME
+  [ "$log" = defrsc ] && type=V_DEFRSC
   bytes=$(stat -c %s "$input")
   blocks=$("$qaxdbg" scan "$input" | wc -l)
   declare -A commands=(
     [scan]="\"$qaxdbg\" scan \"$input\""
     [scan_j1]="\"$qaxdbg\" scan -j 1 \"$input\""
     [scan_j2]="\"$qaxdbg\" scan -j 2 \"$input\""
-    [scan_binary]="\"$qaxdbg\" scan \"$input\" --type V_FRAME --binary"
+    [scan_binary]="\"$qaxdbg\" scan \"$input\" --type $type --binary"
     [grep]="grep ' : ' \"$input\" | wc -l"
     [wc]="wc -l \"$input\""
   )
   if [ "$log" = frames ]; then
     commands[print]="\"$qaxdbg\" print V_FRAME \"$work/frames.bin\""
-    commands[print_j1]="\"$qaxdbg\" print -j 1 V_FRAME \"$work/frames.bin\""
+  fi
+  if [ "$log" != mixed ]; then
+    commands[print_j1]="\"$qaxdbg\" print -j 1 $type \"$work/$log.bin\""
   fi
   names=$(printf '%s\n' "${!commands[@]}" | sort)
   declare -A times=()
   declare -A ratios=()
+  over_print=""
   for name in $names; do eval "${commands[$name]}" > /dev/null || true; done # warm the cache
   for ((r = 0; r < rounds; r++)); do
     declare -A this=()
@@ -97,6 +109,9 @@ for log in frames mixed; do
       this[$name]=$(awk -v a="$start" -v b="$(now)" 'BEGIN {print b - a}')
       times[$name]+="${this[$name]} "
     done
+    if [ -n "${this[print_j1]:-}" ]; then
+      over_print+="$(awk -v a="${this[scan_j1]}" -v b="${this[print_j1]}" 'BEGIN {print a / b}') "
+    fi
     for name in $names; do
       ratios[$name]+="$(awk -v a="${this[$name]}" -v b="${this[scan]}" 'BEGIN {print a / b}') "
     done
@@ -113,6 +128,10 @@ for log in frames mixed; do
     awk -v n="$name" -v t="$t" -v b="$bytes" -v k="$blocks" -v q="$ratio" -v m="$rss" \
       'BEGIN {printf "| %s | %.3f s | %.0f | %.0f | %.2f | %d KiB |\n", n, t, b / 1048576 / t, k / t, q, m}'
   done
+  if [ -n "$over_print" ]; then
+    echo
+    echo "scan -j 1 / print -j 1: $(printf '%s\n' $over_print | median | awk '{printf "%.2f", $1}')x"
+  fi
   unset commands times ratios
 done
 echo

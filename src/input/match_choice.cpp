@@ -47,30 +47,57 @@ MatchChoice::MatchChoice()
         headless_[i].bytes = headless_images_[i];
         trial_[i].bytes = trial_images_[i];
         first_lines_.push_back(first_line_shape(*types[i]));
+        const std::string_view first = first_lines_.back().prefix;
+        (first.size() >= kKey ? index_[first.substr(0, kKey)] : short_).first.push_back(i);
         lines_.push_back(line_starts(*types[i], trial_images_[i].data()));
         for (const LineStart &line : lines_.back()) {
-            const Start start{i, line.line};
-            if (line.shape.prefix.size() >= kKey) {
-                starts_[std::string(line.shape.prefix.substr(0, kKey))].push_back(start);
-            } else {
-                short_starts_.push_back(start);
-            }
+            const std::string_view prefix = line.shape.prefix;
+            (prefix.size() >= kKey ? index_[prefix.substr(0, kKey)] : short_)
+                .later.push_back({i, line.line});
         }
     }
 }
 
+const MatchChoice::Candidates *MatchChoice::keyed(std::string_view text) const
+{
+    if (text.size() < kKey) {
+        return nullptr;
+    }
+    const auto found = index_.find(text.substr(0, kKey));
+    return found != index_.end() ? &found->second : nullptr;
+}
+
 void MatchChoice::read_types(LineWindow &window, std::size_t start, std::size_t end)
 {
+    // Types whose first line the line is not: nothing read (nor their
+    // records zeroed).
+    for (TypeMatch &match : matches_) {
+        match.lines = 0;
+        match.ended = match.complete = match.started = false;
+    }
     const LogLine *first = start < end ? window.at(start) : nullptr;
-    for (std::size_t i = 0; i < matches_.size(); ++i) {
-        TypeMatch &match = matches_[i];
-        if (first == nullptr || first->overlong || !first_lines_[i].admits(first->text)) {
-            // Not of the type's layout: nothing read (nor its record zeroed).
-            match.lines = 0;
-            match.ended = match.complete = match.started = false;
-            continue;
+    if (first == nullptr || first->overlong) {
+        return;
+    }
+    first_fits_.clear();
+    // A keyed first line is read at once: the read parses the line and
+    // rejects it as admits would. One with little literal text before its
+    // first conversion is parsed first, which rejects most lines before the
+    // record is set up.
+    const auto read = [&](std::size_t i) {
+        read_record(window, start, end, matches_[i], images_[i].data(), &first_fits_);
+    };
+    if (const Candidates *candidates = keyed(first->text)) {
+        for (const std::size_t i : candidates->first) {
+            if (first_lines_[i].begins(first->text)) {
+                read(i);
+            }
         }
-        read_record(window, start, end, match, images_[i].data());
+    }
+    for (const std::size_t i : short_.first) {
+        if (first_lines_[i].admits(first->text)) {
+            read(i);
+        }
     }
 }
 
@@ -111,15 +138,12 @@ void MatchChoice::read_headless(LineWindow &window, std::size_t end, std::uint32
             take(best, headless_images_[start.type], trial, trial_images_[start.type]);
         }
     };
-    if (text.size() >= kKey) {
-        if (const auto found = starts_.find(std::string(text.substr(0, kKey)));
-            found != starts_.end()) {
-            for (const Start &start : found->second) {
-                weigh(start);
-            }
+    if (const Candidates *candidates = keyed(text)) {
+        for (const Start &start : candidates->later) {
+            weigh(start);
         }
     }
-    for (const Start &start : short_starts_) {
+    for (const Start &start : short_.later) {
         weigh(start);
     }
 }

@@ -15,7 +15,7 @@
 
 #include <cstddef>
 #include <span>
-#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -54,19 +54,29 @@ class MatchChoice {
     // The winner of what was read.
     const TypeMatch *best() const;
 
-    std::vector<LineShape> first_lines_;             // of each record type, in catalog order
     std::vector<TypeMatch> matches_;                 // one per record type, in catalog order
     std::vector<std::vector<unsigned char>> images_; // their records
     std::vector<TypeMatch> headless_;                // each type's longest headless match
     std::vector<std::vector<unsigned char>> headless_images_;
     std::vector<TypeMatch> trial_; // a headless read in progress, per type
     std::vector<std::vector<unsigned char>> trial_images_;
-    // Every type's lines but the first (line k at k - 1), and the same by
-    // the first characters of their literal text (shorter ones apart).
+    // The lines a text line may be, by the first characters of its text.
+    struct Candidates {
+        std::vector<std::size_t> first; // types whose first line it may be
+        std::vector<Start> later;       // lines k > 0 it may be
+    };
+    // The candidates of text: those of its key, then those whose literal
+    // text is shorter than a key.
+    const Candidates *keyed(std::string_view text) const;
+
+    // Every type's lines but the first (line k at k - 1), and the index of
+    // every type's lines by the first characters of their literal text.
+    std::vector<LineShape> first_lines_; // of each record type, in catalog order
     std::vector<std::vector<LineStart>> lines_;
-    std::unordered_map<std::string, std::vector<Start>> starts_;
-    std::vector<Start> short_starts_;
+    std::unordered_map<std::string_view, Candidates> index_;
+    Candidates short_;
     std::vector<const TypeMatch *> also_;
+    FirstLineFits first_fits_; // of the line read_types reads at
 };
 
 } // namespace qax

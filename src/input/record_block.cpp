@@ -106,6 +106,33 @@ Fit fit_line(Line &line, std::string_view text, unsigned char *record)
     return Fit::good;
 }
 
+} // namespace
+
+// Fits the first line of a record, which begins with zero bytes, through
+// the fits of the same text found before.
+struct FirstLineRead {
+    // True when a and b read the same text into the same bytes alike.
+    static bool alike(const Line &a, const Line &b)
+    {
+        if (a.count != b.count || std::strcmp(a.format, b.format) != 0) {
+            return false;
+        }
+        for (std::uint32_t i = 0; i < a.count; ++i) {
+            const LineArg &x = a.args[i];
+            const LineArg &y = b.args[i];
+            if (x.kind != y.kind || x.width != y.width || x.is_signed != y.is_signed ||
+                x.offset != y.offset || (x.kind == ArgKind::count && x.value != y.value)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    static Fit fit(FirstLineFits &fits, Line &line, std::string_view text, unsigned char *record);
+};
+
+namespace {
+
 // The index of row among rows, or rows.size() when it is none of them.
 std::size_t index_of(const FieldRow *row, std::span<const FieldRow> rows)
 {
@@ -189,9 +216,11 @@ class RowsRead {
     RowsSeen seen_;
 };
 
-// Reads lines from window line at on, before end, through lines, into record.
+// Reads lines from window line at on, before end, through lines, into record
+// (its first line through fits, if any).
 void read_lines(LineWindow &window, std::size_t at, std::size_t end, LineCursor lines,
-                RowsRead rows, TypeMatch &match, unsigned char *record)
+                RowsRead rows, TypeMatch &match, unsigned char *record,
+                FirstLineFits *fits = nullptr)
 {
     const std::size_t start = at;
     match.lines = 0;
@@ -202,8 +231,12 @@ void read_lines(LineWindow &window, std::size_t at, std::size_t end, LineCursor 
     bool broke = false;
     while (lines.next(line)) {
         const LogLine *text = at < end ? window.at(at) : nullptr;
-        const Fit fit =
-            text != nullptr && !text->overlong ? fit_line(line, text->text, record) : Fit::none;
+        Fit fit = Fit::none;
+        if (text != nullptr && !text->overlong) {
+            fit = at == start && fits != nullptr
+                      ? FirstLineRead::fit(*fits, line, text->text, record)
+                      : fit_line(line, text->text, record);
+        }
         if (at == start && fit != Fit::none) {
             match.started = true;
         }
@@ -250,14 +283,52 @@ std::size_t line_count(const RecordDescriptor &type)
 
 } // namespace
 
+Fit FirstLineRead::fit(FirstLineFits &fits, Line &line, std::string_view text,
+                       unsigned char *record)
+{
+    if (line.count == 0) {
+        return fit_line(line, text, record);
+    }
+    for (std::size_t e = 0; e < fits.count_; ++e) {
+        const FirstLineFits::Entry &entry = fits.entries_[e];
+        if (!alike(entry.line, line)) {
+            continue;
+        }
+        if (entry.fit == Fit::good) {
+            for (std::uint32_t a = 0; a < line.count; ++a) {
+                const LineArg &arg = line.args[a];
+                if (arg.kind == ArgKind::member) {
+                    std::memcpy(record + arg.offset, &entry.stored[a], arg.width);
+                }
+            }
+        }
+        return entry.fit;
+    }
+    const Line before = line;
+    const Fit fit = fit_line(line, text, record);
+    if (fits.count_ < FirstLineFits::kEntries) {
+        FirstLineFits::Entry &entry = fits.entries_[fits.count_++];
+        entry.line = before;
+        entry.fit = fit;
+        for (std::uint32_t a = 0; a < line.count; ++a) {
+            const LineArg &arg = line.args[a];
+            entry.stored[a] = 0;
+            if (arg.kind == ArgKind::member) {
+                std::memcpy(&entry.stored[a], record + arg.offset, arg.width);
+            }
+        }
+    }
+    return fit;
+}
+
 void read_record(LineWindow &window, std::size_t start, std::size_t end, TypeMatch &match,
-                 unsigned char *record)
+                 unsigned char *record, FirstLineFits *fits)
 {
     std::memset(record, 0, match.type->size);
     match.first_line = 0;
     match.row_from = 0;
     read_lines(window, start, end, LineCursor(*match.type, record), RowsRead(*match.type, record),
-               match, record);
+               match, record, fits);
 }
 
 std::vector<LineStart> line_starts(const RecordDescriptor &type, unsigned char *record)

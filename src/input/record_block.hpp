@@ -7,6 +7,7 @@
 #ifndef QAXDBG_INPUT_RECORD_BLOCK_HPP
 #define QAXDBG_INPUT_RECORD_BLOCK_HPP
 
+#include "input/format_scan.hpp"
 #include "input/line_window.hpp"
 #include "output/fields.hpp"
 #include "output/lines.hpp"
@@ -44,10 +45,33 @@ struct TypeMatch {
 // No end line: as far as the text goes.
 inline constexpr std::size_t kToTheEnd = SIZE_MAX;
 
+// The first lines of records read at one line of text: types whose first
+// line is the same (its format and arguments alike) parse and print that
+// text once. Good for one line of text; clear() before another.
+class FirstLineFits {
+  public:
+    void clear()
+    {
+        count_ = 0;
+    }
+
+  private:
+    friend struct FirstLineRead;
+    struct Entry {
+        Line line;
+        Fit fit;
+        std::uint32_t stored[kMaxLineArgs]; // each member argument's bytes
+    };
+    static constexpr std::size_t kEntries = 8;
+    Entry entries_[kEntries] = {};
+    std::size_t count_ = 0;
+};
+
 // Reads match.type from window line start on, before line end, into record
-// (match.type->size bytes, zeroed first), and sets match.
+// (match.type->size bytes, zeroed first), and sets match. With fits, the
+// first line's fit is taken from there when it was found already.
 void read_record(LineWindow &window, std::size_t start, std::size_t end, TypeMatch &match,
-                 unsigned char *record);
+                 unsigned char *record, FirstLineFits *fits = nullptr);
 
 // What a line must look like, whatever its values: its format, its literal
 // text up to the first conversion and whether it has any.
@@ -58,6 +82,12 @@ struct LineShape {
 
     // False when text cannot be this line, whatever the record holds.
     bool admits(std::string_view text) const;
+    // False when text does not begin as this line does (the first test of
+    // admits, enough where the line is read next).
+    bool begins(std::string_view text) const
+    {
+        return text.starts_with(prefix);
+    }
 };
 
 // The shape of the first line of type.
