@@ -334,7 +334,11 @@ class ThreadedScan {
     // Scans on from chunk k's start on this thread, past the written steps
     // of its scan, until a step meets one of a later chunk's; then k and i
     // are that chunk and step. The exit status when the scan ends first.
+    // When no seam comes within kRescanChunks chunks, or more than that
+    // many seams in a row needed a re-scan, it stops the threads and scans
+    // the rest of the log alone.
     std::optional<int> rescan(std::uint64_t &k, std::size_t &i);
+    void stop_threads();
 
     const Input &input_;
     Progress &progress_;
@@ -355,6 +359,7 @@ class ThreadedScan {
     std::uint64_t frontier_ = 0;      // the first chunk whose first line's number is unknown
     std::uint64_t frontier_base_ = 1; // that number
     bool stop_ = false;
+    std::uint64_t rescans_in_row_ = 0; // seams met only by a re-scan, one after another
     std::vector<std::thread> workers_; // last: they start once the rest is ready
 };
 
@@ -521,6 +526,15 @@ int ThreadedScan::read_error(int error) const
     return kBadData;
 }
 
+void ThreadedScan::stop_threads()
+{
+    {
+        const std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+}
+
 std::optional<int> ThreadedScan::rescan(std::uint64_t &k, std::size_t &i)
 {
     const Chunk &from = slot(k);
@@ -535,6 +549,13 @@ std::optional<int> ThreadedScan::rescan(std::uint64_t &k, std::size_t &i)
     const std::size_t written = i;
     release(k);
     std::uint64_t later = k + 1; // the chunk of the line scanned
+    const std::uint64_t give_up = later + kRescanChunks;
+    bool alone = false;           // the threads stopped: this scan goes on to the end
+    std::uint64_t waited = kNone; // the later chunk known to be done
+    if (++rescans_in_row_ > kRescanChunks) {
+        stop_threads(); // seam after seam missed: the threads only compete
+        alone = true;
+    }
     std::size_t n = 0;
     std::optional<int> status;
     ScanSteps steps;
@@ -544,8 +565,21 @@ std::optional<int> ThreadedScan::rescan(std::uint64_t &k, std::size_t &i)
             step.clear();
             return true;
         }
-        while (later < chunk_count_) {
-            const Chunk &chunk = wait_done(later);
+        if (!alone && later >= give_up) {
+            // No seam within a few chunks: the threads' scans start from
+            // other state than this one (a log whose dumps are placed by its
+            // first one), so they would only compete with it.
+            stop_threads();
+            alone = true;
+        }
+        while (!alone && later < chunk_count_) {
+            // A chunk done stays as it is until released: waited for once,
+            // not at every step (each wait wakes the threads).
+            if (waited != later) {
+                wait_done(later);
+                waited = later;
+            }
+            const Chunk &chunk = slot(later);
             if (later + 1 < chunk_count_ && chunk.next_base() <= s.line) {
                 release(later++);
                 continue;
@@ -604,6 +638,7 @@ int ThreadedScan::run()
             }
         }
         if (met) {
+            rescans_in_row_ = 0;
             continue;
         }
         if (chunk.error != 0) {

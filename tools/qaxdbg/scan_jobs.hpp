@@ -121,6 +121,10 @@ bool write_steps(ScanSteps &steps, ScanTally &tally);
 inline constexpr std::uint64_t kScanChunkBytes = std::uint64_t{1} << 20;
 inline constexpr std::uint64_t kMaxScanChunkBytes = std::uint64_t{1} << 30;
 inline constexpr std::uint64_t kSeamLines = 1024;
+// How many later chunks a re-scan on the main thread may pass without
+// meeting one, and how many seams in a row may need one, before it stops
+// the threads and scans the rest alone.
+inline constexpr std::uint64_t kRescanChunks = 2;
 
 // Whether the log in input can be scanned on threads: a regular file (from
 // where it stands), not UTF-16 text.
