@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace qaxfuzz {
 
@@ -44,6 +45,29 @@ template <typename Write> std::string capture(Write &&write)
     std::string text(buffer, size);
     std::free(buffer);
     return text;
+}
+
+// All that source gives when the i-th read asks for step(i) bytes, to the
+// first short read; once short, the source stays at its end.
+template <typename Source, typename Step>
+std::vector<unsigned char> read_in_steps(Source &source, Step step)
+{
+    std::vector<unsigned char> bytes;
+    std::vector<unsigned char> buffer;
+    for (std::size_t i = 0;; ++i) {
+        const std::size_t want = step(i);
+        buffer.resize(want);
+        const std::size_t got = source.read(buffer.data(), want);
+        QAXFUZZ_CHECK(got <= want);
+        bytes.insert(bytes.end(), buffer.begin(),
+                     buffer.begin() + static_cast<std::ptrdiff_t>(got));
+        if (got < want) {
+            break;
+        }
+    }
+    unsigned char more[8];
+    QAXFUZZ_CHECK(source.read(more, sizeof more) == 0);
+    return bytes;
 }
 
 // The input read front to back: choice bytes first (0 once it is used up),

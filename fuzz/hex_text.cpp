@@ -27,27 +27,13 @@ template <typename Step> Decoded decode(std::span<const unsigned char> text, Ste
     qax::MemorySource source(text);
     qax::HexTextSource decoder(source);
     Decoded result;
-    std::vector<unsigned char> buffer;
-    for (std::size_t i = 0;; ++i) {
-        const std::size_t want = step(i);
-        buffer.resize(want);
-        const std::size_t got = decoder.read(buffer.data(), want);
-        QAXFUZZ_CHECK(got <= want);
-        result.bytes.insert(result.bytes.end(), buffer.begin(), buffer.begin() + got);
-        if (got < want) {
-            break;
-        }
-        // Each byte comes from two hex digits of the text.
-        QAXFUZZ_CHECK(result.bytes.size() <= text.size() / 2);
-    }
-    // Once short, the reader stays at its end.
-    unsigned char more[8];
-    QAXFUZZ_CHECK(decoder.read(more, sizeof more) == 0);
+    result.bytes = qaxfuzz::read_in_steps(decoder, step);
     result.failed = decoder.failed();
     QAXFUZZ_CHECK((decoder.error() != nullptr) == result.failed);
     if (decoder.error() != nullptr) {
         result.error = *decoder.error();
     }
+    // Each byte comes from two hex digits of the text.
     QAXFUZZ_CHECK(result.bytes.size() <= text.size() / 2);
     return result;
 }

@@ -30,19 +30,8 @@ template <typename Step> Decoded decode(std::span<const unsigned char> bytes, St
     qax::MemorySource source(bytes);
     qax::TextSource decoder(source);
     Decoded result;
-    std::vector<unsigned char> buffer;
-    for (std::size_t i = 0;; ++i) {
-        const std::size_t want = step(i);
-        buffer.resize(want);
-        const std::size_t got = decoder.read(buffer.data(), want);
-        QAXFUZZ_CHECK(got <= want);
-        result.text.append(reinterpret_cast<const char *>(buffer.data()), got);
-        if (got < want) {
-            break;
-        }
-    }
-    unsigned char more[8];
-    QAXFUZZ_CHECK(decoder.read(more, sizeof more) == 0);
+    const std::vector<unsigned char> text = qaxfuzz::read_in_steps(decoder, step);
+    result.text.assign(text.begin(), text.end());
     result.failed = decoder.failed();
     QAXFUZZ_CHECK((decoder.error() != nullptr) == result.failed);
     if (decoder.error() != nullptr) {
