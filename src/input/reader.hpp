@@ -27,6 +27,12 @@ class ByteSource {
     virtual std::size_t read(unsigned char *buffer, std::size_t size) = 0;
     // True once the source has failed (rather than reached its end).
     virtual bool failed() const = 0;
+    // True when a read may come short before the end, with what has been
+    // written so far (a followed log); only an empty read then ends it.
+    virtual bool comes_short() const
+    {
+        return false;
+    }
     // Drops up to count bytes and returns how many there were. It reads
     // them through; a source that can seek past them overrides it.
     virtual std::uint64_t skip(std::uint64_t count);

@@ -22,16 +22,19 @@ void TextSource::fill()
     std::memmove(in_, in_ + in_pos_, left);
     in_pos_ = 0;
     in_len_ = left;
-    // A source gives fewer bytes than asked for only at its end.
-    const std::size_t ask = sizeof in_ - in_len_;
-    const std::size_t got = bytes_.read(in_ + in_len_, ask);
+    // Only an empty read ends the text: a source may give what has been
+    // written so far (a followed log) and more later.
+    const std::size_t got = bytes_.read(in_ + in_len_, sizeof in_ - in_len_);
     in_len_ += got;
-    in_ended_ = got < ask;
+    in_ended_ = got == 0;
 }
 
 void TextSource::detect()
 {
-    fill();
+    // The longest byte-order mark is three bytes.
+    while (in_len_ < 3 && !in_ended_) {
+        fill();
+    }
     const auto starts = [&](std::initializer_list<unsigned char> mark) {
         return in_len_ >= mark.size() && std::equal(mark.begin(), mark.end(), in_);
     };
@@ -59,14 +62,19 @@ std::size_t TextSource::read(unsigned char *buffer, std::size_t size)
         std::memcpy(buffer, in_ + in_pos_, held);
         in_pos_ += held;
         filled = held;
-        if (filled < size && !in_ended_) {
+        if (filled < size && !in_ended_ && (filled == 0 || !bytes_.comes_short())) {
             const std::size_t got = bytes_.read(buffer + filled, size - filled);
-            in_ended_ = got < size - filled;
+            in_ended_ = got == 0;
             filled += got;
         }
         return filled;
     }
     while (filled < size) {
+        // Over a source that comes short, what is decoded goes out before
+        // a read that may wait.
+        if (out_pos_ == out_len_ && filled > 0 && bytes_.comes_short() && in_len_ - in_pos_ < 4) {
+            break;
+        }
         if (out_pos_ == out_len_ && !decode_next()) {
             break;
         }
@@ -83,7 +91,8 @@ bool TextSource::decode_next()
     if (has_error_) {
         return false;
     }
-    if (in_len_ - in_pos_ < 4) {
+    // A character takes up to four bytes.
+    while (in_len_ - in_pos_ < 4 && !in_ended_) {
         fill();
     }
     const std::size_t left = in_len_ - in_pos_;

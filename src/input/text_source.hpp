@@ -2,7 +2,9 @@
 // the readers of dump text and logs expect: UTF-16 (a byte-order mark
 // first, in either byte order, as Windows PowerShell writes with ">")
 // becomes UTF-8; a UTF-8 byte-order mark at the start is dropped; any other
-// text comes through byte for byte.
+// text comes through byte for byte. Only an empty read of the source ends
+// the text; over a source that comes short (a followed log), a read gives
+// what there is and waits only while there is nothing.
 //
 // UTF-16 text is read whole or its first bad place is reported: a lone
 // surrogate, or an odd byte at the end. Its line (from 1) and column (from
@@ -44,6 +46,10 @@ class TextSource final : public ByteSource {
     bool failed() const override
     {
         return has_error_ || bytes_.failed();
+    }
+    bool comes_short() const override
+    {
+        return bytes_.comes_short();
     }
     // The bad place, when the text was at fault; null otherwise.
     const TextError *error() const

@@ -44,6 +44,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 
 ARGS = None
 FAILURES = []
@@ -1603,20 +1604,89 @@ def pipe_terminal_error(argv, data):
 
 # ---------------------------------------------------------------- follow
 
+def follow_steps(argv, steps, end):
+    """Runs argv while steps change the followed file, each a (change, want):
+    change() writes it, and standard output must then grow to want (a minute
+    at most for each). Then end(the process) writes, Ctrl-C comes, and
+    whether each step's output came, the exit status, the whole output and
+    standard error are returned."""
+    import select
+    import signal
+    done = subprocess.Popen(program(ARGS.qaxdbg) + argv, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, cwd=examples())
+    out = b""
+
+    def until(want):
+        """Reads standard output until it holds want (a minute at most)."""
+        nonlocal out
+        while len(out) < len(want):
+            ready, _, _ = select.select([done.stdout], [], [], 60)
+            if not ready:
+                break
+            chunk = os.read(done.stdout.fileno(), 65536)
+            if not chunk:
+                break
+            out += chunk
+        return out == want
+
+    came = []
+    for change, want in steps:
+        change()
+        came.append(until(want))
+    end(done)
+    done.send_signal(signal.SIGINT)
+    try:
+        code = done.wait(timeout=60)
+    except subprocess.TimeoutExpired:
+        done.kill()
+        code = done.wait()
+    out += done.stdout.read()
+    err = done.stderr.read().decode()
+    return came, code, out, err
+
+
 def run_follow():
-    """print --follow on a file that grows while it runs: each record as soon
-    as it is whole, a truncated and then a replaced file again from its
-    start (with a message each), and Ctrl-C ends it with exit 0, a record
-    still being written left out."""
+    """print --follow and scan --follow on a file that grows while they run:
+    each record or block as soon as it is whole, a truncated and then a
+    replaced file again from its start (with a message each), and Ctrl-C
+    ends it: print leaves out a record still being written and exits 0,
+    scan reports a block cut short as at the end of any log (exit 1)."""
     if not sys.platform.startswith("linux"):
         print("follow: Linux only; skipped")
         return
-    import select
-    import signal
     rng = random.Random(29)
     first, grown, short, other = (rng.randbytes(n) for n in (40, 24, 16, 32))
     with tempfile.TemporaryDirectory() as work:
-        path = os.path.join(work, "growing.bin")
+        path = os.path.join(work, "growing")
+
+        def write(data, mode="wb"):
+            def change():
+                with open(path, mode) as f:
+                    f.write(data)
+            return change
+
+        def read_to_end(done):
+            """Waits (a minute at most) until done has read path to its end."""
+            for _ in range(6000):
+                for fd in os.listdir("/proc/%d/fd" % done.pid):
+                    try:
+                        if os.readlink("/proc/%d/fd/%s" % (done.pid, fd)) != path:
+                            continue
+                        with open("/proc/%d/fdinfo/%s" % (done.pid, fd)) as f:
+                            pos = int(f.readline().split()[1])
+                    except OSError:
+                        continue
+                    if pos == os.path.getsize(path):
+                        return
+                time.sleep(0.01)
+
+        def replace(data):
+            def change():
+                replacement = os.path.join(work, "next")
+                with open(replacement, "wb") as f:
+                    f.write(data)
+                os.rename(replacement, path)
+            return change
 
         def printed(data):
             piece = os.path.join(work, "piece.bin")
@@ -1624,56 +1694,51 @@ def run_follow():
                 f.write(data)
             return run(["print", "V_ERR", piece])[1]
 
-        def write(data, mode="wb"):
-            with open(path, mode) as f:
-                f.write(data)
-
-        write(first)  # two records and half of a third
-        done = subprocess.Popen(program(ARGS.qaxdbg) + ["print", "V_ERR", "--follow", path],
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=examples())
-        out = b""
-
-        def until(want):
-            """Reads standard output until it holds want (a minute at most)."""
-            nonlocal out
-            while len(out) < len(want):
-                ready, _, _ = select.select([done.stdout], [], [], 60)
-                if not ready:
-                    break
-                chunk = os.read(done.stdout.fileno(), 65536)
-                if not chunk:
-                    break
-                out += chunk
-            return out == want
-
-        want = printed(first[:32])
-        steps = [until(want)]
-        write(grown, "ab")  # the third record whole, and a fourth
-        want = printed(first + grown)
-        steps.append(until(want))
-        write(short)  # truncated: one record
-        want += printed(short)
-        steps.append(until(want))
-        replacement = os.path.join(work, "next.bin")
-        with open(replacement, "wb") as f:
-            f.write(other)
-        os.rename(replacement, path)  # replaced: two records
-        want += printed(other)
-        steps.append(until(want))
-        write(b"\x01\x02\x03", "ab")  # a record begun
-        done.send_signal(signal.SIGINT)
-        try:
-            code = done.wait(timeout=60)
-        except subprocess.TimeoutExpired:
-            done.kill()
-            code = done.wait()
-        out += done.stdout.read()
-        err = done.stderr.read().decode()
         messages = "".join("qaxdbg: %s: %s; reading it from its start\n" % (path, why)
                            for why in ("truncated", "replaced"))
-        check(all(steps) and code == 0 and out == want and err == messages,
+        write(first)()  # two records and half of a third
+        steps = [(lambda: None, printed(first[:32])),
+                 (write(grown, "ab"), printed(first + grown)),  # the third whole, a fourth
+                 (write(short), printed(first + grown) + printed(short)),  # truncated
+                 (replace(other), printed(first + grown) + printed(short) + printed(other))]
+        begin = write(b"\x01\x02\x03", "ab")  # a record begun
+        came, code, out, err = follow_steps(["print", "V_ERR", "--follow", path], steps,
+                                            lambda done: begin())
+        check(all(came) and code == 0 and out == steps[-1][1] and err == messages,
               "print --follow: steps %r, exit %d, standard error %r, %d bytes out (%d expected)"
-              % (steps, code, err, len(out), len(want)))
+              % (came, code, err, len(out), len(steps[-1][1])))
+
+        # A log of V_ERR records, each a head line the scan passes over and
+        # six rows; a record is known whole once the line after it has come.
+        text = printed(rng.randbytes(16 * 7))
+        lines = text.splitlines(keepends=True)
+        rec = [b"".join(lines[7 * k:7 * k + 7]) for k in range(7)]
+
+        def scanned(log):
+            return run(["scan", "-"], log)[1]
+
+        begun = b"".join(lines[14:18])  # the third record's head and three rows
+        log = rec[0] + rec[1] + rec[2] + b"sent\n"
+        again = rec[3] + b"x\n"
+        replaced = rec[4] + rec[5] + b"y\n"
+        cut = b"".join(lines[42:48])  # the seventh record's head and five rows
+        write(rec[0] + rec[1] + begun)()
+        steps = [(lambda: None, scanned(rec[0] + rec[1])),
+                 (write(b"".join(lines[18:21]) + b"sent\n", "ab"), scanned(log)),
+                 (write(again), scanned(log) + scanned(again)),  # truncated
+                 (replace(replaced), scanned(log) + scanned(again) + scanned(replaced))]
+        want = steps[-1][1]
+        cut_report = scanned(replaced + cut)[len(scanned(replaced)):]
+
+        def end(done):
+            write(cut, "ab")()
+            read_to_end(done)
+        # -j is ignored: a followed log is scanned on one thread.
+        came, code, out, err = follow_steps(["scan", "--follow", "-j", "4", path], steps, end)
+        check(all(came) and code == 1 and out == want + cut_report and err == messages and
+              b'"partial":true' in cut_report,
+              "scan --follow: steps %r, exit %d, standard error %r, out %r (%r expected)"
+              % (came, code, err, out[-300:], (want + cut_report)[-300:]))
 
 
 GROUPS = {"commands": run_commands, "json": run_json, "dump": run_dump, "exports": run_exports,

@@ -33,7 +33,8 @@ void catch_interrupt()
     std::signal(SIGINT, &on_interrupt);
 }
 
-FollowSource::FollowSource(std::FILE *file, std::string path) : file_(file), path_(std::move(path))
+FollowSource::FollowSource(std::FILE *file, std::string path, Fill fill)
+    : file_(file), path_(std::move(path)), fill_(fill)
 {
     struct stat status {};
     regular_ = fstat(fileno(file_), &status) == 0 && S_ISREG(status.st_mode);
@@ -89,7 +90,7 @@ std::size_t FollowSource::read(unsigned char *buffer, std::size_t size)
         const std::size_t n = std::fread(buffer + got, 1, size - got, file_);
         got += n;
         position_ += n;
-        if (got == size) {
+        if (got == size || (got > 0 && fill_ == Fill::some)) {
             break;
         }
         if (std::ferror(file_) != 0) {

@@ -1,8 +1,9 @@
-// Reading a file that grows, as `tail -F` does, for print --follow: at the
-// end of the file a read waits for more instead of coming short (inotify
-// where there is one, else a short sleep); a file truncated under it, or
-// replaced by another at its name, is read again from its start; Ctrl-C ends
-// the wait, and the read then comes short as at the end of the input.
+// Reading a file that grows, as `tail -F` does, for print --follow and scan
+// --follow: at the end of the file a read waits for more instead of coming
+// short (inotify where there is one, else a short sleep); a file truncated
+// under it, or replaced by another at its name, is read again from its
+// start; Ctrl-C ends the wait, and the read then comes short as at the end of
+// the input.
 #ifndef QAXDBG_TOOL_FOLLOW_HPP
 #define QAXDBG_TOOL_FOLLOW_HPP
 
@@ -16,21 +17,31 @@ namespace qaxdbg {
 
 class FollowSource final : public qax::ByteSource {
   public:
+    // How much a read waits for: the whole buffer (for readers that take a
+    // short read as the end), or any byte at all (for readers that end only
+    // at an empty read, so that what is written reaches them at once).
+    enum class Fill : std::uint8_t { whole, some };
+
     // file, opened from path ("" for standard input, which is never opened
     // again); a stream that is no regular file is read to its end.
-    FollowSource(std::FILE *file, std::string path);
+    FollowSource(std::FILE *file, std::string path, Fill fill = Fill::whole);
     ~FollowSource() override;
     FollowSource(const FollowSource &) = delete;
     FollowSource &operator=(const FollowSource &) = delete;
 
-    // Fills buffer whole, waiting at the end of the file for the rest; comes
-    // short on a failure, after Ctrl-C, or when the file was truncated or
-    // replaced (the bytes of this read are then dropped, and the next read
-    // starts at the file's start).
+    // Fills buffer whole (Fill::some: with at least one byte), waiting at the
+    // end of the file for the rest; comes short (Fill::some: empty) on a
+    // failure, after Ctrl-C, or when the file was truncated or replaced (the
+    // bytes of this read are then dropped, and the next read starts at the
+    // file's start).
     std::size_t read(unsigned char *buffer, std::size_t size) override;
     bool failed() const override
     {
         return error_ != 0;
+    }
+    bool comes_short() const override
+    {
+        return fill_ == Fill::some;
     }
     int error() const
     {
@@ -55,6 +66,7 @@ class FollowSource final : public qax::ByteSource {
     std::string path_;
     bool owned_ = false; // file_ was opened here, after a replacement
     bool regular_ = false;
+    Fill fill_;
     std::uint64_t position_ = 0;
     int error_ = 0;
     const char *restarted_ = nullptr;

@@ -78,6 +78,10 @@ class MeteredSource final : public qax::ByteSource {
     {
         return source_.failed();
     }
+    bool comes_short() const override
+    {
+        return source_.comes_short();
+    }
     std::uint64_t skip(std::uint64_t count) override
     {
         return source_.skip(count);

@@ -4,6 +4,7 @@
 #include "commands.hpp"
 #include "common.hpp"
 #include "common/ascii_case.hpp"
+#include "follow.hpp"
 #include "input/log_scan.hpp"
 #include "input/text_source.hpp"
 #include "json_writer.hpp"
@@ -31,6 +32,7 @@ struct ScanOptions {
     ProgressOptions progress;
     std::string jobs = "0";        // 0: the default of default_jobs
     std::string chunk_bytes = "0"; // 0: kScanChunkBytes
+    bool follow = false;
 };
 
 // The type names of blocks that are no records.
@@ -353,7 +355,8 @@ int run_scan(const ScanOptions &options)
     if (input.file() == nullptr) {
         return kBadData;
     }
-    Progress progress(options.progress, input.bytes_left());
+    // A followed log has no size to come, and is scanned on one thread.
+    Progress progress(options.progress, options.follow ? std::nullopt : input.bytes_left());
     const ScanRendererFactory renderers = [&] {
         return std::make_unique<Renderer>(options, selection, input.name());
     };
@@ -361,32 +364,54 @@ int run_scan(const ScanOptions &options)
     if (jobs == 0) {
         jobs = default_jobs(input.file(), 0);
     }
-    if (jobs > 1 && scans_on_threads(input)) {
+    if (!options.follow && jobs > 1 && scans_on_threads(input)) {
         const std::uint64_t chunk_bytes = *parse_number(options.chunk_bytes);
         return scan_on_threads(input, jobs, chunk_bytes != 0 ? chunk_bytes : kScanChunkBytes,
                                renderers, progress);
     }
     qax::FileSource file(input.file());
-    MeteredSource metered(file, progress);
-    // A log may be UTF-16 (as Windows PowerShell writes with ">").
-    qax::TextSource text(metered);
-    qax::LogScanner scanner(text);
+    std::unique_ptr<FollowSource> follow;
+    if (options.follow) {
+        catch_interrupt();
+        // Each line reaches the scanner as soon as it is written.
+        follow = std::make_unique<FollowSource>(
+            input.file(), options.file == "-" ? "" : options.file, FollowSource::Fill::some);
+    }
+    MeteredSource metered(follow ? static_cast<qax::ByteSource &>(*follow) : file, progress);
     const std::unique_ptr<ScanRenderer> renderer = renderers();
     ScanSteps steps;
     ScanTally tally;
-    if (!scan_steps(scanner, *renderer, steps,
-                    [&](ScanSteps &step) { return write_steps(step, tally); })) {
-        return kBadData; // the output failed
-    }
-    if (scanner.failed()) {
-        if (const qax::TextError *error = text.error()) {
-            char what[160];
-            qax::format_text_error(what, sizeof what, *error);
-            message("%s:%s", input.name(), what);
-        } else {
-            message("%s: read error: %s", input.name(), std::strerror(file.error()));
+    for (;;) {
+        // A log may be UTF-16 (as Windows PowerShell writes with ">").
+        qax::TextSource text(metered);
+        qax::LogScanner scanner(text);
+        if (!scan_steps(scanner, *renderer, steps,
+                        [&](ScanSteps &step) { return write_steps(step, tally); })) {
+            return kBadData; // the output failed
         }
-        return kBadData;
+        if (scanner.failed()) {
+            if (const qax::TextError *error = text.error()) {
+                char what[160];
+                qax::format_text_error(what, sizeof what, *error);
+                message("%s:%s", input.name(), what);
+            } else {
+                message("%s: read error: %s", input.name(),
+                        std::strerror(follow ? follow->error() : file.error()));
+            }
+            return kBadData;
+        }
+        if (follow && follow->interrupted()) {
+            // Ctrl-C: the blocks so far are out; one it cut short was
+            // reported as such, as at the end of any log.
+            return tally.bad ? kBadData : kSuccess;
+        }
+        if (follow && follow->restarted() != nullptr) {
+            // The file's old text ended as a log does; the new one is
+            // scanned from its first line.
+            message("%s: %s; reading it from its start", input.name(), follow->restarted());
+            continue;
+        }
+        break;
     }
     return tally.status(input);
 }
@@ -413,6 +438,10 @@ Command add_scan(CLI::App &app)
                      "1 MiB or more, else 1)")
         ->type_name("N")
         ->check(number_check(kMaxJobs));
+    scan->add_flag("--follow", options->follow,
+                   "Keep reading as the log grows, as tail -F does: each block as soon as it is "
+                   "complete, a truncated or replaced log again from its start, on one thread "
+                   "(-j is ignored); Ctrl-C ends");
     // Log bytes per chunk of the threads, for tests of the seams.
     scan->add_option("--chunk-bytes", options->chunk_bytes)
         ->group("")
