@@ -13,7 +13,8 @@ namespace qax {
 
 std::size_t FileSource::read(unsigned char *buffer, std::size_t size)
 {
-    if (error_ != 0 || size == 0) {
+    // Once at its end, a stream stays there (a terminal is not asked again).
+    if (error_ != 0 || size == 0 || std::feof(file_) != 0) {
         return 0;
     }
     errno = 0;
