@@ -12,8 +12,6 @@ namespace {
 
 constexpr const char *kAddressDigit = "a hex digit of the address";
 constexpr const char *kAddressUpper = "an upper-case hex digit of the address";
-constexpr const char *kPair = "a hex digit pair";
-constexpr const char *kSecondDigit = "a second hex digit";
 constexpr const char *kUpper = "an upper-case hex digit";
 constexpr const char *kSpace = "a space";
 constexpr const char *kCharacter = "the character of the byte";
@@ -31,10 +29,10 @@ const char *column_expects(std::size_t at)
     if (at >= kDumpHexColumn) {
         for (const std::uint8_t column : kDumpByteColumns) {
             if (at == kDumpHexColumn + column) {
-                return kPair;
+                return kExpectPair;
             }
             if (at == kDumpHexColumn + column + 1) {
-                return kSecondDigit;
+                return kExpectSecondDigit;
             }
         }
     }

@@ -25,6 +25,11 @@
 
 namespace qax {
 
+// What both readers of hex text expect where a byte's digits stand, in the
+// words of a message: a dump line's hex area and xxd -p text alike.
+inline constexpr const char *kExpectPair = "a hex digit pair";
+inline constexpr const char *kExpectSecondDigit = "a second hex digit";
+
 // The address and bytes one dump line shows.
 struct DumpLine {
     std::uint32_t address = 0;

@@ -23,8 +23,6 @@ bool is_separator(int c)
     return is_blank(c) || c == ',';
 }
 
-constexpr const char *kPair = "a hex digit pair";
-constexpr const char *kSecondDigit = "a second hex digit";
 constexpr const char *kAfterPrefix = "a hex digit after 0x";
 constexpr const char *kAfterPrefixedPair = "white space or a comma after 0x and one pair";
 constexpr const char *kRunAlone = "the end of the line after a run of hex digits";
@@ -215,7 +213,7 @@ void HexTextSource::plain_char(int c, std::uint64_t column)
             high_ = static_cast<unsigned>(digit);
             token_ = c == '0' ? Token::zero : Token::high;
         } else if (!is_separator(c)) {
-            fail(column, c, kPair);
+            fail(column, c, kExpectPair);
         }
         break;
     case Token::zero:
@@ -229,7 +227,7 @@ void HexTextSource::plain_char(int c, std::uint64_t column)
             emit(high_ << 4 | static_cast<unsigned>(digit), column, c);
             token_ = Token::low;
         } else {
-            fail(column, c, kSecondDigit);
+            fail(column, c, kExpectSecondDigit);
         }
         break;
     case Token::after_prefix:
@@ -245,7 +243,7 @@ void HexTextSource::plain_char(int c, std::uint64_t column)
             emit(high_ << 4 | static_cast<unsigned>(digit), column, c);
             token_ = Token::prefix_pair;
         } else {
-            fail(column, c, kSecondDigit);
+            fail(column, c, kExpectSecondDigit);
         }
         break;
     case Token::prefix_pair:
@@ -268,7 +266,7 @@ void HexTextSource::plain_char(int c, std::uint64_t column)
         } else if (is_separator(c)) {
             token_ = Token::between;
         } else {
-            fail(column, c, kPair);
+            fail(column, c, kExpectPair);
         }
         break;
     }
@@ -311,8 +309,9 @@ void HexTextSource::check_dump_line(int next)
 // which neither layout has there.
 void HexTextSource::fail_not_prompt()
 {
-    const char *expected =
-        layout_ == Layout::dump ? read_dump_line(std::string_view(kDumpPrompt, 1)).expected : kPair;
+    const char *expected = layout_ == Layout::dump
+                               ? read_dump_line(std::string_view(kDumpPrompt, 1)).expected
+                               : kExpectPair;
     fail(line_column_, kDumpPrompt[0], expected);
 }
 
@@ -357,7 +356,7 @@ void HexTextSource::end_line(int found)
             break;
         }
         if (token_ == Token::zero || token_ == Token::high || token_ == Token::prefix_high) {
-            fail(column_, found, kSecondDigit);
+            fail(column_, found, kExpectSecondDigit);
         } else if (token_ == Token::after_prefix) {
             fail(column_, found, kAfterPrefix);
         }
