@@ -47,8 +47,7 @@ struct Number {
 // on, and moves p past it: the spaces a width pads with (up to one fewer
 // than the width), a "-" for %d, then every digit. False when no digit
 // stands there.
-bool read_number(std::string_view line, std::size_t &p, char conv, bool zero, int width,
-                 Number &n)
+bool read_number(std::string_view line, std::size_t &p, char conv, bool zero, int width, Number &n)
 {
     if (!zero) {
         for (int i = 1; i < width && p < line.size() && line[p] == ' '; ++i) {
@@ -63,7 +62,7 @@ bool read_number(std::string_view line, std::size_t &p, char conv, bool zero, in
     const int base = conv == 'X' ? 16 : 10;
     const std::int8_t *digit = conv == 'X' ? kHexDigits.value : kDecimalDigits.value;
     for (; p < line.size(); ++p, ++n.digits) {
-        const int d = digit[static_cast<unsigned char>(line[p])];
+        const std::int8_t d = digit[static_cast<unsigned char>(line[p])];
         if (d < 0) {
             break;
         }
@@ -295,7 +294,9 @@ Scanned FormatPlan::scan(std::string_view line, std::int64_t *values, std::size_
     return out;
 }
 
-FormatPlans::FormatPlans() : slots_(kSlots) {}
+FormatPlans::FormatPlans() : slots_(kSlots)
+{
+}
 
 const FormatPlan *FormatPlans::find(const char *format)
 {

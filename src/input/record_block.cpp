@@ -68,9 +68,9 @@ Fit fit_line(Line &line, std::string_view text, unsigned char *record, FormatPla
     std::int64_t values[kMaxLineArgs] = {};
     Reprint reprint;
     const FormatPlan *plan = plans != nullptr ? plans->find(line.format) : nullptr;
-    const Scanned scanned = plan != nullptr ? plan->scan(text, values, kMaxLineArgs, reprint)
-                                            : scan_format(line.format, text, values,
-                                                          kMaxLineArgs, reprint);
+    const Scanned scanned = plan != nullptr
+                                ? plan->scan(text, values, kMaxLineArgs, reprint)
+                                : scan_format(line.format, text, values, kMaxLineArgs, reprint);
     if (scanned.fit != Fit::good) {
         return scanned.fit;
     }
