@@ -29,6 +29,17 @@ std::string_view LogScanner::line_text(std::uint64_t number) const
     return line != nullptr ? std::string_view(line->text) : std::string_view();
 }
 
+LogScanner::Carry LogScanner::carry() const
+{
+    Carry carry;
+    carry.started = dump_sequence_.started();
+    carry.first_dump = carry.started ? dump_sequence_.first_address() : 0;
+    carry.carried_line = dump_end_;
+    carry.open = dump_sequence_.open();
+    carry.next = dump_sequence_.next_address();
+    return carry;
+}
+
 bool LogScanner::read_block(LogBlock &block)
 {
     DumpBlock dump;

@@ -83,19 +83,42 @@ class LogScanner {
         return window_.failed();
     }
 
-    // What the next block carries from the blocks before it: one found at
-    // carried_line() may go on with the dump before it, and every dump line
-    // is placed against the address the log's first dump began at, which
-    // history() gives (0 before any dump). Two scans of the same text that
-    // stand at the start of the same line, not carried_line(), with the same
-    // history(), find the same blocks from there on.
-    std::uint64_t carried_line() const
+    // What the scan carries from the blocks so far into the lines after
+    // them: the address the log's first dump began at, against which every
+    // later dump line is placed, and the line where a block may go on with
+    // the dump before it, with where that dump stands. Two scans of the
+    // same text that stand at the start of the same line with the same
+    // carry at() it find the same blocks from there on.
+    struct Carry {
+        bool started = false;           // a dump was taken
+        std::uint32_t first_dump = 0;   // the first one's address
+        std::uint64_t carried_line = 0; // 0: none
+        bool open = false;              // the dump's last line was a whole one
+        std::uint32_t next = 0;         // and it goes on at this address
+
+        // What of it matters to a scan standing at the start of line.
+        Carry at(std::uint64_t line) const
+        {
+            Carry c = *this;
+            if (line != carried_line) {
+                c.carried_line = 0;
+                c.open = false;
+            }
+            if (!c.open) {
+                c.next = 0;
+            }
+            return c;
+        }
+        bool operator==(const Carry &) const = default;
+    };
+    Carry carry() const;
+
+    // Scans a part of a log as if its first dump had begun at address
+    // before that part (the scans of a log cut into parts then agree on
+    // where its dump lines stand); before the first call of next().
+    void assume_first_dump(std::uint32_t address)
     {
-        return dump_end_;
-    }
-    std::uint64_t history() const
-    {
-        return dump_sequence_.started() ? std::uint64_t{dump_sequence_.first_address()} + 1 : 0;
+        dump_sequence_.assume_first(address);
     }
 
   private:
