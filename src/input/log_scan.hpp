@@ -83,35 +83,28 @@ class LogScanner {
         return window_.failed();
     }
 
-    // What the scan carries from the blocks so far into the lines after
-    // them: the address the log's first dump began at, against which every
-    // later dump line is placed, and the line where a block may go on with
-    // the dump before it, with where that dump stands. Two scans of the
-    // same text that stand at the start of the same line with the same
-    // carry at() it find the same blocks from there on.
+    // What the scan carries from the blocks so far into a line: the address
+    // the log's first dump began at, against which every later dump line is
+    // placed, and whether a block there may go on with the dump before it
+    // (the line is carried_line()), with where that dump stands. Two scans
+    // of the same text that stand at the start of the same line with the
+    // same carry into it find the same blocks from there on.
     struct Carry {
-        bool started = false;           // a dump was taken
-        std::uint32_t first_dump = 0;   // the first one's address
-        std::uint64_t carried_line = 0; // 0: none
-        bool open = false;              // the dump's last line was a whole one
-        std::uint32_t next = 0;         // and it goes on at this address
+        std::uint32_t first_dump = 0; // when started
+        std::uint32_t next = 0;       // the open dump goes on at this address
+        bool started = false;         // a dump was taken
+        bool continuing = false;      // a dump block ended on the line before
+        bool open = false;            // and its last line was a whole one
 
-        // What of it matters to a scan standing at the start of line.
-        Carry at(std::uint64_t line) const
-        {
-            Carry c = *this;
-            if (line != carried_line) {
-                c.carried_line = 0;
-                c.open = false;
-            }
-            if (!c.open) {
-                c.next = 0;
-            }
-            return c;
-        }
         bool operator==(const Carry &) const = default;
     };
-    Carry carry() const;
+    // The carry into line, line being that of the next block or of a line
+    // passed over before it.
+    Carry carry(std::uint64_t line) const;
+    std::uint64_t carried_line() const
+    {
+        return dump_end_;
+    }
 
     // Scans a part of a log as if its first dump had begun at address
     // before that part (the scans of a log cut into parts then agree on

@@ -72,11 +72,11 @@ void ScanSteps::write(std::size_t i) const
 namespace {
 
 struct StepContext {
+    const qax::LogScanner &scanner;
     ScanRenderer &renderer;
     ScanSteps &steps;
     const std::function<bool(ScanSteps &)> &on_step;
     bool stopped = false;
-    qax::LogScanner::Carry carry; // the scanner's before a step
 };
 
 void step_passed_over(void *context, std::uint64_t line, std::string_view text)
@@ -88,7 +88,7 @@ void step_passed_over(void *context, std::uint64_t line, std::string_view text)
     c.renderer.passed_over(line, text, c.steps);
     ScanStep step;
     step.line = line;
-    step.carry = c.carry.at(line);
+    step.carry = c.scanner.carry(line); // no block read since the last step
     c.steps.end_step(step);
     c.stopped = !c.on_step(c.steps);
 }
@@ -98,20 +98,24 @@ void step_passed_over(void *context, std::uint64_t line, std::string_view text)
 bool scan_steps(qax::LogScanner &scanner, ScanRenderer &renderer, ScanSteps &steps,
                 const std::function<bool(ScanSteps &)> &on_step)
 {
-    StepContext context{renderer, steps, on_step, false, {}};
+    StepContext context{scanner, renderer, steps, on_step};
     scanner.on_passed_over(&step_passed_over, &context);
     // A block on the line of a time before it begins on the rest of it.
     bool after_time = false;
     std::uint64_t time_line = 0;
     qax::LogBlock block;
     for (;;) {
-        context.carry = scanner.carry();
+        // The carry into the next block's line, before the block: the line
+        // a dump may go on at, or another.
+        const std::uint64_t carried = scanner.carried_line();
+        const qax::LogScanner::Carry at_carried = scanner.carry(carried);
+        const qax::LogScanner::Carry elsewhere = scanner.carry(carried + 1);
         if (!scanner.next(block) || context.stopped) {
             break;
         }
         ScanStep step = renderer.block(block, steps);
         step.line = block.line;
-        step.carry = context.carry.at(block.line);
+        step.carry = block.line == carried ? at_carried : elsewhere;
         step.line_start = !(after_time && block.line == time_line);
         after_time = std::holds_alternative<qax::TimeBlock>(block.content);
         time_line = block.line;

@@ -35,11 +35,11 @@ namespace qaxdbg {
 // One step of a scan.
 struct ScanStep {
     std::uint64_t line = 0;
+    std::size_t end = 0;          // its pieces end here
+    qax::LogScanner::Carry carry; // what the scan carried into its line
     bool line_start = true;       // false: a block on the rest of a time's line
-    qax::LogScanner::Carry carry; // what the scan carried into it (at its line)
-    bool block = false;  // a block written (of the type asked for): the output is checked after it
-    bool bad = false;    // a block cut short: exit status 1
-    std::size_t end = 0; // its pieces end here
+    bool block = false; // a block written (of the type asked for): the output is checked after it
+    bool bad = false;   // a block cut short: exit status 1
 };
 
 // Steps with what they write, in order.
