@@ -85,7 +85,7 @@ void MatchChoice::read_types(LineWindow &window, std::size_t start, std::size_t 
     // first conversion is parsed first, which rejects most lines before the
     // record is set up.
     const auto read = [&](std::size_t i) {
-        read_record(window, start, end, matches_[i], images_[i].data(), &first_fits_);
+        read_record(window, start, end, matches_[i], images_[i].data(), &plans_, &first_fits_);
     };
     if (const Candidates *candidates = keyed(first->text)) {
         for (const std::size_t i : candidates->first) {
@@ -127,12 +127,12 @@ void MatchChoice::read_headless(LineWindow &window, std::size_t end, std::uint32
         TypeMatch &trial = trial_[start.type];
         unsigned char *image = trial_images_[start.type].data();
         if (there != nullptr) {
-            read_record_from(window, lines, lines + 1, starts[past - 1], trial, image);
+            read_record_from(window, lines, lines + 1, starts[past - 1], trial, image, &plans_);
             if (trial.lines == 0) {
                 return;
             }
         }
-        read_record_from(window, 0, end, line, trial, image);
+        read_record_from(window, 0, end, line, trial, image, &plans_);
         TypeMatch &best = headless_[start.type];
         if (trial.lines > lines && trial.lines > best.lines) {
             take(best, headless_images_[start.type], trial, trial_images_[start.type]);
