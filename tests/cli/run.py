@@ -58,6 +58,19 @@ def check(ok, what):
     return ok
 
 
+def json_lines(out, what):
+    """Each line of out as JSON; None, and a failure that shows the line, when
+    one is not."""
+    objects = []
+    for number, line in enumerate(out.decode("utf-8", "replace").splitlines(), 1):
+        try:
+            objects.append(json.loads(line))
+        except ValueError as error:
+            check(False, "%s: line %d is not JSON (%s): %r" % (what, number, error, line[:500]))
+            return None
+    return objects
+
+
 def pseudo_terminal(what):
     """Whether a pseudo-terminal can be opened; if not (a chroot without
     /dev/pts), `what` is skipped, with the reason."""
@@ -738,16 +751,19 @@ def run_scan():
         code, back, err = run(["scan", "-", "--type", t, "--binary"], text)
         _, again, _ = run(["print", t, "-"], back)
         # The JSON fields are print's.
-        _, printed, _ = run(["print", t, t + ".bin", "--format", "json"])
-        _, scanned, _ = run(["scan", "-", "--type", t], text)
+        printed = run(["print", t, t + ".bin", "--format", "json"])
+        scanned = run(["scan", "-", "--type", t], text)
         return text, code, err, again, printed, scanned
 
     for t, (text, code, err, again, printed, scanned) in zip(TYPES, parallel(runs, TYPES)):
         check(code == 0 and err == "", "scan %s --binary: exit %d, %r" % (t, code, err))
         check(again == text, "scan %s: print | scan --binary | print differs:\n%s"
               % (t, again[:1500].decode("latin-1")))
-        want = [json.loads(line) for line in printed.decode("utf-8").splitlines()]
-        got = [json.loads(line) for line in scanned.decode("utf-8").splitlines()]
+        want = json_lines(printed[1], "print %s --format json (exit %d, %r)"
+                          % (t, printed[0], printed[2]))
+        got = json_lines(scanned[1], "scan --type %s (exit %d, %r)" % (t, scanned[0], scanned[2]))
+        if want is None or got is None:
+            continue
         check([o["fields"] for o in got] == [o["fields"] for o in want] and
               [o.get("record") for o in got] == [o.get("record") for o in want],
               "scan %s: JSON fields differ from print's" % t)
