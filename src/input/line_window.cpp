@@ -44,17 +44,17 @@ const LogLine *LineWindow::at(std::size_t k)
         return nullptr;
     }
     while (size_ <= k) {
-        if (!read_line(ring_[(head_ + size_) % ring_.size()])) {
+        if (!read_line(ring_[slot(size_)])) {
             return nullptr;
         }
         ++size_;
     }
-    return &ring_[(head_ + k) % ring_.size()];
+    return &ring_[slot(k)];
 }
 
 const LogLine *LineWindow::peek(std::size_t k) const
 {
-    return k < size_ ? &ring_[(head_ + k) % ring_.size()] : nullptr;
+    return k < size_ ? &ring_[slot(k)] : nullptr;
 }
 
 void LineWindow::erase_front(std::size_t n)
@@ -65,7 +65,7 @@ void LineWindow::erase_front(std::size_t n)
 void LineWindow::drop(std::size_t k)
 {
     k = std::min(k, size_);
-    head_ = (head_ + k) % ring_.size();
+    head_ = slot(k);
     size_ -= k;
     front_number_ += k;
 }

@@ -57,6 +57,13 @@ class LineWindow {
     }
 
   private:
+    // The ring's slot of the line k places after the front (k within the
+    // ring), without a division.
+    std::size_t slot(std::size_t k) const
+    {
+        const std::size_t at = head_ + k;
+        return at < ring_.size() ? at : at - ring_.size();
+    }
     bool fill();
     bool read_line(LogLine &line);
 
