@@ -157,6 +157,40 @@ bool read_padded_hex(std::string_view line, std::size_t &p, std::size_t width, N
     return true;
 }
 
+// A %d or %u without a width, of at most eleven digits (no more than a
+// 32-bit value has, and one to spare), read and tested in one pass: false
+// when a longer number stands there, to be read by read_number. printed
+// tells whether it stands as printf writes its value: no leading zero, no
+// "-0".
+bool read_plain_decimal(std::string_view line, std::size_t &p, char conv, Number &n, bool &printed)
+{
+    const char *text = line.data();
+    const std::size_t size = line.size();
+    std::size_t q = p;
+    const bool negative = conv == 'd' && q < size && text[q] == '-';
+    q += negative ? 1 : 0;
+    const std::size_t first = q;
+    const std::size_t last = size - q > 12 ? q + 12 : size;
+    std::int64_t value = 0;
+    for (; q < last; ++q) {
+        const std::int8_t d = kDecimalDigits.value[static_cast<unsigned char>(text[q])];
+        if (d < 0) {
+            break;
+        }
+        value = value * 10 + d;
+    }
+    const std::size_t digits = q - first;
+    if (digits > 11) {
+        return false;
+    }
+    p = q;
+    n.negative = negative;
+    n.digits = digits;
+    n.value = negative ? -value : value;
+    printed = digits == 1 ? !(negative && text[first] == '0') : text[first] != '0';
+    return true;
+}
+
 // A conversion's number is told apart from what follows it only when it is
 // one of %X, %d and %u and the next character of the format cannot
 // continue it.
@@ -308,6 +342,7 @@ FormatPlan::FormatPlan(const char *format) : format_(format)
             as_signed_ |= std::uint32_t{1} << count_;
         }
         step.padded_hex = step.conv == 'X' && step.zero && width > 0 && width <= 8;
+        step.plain_decimal = step.conv != 'X' && width <= 1;
         ++count_;
         at = f;
     }
@@ -338,6 +373,15 @@ Scanned FormatPlan::scan(std::string_view line, std::int64_t *values, std::size_
             values[c] = n.value; // as printed: the width's digits, no more
             continue;
         }
+        bool plain_printed = false;
+        if (step.plain_decimal && read_plain_decimal(line, p, step.conv, n, plain_printed)) {
+            if (n.digits == 0) {
+                return out;
+            }
+            printed = printed && plain_printed;
+            values[c] = n.value;
+            continue;
+        }
         if (!read_number(line, p, step.conv, step.zero, step.width, n)) {
             return out;
         }
@@ -361,26 +405,16 @@ FormatPlans::FormatPlans() : slots_(kSlots)
 {
 }
 
-const FormatPlan *FormatPlans::find(const char *format)
+const FormatPlan *FormatPlans::add(std::size_t i, const char *format)
 {
-    // Formats are a program's constants: their addresses tell them apart.
-    const auto key = reinterpret_cast<std::uintptr_t>(format);
-    std::size_t i = static_cast<std::size_t>((key >> 3) * 0x9E3779B97F4A7C15u >> 54) % kSlots;
-    for (;; i = (i + 1) % kSlots) {
-        Slot &slot = slots_[i];
-        if (slot.format == format) {
-            return slot.plan.usable() ? &slot.plan : nullptr;
-        }
-        if (slot.format == nullptr) {
-            if (used_ >= kSlots / 2) {
-                return nullptr;
-            }
-            ++used_;
-            slot.format = format;
-            slot.plan = FormatPlan(format);
-            return slot.plan.usable() ? &slot.plan : nullptr;
-        }
+    if (used_ >= kSlots / 2) {
+        return nullptr;
     }
+    ++used_;
+    Slot &slot = slots_[i];
+    slot.format = format;
+    slot.plan = FormatPlan(format);
+    return slot.plan.usable() ? &slot.plan : nullptr;
 }
 
 bool same_line(const char *rendered, int length, std::string_view line, bool line_end)
