@@ -60,6 +60,8 @@ MatchChoice::MatchChoice()
     headless_.resize(n);
     trial_.resize(n);
     also_.reserve(n);
+    read_.reserve(n);
+    headless_read_.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         images_[i].resize(types[i]->size);
         headless_images_[i].resize(types[i]->size);
@@ -167,10 +169,12 @@ void MatchChoice::read_types(LineWindow &window, std::size_t start, std::size_t 
 {
     // Types whose first line the line is not: nothing read (nor their
     // records zeroed).
-    for (TypeMatch &match : matches_) {
+    for (const std::size_t i : read_) {
+        TypeMatch &match = matches_[i];
         match.lines = 0;
         match.ended = match.complete = match.started = false;
     }
+    read_.clear();
     const LogLine *first = start < end ? window.at(start) : nullptr;
     if (first == nullptr || first->overlong) {
         return;
@@ -206,6 +210,7 @@ void MatchChoice::read_types(LineWindow &window, std::size_t start, std::size_t 
             return;
         }
         read_record(window, start, end, matches_[i], images_[i].data(), &first_fits_);
+        read_.push_back(i);
         complete = complete || matches_[i].complete;
     };
     if (const Candidates *candidates = start == 0 ? front_ : keyed(first->text)) {
@@ -224,15 +229,18 @@ void MatchChoice::read_types(LineWindow &window, std::size_t start, std::size_t 
         for (std::size_t d = 0; d < deferrals; ++d) {
             read_record(window, start, end, matches_[deferred[d]], images_[deferred[d]].data(),
                         &first_fits_);
+            read_.push_back(deferred[d]);
         }
     }
+    std::sort(read_.begin(), read_.end());
 }
 
 void MatchChoice::read_headless(LineWindow &window, std::size_t end, std::uint32_t lines)
 {
-    for (TypeMatch &h : headless_) {
-        h.lines = 0;
+    for (const std::size_t i : headless_read_) {
+        headless_[i].lines = 0;
     }
+    headless_read_.clear();
     const std::string_view text = window.at(0)->text;
     // To win a headless match must read past lines: the line there must be
     // of its layout at least (looked at first: many lines share a first one).
@@ -245,10 +253,11 @@ void MatchChoice::read_headless(LineWindow &window, std::size_t end, std::uint32
         there_memo_.forget();
     }
     // Most lines are no type's line k > 0, nor is the line after a record
-    // that ends there: told by the distinct shapes of the lines their first
-    // characters allow, before any start is weighed.
-    if (!may_be_later(front_memo_, front_, text) ||
-        (there != nullptr && !may_be_later(there_memo_, keyed(there->text), there->text))) {
+    // that ends there (looked at first: it is seldom one): told by the
+    // distinct shapes of the lines their first characters allow, before any
+    // start is weighed.
+    if ((there != nullptr && !may_be_later(there_memo_, keyed(there->text), there->text)) ||
+        !may_be_later(front_memo_, front_, text)) {
         return;
     }
     const auto weigh = [&](const Start &start) {
@@ -274,6 +283,9 @@ void MatchChoice::read_headless(LineWindow &window, std::size_t end, std::uint32
         read_record_from(window, 0, end, line, trial, image);
         TypeMatch &best = headless_[start.type];
         if (trial.lines > lines && trial.lines > best.lines) {
+            if (best.lines == 0) {
+                headless_read_.push_back(start.type);
+            }
             take(best, headless_images_[start.type], trial, trial_images_[start.type]);
         }
     };
@@ -285,6 +297,7 @@ void MatchChoice::read_headless(LineWindow &window, std::size_t end, std::uint32
     for (const Start &start : short_.later) {
         weigh(start);
     }
+    std::sort(headless_read_.begin(), headless_read_.end());
 }
 
 const TypeMatch *MatchChoice::best() const
@@ -299,15 +312,13 @@ const TypeMatch *MatchChoice::best() const
         }
     };
     // In the catalog's order within each kind: the earlier type wins a tie.
-    for (const TypeMatch &m : matches_) {
-        if (m.started) {
+    for (const std::size_t i : read_) {
+        if (const TypeMatch &m = matches_[i]; m.started) {
             weigh(m, m.complete ? Kind::complete : Kind::cut);
         }
     }
-    for (const TypeMatch &h : headless_) {
-        if (h.lines > 0) {
-            weigh(h, Kind::headless);
-        }
+    for (const std::size_t i : headless_read_) {
+        weigh(headless_[i], Kind::headless);
     }
     return winner;
 }
@@ -319,8 +330,8 @@ bool MatchChoice::choose(LineWindow &window, RecordBlock &block)
     const auto weigh_all = [&](std::size_t end) {
         read_types(window, 0, end);
         std::uint32_t lines = 0;
-        for (const TypeMatch &m : matches_) {
-            if (m.started) {
+        for (const std::size_t i : read_) {
+            if (const TypeMatch &m = matches_[i]; m.started) {
                 lines = std::max(lines, m.lines);
             }
         }
@@ -340,8 +351,9 @@ bool MatchChoice::choose(LineWindow &window, RecordBlock &block)
         std::size_t end = kToTheEnd;
         for (std::size_t k = 1; k < lines && end == kToTheEnd; ++k) {
             read_types(window, k, kToTheEnd);
-            for (const TypeMatch &m : matches_) {
-                if (m.started && m.complete && k + m.lines > lines) {
+            for (const std::size_t i : read_) {
+                if (const TypeMatch &m = matches_[i];
+                    m.started && m.complete && k + m.lines > lines) {
                     end = k;
                 }
             }
@@ -354,9 +366,10 @@ bool MatchChoice::choose(LineWindow &window, RecordBlock &block)
     }
     also_.clear();
     if (winner->complete) {
-        for (const TypeMatch &m : matches_) {
-            if (&m != winner && m.type != winner->type && m.complete && m.started &&
-                m.lines == winner->lines) {
+        for (const std::size_t i : read_) {
+            if (const TypeMatch &m = matches_[i]; &m != winner && m.type != winner->type &&
+                                                  m.complete && m.started &&
+                                                  m.lines == winner->lines) {
                 also_.push_back(&m);
             }
         }

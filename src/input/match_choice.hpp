@@ -75,6 +75,11 @@ class MatchChoice {
     std::vector<std::vector<unsigned char>> images_; // their records
     std::vector<TypeMatch> headless_;                // each type's longest headless match
     std::vector<std::vector<unsigned char>> headless_images_;
+    // The types read by the last read_types, and those with a headless match
+    // from the last read_headless, each in the catalog's order: the others'
+    // matches are empty.
+    std::vector<std::size_t> read_;
+    std::vector<std::size_t> headless_read_;
     std::vector<TypeMatch> trial_; // a headless read in progress, per type
     std::vector<std::vector<unsigned char>> trial_images_;
     // The lines a text line may be, by the first characters of its text.
