@@ -209,7 +209,7 @@ void MatchChoice::read_types(LineWindow &window, std::size_t start, std::size_t 
             deferred[deferrals++] = i;
             return;
         }
-        read_record(window, start, end, matches_[i], images_[i].data(), &first_fits_);
+        read_record(window, start, end, matches_[i], images_[i].data(), &plans_, &first_fits_);
         read_.push_back(i);
         complete = complete || matches_[i].complete;
     };
@@ -228,7 +228,7 @@ void MatchChoice::read_types(LineWindow &window, std::size_t start, std::size_t 
     if (!complete) {
         for (std::size_t d = 0; d < deferrals; ++d) {
             read_record(window, start, end, matches_[deferred[d]], images_[deferred[d]].data(),
-                        &first_fits_);
+                        &plans_, &first_fits_);
             read_.push_back(deferred[d]);
         }
     }
@@ -275,12 +275,12 @@ void MatchChoice::read_headless(LineWindow &window, std::size_t end, std::uint32
         TypeMatch &trial = trial_[start.type];
         unsigned char *image = trial_images_[start.type].data();
         if (there != nullptr) {
-            read_record_from(window, lines, lines + 1, starts[past - 1], trial, image);
+            read_record_from(window, lines, lines + 1, starts[past - 1], trial, image, &plans_);
             if (trial.lines == 0) {
                 return;
             }
         }
-        read_record_from(window, 0, end, line, trial, image);
+        read_record_from(window, 0, end, line, trial, image, &plans_);
         TypeMatch &best = headless_[start.type];
         if (trial.lines > lines && trial.lines > best.lines) {
             if (best.lines == 0) {

@@ -119,6 +119,7 @@ class MatchChoice {
     Candidates short_;
     std::vector<const TypeMatch *> also_;
     FirstLineFits first_fits_; // of the line read_types reads at
+    FormatPlans plans_;        // of the lines read
 };
 
 } // namespace qax

@@ -58,18 +58,27 @@ void refresh(Line &line, const unsigned char *record)
 
 // Fits text to line: stores the numbers its conversions read into their
 // members' slots in record, and is good when printing the line again gives
-// text. What a line that does not fit stored is taken back.
-Fit fit_line(Line &line, std::string_view text, unsigned char *record)
+// text. What a line that does not fit stored is taken back. With plans, the
+// line's format is scanned by its plan if it has one.
+Fit fit_line(Line &line, std::string_view text, unsigned char *record, FormatPlans *plans)
 {
     if (line.count == 0) {
         return is_line_text(text, line) ? Fit::good : Fit::none;
     }
     std::int64_t values[kMaxLineArgs] = {};
-    const Scanned scanned = scan_format(line.format, text, values, kMaxLineArgs);
+    Reprint reprint;
+    const FormatPlan *plan = plans != nullptr ? plans->find(line.format) : nullptr;
+    const Scanned scanned = plan != nullptr
+                                ? plan->scan(text, values, kMaxLineArgs, reprint)
+                                : scan_format(line.format, text, values, kMaxLineArgs, reprint);
     if (scanned.fit != Fit::good) {
         return scanned.fit;
     }
-    if (scanned.count != line.count) {
+    // Printed again in a buffer where the scanner cannot tell (and where the
+    // line would not fit that buffer).
+    char rendered[256];
+    const bool print = !reprint.known || text.size() >= sizeof rendered - 1;
+    if (scanned.count != line.count || (!print && !reprint.printed)) {
         return Fit::bad;
     }
     // The slots as they were, to take back.
@@ -91,8 +100,12 @@ Fit fit_line(Line &line, std::string_view text, unsigned char *record)
     }
     if (fits) {
         refresh(line, record);
-        char rendered[256];
-        fits = same_line(rendered, format_line(rendered, sizeof rendered, line), text, true);
+        if (print) {
+            fits = same_line(rendered, format_line(rendered, sizeof rendered, line), text, true);
+        }
+        for (std::uint32_t a = 0; a < line.count && fits && !print; ++a) {
+            fits = reprint.shown(a, line.args[a].value) == values[a];
+        }
     }
     if (!fits) {
         for (std::uint32_t a = line.count; a-- > 0;) {
@@ -128,7 +141,8 @@ struct FirstLineRead {
         return true;
     }
 
-    static Fit fit(FirstLineFits &fits, Line &line, std::string_view text, unsigned char *record);
+    static Fit fit(FirstLineFits &fits, Line &line, std::string_view text, unsigned char *record,
+                   FormatPlans *plans);
 };
 
 namespace {
@@ -219,7 +233,7 @@ class RowsRead {
 // Reads lines from window line at on, before end, through lines, into record
 // (its first line through fits, if any).
 void read_lines(LineWindow &window, std::size_t at, std::size_t end, LineCursor lines,
-                RowsRead rows, TypeMatch &match, unsigned char *record,
+                RowsRead rows, TypeMatch &match, unsigned char *record, FormatPlans *plans,
                 FirstLineFits *fits = nullptr)
 {
     const std::size_t start = at;
@@ -234,8 +248,8 @@ void read_lines(LineWindow &window, std::size_t at, std::size_t end, LineCursor 
         Fit fit = Fit::none;
         if (text != nullptr && !text->overlong) {
             fit = at == start && fits != nullptr
-                      ? FirstLineRead::fit(*fits, line, text->text, record)
-                      : fit_line(line, text->text, record);
+                      ? FirstLineRead::fit(*fits, line, text->text, record, plans)
+                      : fit_line(line, text->text, record, plans);
         }
         if (at == start && fit != Fit::none) {
             match.started = true;
@@ -284,10 +298,10 @@ std::size_t line_count(const RecordDescriptor &type)
 } // namespace
 
 Fit FirstLineRead::fit(FirstLineFits &fits, Line &line, std::string_view text,
-                       unsigned char *record)
+                       unsigned char *record, FormatPlans *plans)
 {
     if (line.count == 0) {
-        return fit_line(line, text, record);
+        return fit_line(line, text, record, plans);
     }
     for (std::size_t e = 0; e < fits.count_; ++e) {
         const FirstLineFits::Entry &entry = fits.entries_[e];
@@ -305,7 +319,7 @@ Fit FirstLineRead::fit(FirstLineFits &fits, Line &line, std::string_view text,
         return entry.fit;
     }
     const Line before = line;
-    const Fit fit = fit_line(line, text, record);
+    const Fit fit = fit_line(line, text, record, plans);
     if (fits.count_ < FirstLineFits::kEntries) {
         FirstLineFits::Entry &entry = fits.entries_[fits.count_++];
         entry.line = before;
@@ -322,13 +336,13 @@ Fit FirstLineRead::fit(FirstLineFits &fits, Line &line, std::string_view text,
 }
 
 void read_record(LineWindow &window, std::size_t start, std::size_t end, TypeMatch &match,
-                 unsigned char *record, FirstLineFits *fits)
+                 unsigned char *record, FormatPlans *plans, FirstLineFits *fits)
 {
     std::memset(record, 0, match.type->size);
     match.first_line = 0;
     match.row_from = 0;
     read_lines(window, start, end, LineCursor(*match.type, record), RowsRead(*match.type, record),
-               match, record, fits);
+               match, record, plans, fits);
 }
 
 std::vector<LineStart> line_starts(const RecordDescriptor &type, unsigned char *record)
@@ -361,13 +375,13 @@ std::vector<LineStart> line_starts(const RecordDescriptor &type, unsigned char *
 }
 
 void read_record_from(LineWindow &window, std::size_t at, std::size_t end, const LineStart &start,
-                      TypeMatch &match, unsigned char *record)
+                      TypeMatch &match, unsigned char *record, FormatPlans *plans)
 {
     std::memset(record, 0, match.type->size);
     match.first_line = start.line;
     match.row_from = start.row_from;
     read_lines(window, at, end, start.cursor, RowsRead(*match.type, record, start.seen), match,
-               record);
+               record, plans);
     match.rows = std::max(match.rows, match.row_from);
 }
 

@@ -68,10 +68,12 @@ class FirstLineFits {
 };
 
 // Reads match.type from window line start on, before line end, into record
-// (match.type->size bytes, zeroed first), and sets match. With fits, the
-// first line's fit is taken from there when it was found already.
+// (match.type->size bytes, zeroed first), and sets match. With plans, lines
+// are scanned by their formats' plans; with fits, the first line's fit is
+// taken from there when it was found already.
 void read_record(LineWindow &window, std::size_t start, std::size_t end, TypeMatch &match,
-                 unsigned char *record, FirstLineFits *fits = nullptr);
+                 unsigned char *record, FormatPlans *plans = nullptr,
+                 FirstLineFits *fits = nullptr);
 
 // What a line must look like, whatever its values: its format, its literal
 // text up to the first conversion and whether it has any.
@@ -117,9 +119,9 @@ std::vector<LineStart> line_starts(const RecordDescriptor &type, unsigned char *
 
 // Reads match.type from window line at on, before line end, from start's
 // line of it, into the record start's cursor reads (zeroed first), and sets
-// match.
+// match; with plans, as read_record.
 void read_record_from(LineWindow &window, std::size_t at, std::size_t end, const LineStart &start,
-                      TypeMatch &match, unsigned char *record);
+                      TypeMatch &match, unsigned char *record, FormatPlans *plans = nullptr);
 
 // The most lines a record of the catalog takes.
 std::size_t longest_record_lines();

@@ -888,6 +888,77 @@ def run_scan():
         code, out, err = run(["scan"] + argv, log)
         check((code, out, err) == (want_code, want_out, want_err),
               "scan %s of %s: exit %d, %r, %r" % (" ".join(argv), what, code, out, err))
+    run_scan_near_misses()
+
+
+def run_scan_near_misses():
+    """A line a printer would not write breaks its block there, however near it comes."""
+    rows = [b"sec             : 0x00000005(5)", b"msec            :     0x002A(42)",
+            b"master_stn      :     0x004F(79)"]
+    # The blocks of a V_TIME whose line k breaks it: what comes before, cut,
+    # and the lines after it, headless.
+    broken = [b'{"line":1,"type":"V_TIME","fields":{},"partial":true,"broke":1}\n'
+              b'{"line":2,"type":"V_TIME","fields":{"msec":42,"master_stn":79},"partial":true,'
+              b'"broke":2,"headless":true,"first_row":1}\n',
+              b'{"line":1,"type":"V_TIME","fields":{"sec":5},"partial":true,"broke":2}\n'
+              b'{"line":3,"type":"V_TIME","fields":{"master_stn":79},"partial":true,"broke":3,'
+              b'"headless":true,"first_row":2}\n',
+              b'{"line":1,"type":"V_TIME","fields":{"sec":5,"msec":42},"partial":true,'
+              b'"broke":3}\n']
+
+    def whole(sec=5, msec=42):
+        return (b'{"line":1,"type":"V_TIME","fields":{"sec":%d,"msec":%d,"master_stn":79}}\n'
+                % (sec, msec))
+
+    cases = [
+        ("as printed", 1, b"msec            :     0x002A(42)", whole()),
+        ("a negative value, widened", 1, b"msec            :     0xFFFFFFD6(-42)", whole(msec=-42)),
+        ("the largest 32-bit value", 0, b"sec             : 0xFFFFFFFF(4294967295)",
+         whole(sec=4294967295)),
+        ("a leading zero", 1, b"msec            :     0x002A(042)", None),
+        ("lower-case hex", 1, b"msec            :     0x002a(42)", None),
+        ("a hex digit fewer", 1, b"msec            :     0x02A(42)", None),
+        ("a hex digit more", 1, b"msec            :     0x0002A(42)", None),
+        ("hex and decimal disagreeing", 1, b"msec            :     0x002A(43)", None),
+        ("a plus sign", 1, b"msec            :     0x002A(+42)", None),
+        ("a minus sign the hex does not show", 1, b"msec            :     0x002A(-42)", None),
+        ("a negative value without its high bits", 1, b"msec            :     0xFFD6(-42)",
+         None),
+        ("minus zero", 1, b"msec            :     0x0000(-0)", None),
+        ("more than 32 bits", 1, b"msec            :     0x002A(4294967338)", None),
+        ("too many digits", 1, b"msec            :     0x002A(99999999999999)", None),
+        ("a trailing space", 1, b"msec            :     0x002A(42) ", None),
+        ("a space in the decimal", 1, b"msec            :     0x002A( 42)", None),
+        ("more than 16 bits", 2, b"master_stn      :     0x10000(65536)", None),
+        ("an unsigned value with a sign", 2, b"master_stn      :     0xFFFF(-1)", None),
+        ("a 32-bit value with a leading zero", 0, b"sec             : 0x00000005(05)", None),
+        ("a 32-bit value a hex digit short", 0, b"sec             : 0x0000005(5)", None),
+        ("one past the largest 32-bit value", 0, b"sec             : 0x100000000(4294967296)",
+         None)]
+    for what, k, line, accepted in cases:
+        log = b"".join((line if i == k else row) + b"\n" for i, row in enumerate(rows))
+        want = (0, accepted) if accepted is not None else (1, broken[k])
+        code, out, err = run(["scan"], log)
+        check((code, out, err) == want + ("",),
+              "scan of a V_TIME with %s: exit %d, %r, %r" % (what, code, out, err))
+    # A station line's bytes: the high and low byte must agree with the word.
+    _, frame, _ = run(["print", "V_FRAME", "V_FRAME.bin", "--count", "1"])
+    frame = frame.split(b"\n", 1)[1]
+    station = b"dest STN        :     0x0102(258)(D:1 S:2)"
+    cut = (b'{"line":1,"type":"V_FRAME","fields":{"request_id":42,"hoc_hec":4660,"a_timer":500,'
+           b'"dummy":0},"partial":true,"broke":5}\n'
+           b'{"line":6,"type":"V_FRAME","fields":{"src_stn":773,"length":64,"control_flag":32768,'
+           b'"header_check_sum":48879,"data_check_sum":65535,"frame_type":17,"status":128,'
+           b'"echo":7,"ap_command":2561,"data_word_length":16},"partial":true,"broke":6,'
+           b'"headless":true,"first_row":5}\n')
+    for what, line in [("a low byte the word does not hold", station.replace(b"S:2", b"S:3")),
+                       ("a leading zero in a byte", station.replace(b"D:1", b"D:01")),
+                       ("a negative byte", station.replace(b"S:2", b"S:-2")),
+                       ("a plus sign in the word", station.replace(b"(258)", b"(+258)"))]:
+        check(station in frame, "the station line of the sample V_FRAME: %r" % frame)
+        code, out, err = run(["scan"], frame.replace(station, line))
+        check((code, out, err) == (1, cut, ""),
+              "scan of a V_FRAME with %s: exit %d, %r, %r" % (what, code, out, err))
 
 
 # ---------------------------------------------------------------- dump

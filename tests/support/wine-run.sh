@@ -110,6 +110,14 @@ if cp -al "$template/." "$prefix/" 2>/dev/null; then
 else
   cp -a "$template/." "$prefix/"
 fi
+# The template was made by this very Wine, so the prefix needs no update; but
+# under load wineboot now and then took a run's prefix for out of date and
+# reinstalled it (rundll32 setupapi,InstallHinfSection), which made the
+# program wait minutes for it and left processes behind. "disable" is Wine's
+# own marker for a prefix that is never to be updated. The run's own file,
+# not a link into the template.
+rm -f "$prefix/.update-timestamp"
+echo disable >"$prefix/.update-timestamp"
 
 if [ -n "${QAXDBG_WINE_IMPORT:-}" ]; then
   import=$QAXDBG_WINE_IMPORT
