@@ -12,21 +12,26 @@
 #   --work DIR     where the inputs go (default a temporary directory, removed
 #                  at the end)
 #
-# Three logs: `frames`, the text `qaxdbg print V_FRAME` writes for N random
+# Four logs: `frames`, the text `qaxdbg print V_FRAME` writes for N random
 # records (a "# V_FRAME ..." head line before each, which scan passes over),
-# `defrsc`, the same of N V_DEFRSC records (one line each), and `mixed`, the
+# `defrsc`, the same of N V_DEFRSC records (one line each), `mixed`, the
 # text of every sample file of examples/ (all 18 types, envelopes of every
-# data type), dumps and times repeated to about the frames log's size.
-# `scan` takes its default jobs (the machine's cores), `scan_j1` and
-# `scan_j2` one and two threads. Each round runs every command once in turn,
-# output to /dev/null; the table gives median times, the log's MiB and
-# blocks per second, and the median of the per-round ratios (command time /
-# scan time: for scan_j1, what the default jobs gain over one thread). Peak
-# resident size comes from GNU time. Under the frames and defrsc tables, the
-# time of scan on one thread over that of `print -j 1` (one thread writing
-# the same records): the median of the per-round ratios. The load average
-# is shown at the start and at the end: other work on the machine takes
-# cores from the threads.
+# data type), dumps and times repeated to about the frames log's size, and
+# `dumps`, `qaxdbg dump` of 16 x N random bytes at 0x10000000 beside a few
+# short dumps at other addresses (the threads' chunks begin inside a dump).
+# `scan` takes its default jobs (the machine's cores), `scan_j1` one thread,
+# `scan_2cores` its default jobs on two cores (`taskset -c 0,1`). Each round
+# runs every command once in turn, output to /dev/null; the table gives
+# median times, the log's MiB and blocks per second, and the median of the
+# per-round ratios (command time / scan time). Peak resident size comes from
+# GNU time. Under each table, what the default jobs gain over one thread
+# (scan_j1 / scan, and scan_j1 / scan_2cores: never below 1 on two cores);
+# under the frames table, `print --format json` with its default jobs
+# against `-j 1` (print_json_j1 / print_json); under the frames and defrsc
+# tables, the time of scan on one thread over that of `print -j 1` (one
+# thread writing the same records): each the median of the per-round
+# ratios. The load average is shown at the start and at the end: other work
+# on the machine takes cores from the threads.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export LC_ALL=C
@@ -42,7 +47,7 @@ while [ $# -gt 0 ]; do
     --records) records=$2; shift 2 ;;
     --rounds) rounds=$2; shift 2 ;;
     --work) work=$2; shift 2 ;;
-    -h|--help) sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,33p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "compare_scan.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -68,6 +73,14 @@ head -c $((records * 4)) /dev/urandom > "$work/defrsc.bin"
   "$qaxdbg" time 2024-03-15T09:07:05.042
 ) > "$work/pass.log"
 target=$(stat -c %s "$work/frames.log")
+head -c $((records * 16)) /dev/urandom > "$work/dumps.bin"
+(
+  "$qaxdbg" dump --address 0x10000000 "$work/dumps.bin"
+  echo "app: step"
+  "$qaxdbg" dump --address 0x2000 examples/V_SINF.bin
+  "$qaxdbg" dump examples/V_ERR.bin
+  "$qaxdbg" dump --address 0x10000000 --length 100000 "$work/dumps.bin"
+) > "$work/dumps.log"
 : > "$work/mixed.log"
 while [ "$(stat -c %s "$work/mixed.log")" -lt "$target" ]; do
   cat "$work/pass.log" "$work/pass.log" "$work/pass.log" "$work/pass.log" >> "$work/mixed.log"
@@ -76,7 +89,7 @@ done
 now() { echo "$EPOCHREALTIME"; }
 median() { sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 
-for log in frames defrsc mixed; do
+for log in frames defrsc mixed dumps; do
   input="$work/$log.log"
   type=V_FRAME
   [ "$log" = defrsc ] && type=V_DEFRSC
@@ -85,21 +98,26 @@ for log in frames defrsc mixed; do
   declare -A commands=(
     [scan]="\"$qaxdbg\" scan \"$input\""
     [scan_j1]="\"$qaxdbg\" scan -j 1 \"$input\""
-    [scan_j2]="\"$qaxdbg\" scan -j 2 \"$input\""
+    [scan_2cores]="taskset -c 0,1 \"$qaxdbg\" scan \"$input\""
     [scan_binary]="\"$qaxdbg\" scan \"$input\" --type $type --binary"
     [grep]="grep ' : ' \"$input\" | wc -l"
     [wc]="wc -l \"$input\""
   )
   if [ "$log" = frames ]; then
     commands[print]="\"$qaxdbg\" print V_FRAME \"$work/frames.bin\""
+    commands[print_json]="\"$qaxdbg\" print V_FRAME --format json \"$work/frames.bin\""
+    commands[print_json_j1]="\"$qaxdbg\" print -j 1 V_FRAME --format json \"$work/frames.bin\""
   fi
-  if [ "$log" != mixed ]; then
+  if [ "$log" = frames ] || [ "$log" = defrsc ]; then
     commands[print_j1]="\"$qaxdbg\" print -j 1 $type \"$work/$log.bin\""
   fi
   names=$(printf '%s\n' "${!commands[@]}" | sort)
   declare -A times=()
   declare -A ratios=()
   over_print=""
+  gains=""
+  gains_2cores=""
+  json_gains=""
   for name in $names; do eval "${commands[$name]}" > /dev/null || true; done # warm the cache
   for ((r = 0; r < rounds; r++)); do
     declare -A this=()
@@ -109,6 +127,11 @@ for log in frames defrsc mixed; do
       this[$name]=$(awk -v a="$start" -v b="$(now)" 'BEGIN {print b - a}')
       times[$name]+="${this[$name]} "
     done
+    gains+="$(awk -v a="${this[scan_j1]}" -v b="${this[scan]}" 'BEGIN {print a / b}') "
+    gains_2cores+="$(awk -v a="${this[scan_j1]}" -v b="${this[scan_2cores]}" 'BEGIN {print a / b}') "
+    if [ -n "${this[print_json]:-}" ]; then
+      json_gains+="$(awk -v a="${this[print_json_j1]}" -v b="${this[print_json]}" 'BEGIN {print a / b}') "
+    fi
     if [ -n "${this[print_j1]:-}" ]; then
       over_print+="$(awk -v a="${this[scan_j1]}" -v b="${this[print_j1]}" 'BEGIN {print a / b}') "
     fi
@@ -128,6 +151,13 @@ for log in frames defrsc mixed; do
     awk -v n="$name" -v t="$t" -v b="$bytes" -v k="$blocks" -v q="$ratio" -v m="$rss" \
       'BEGIN {printf "| %s | %.3f s | %.0f | %.0f | %.2f | %d KiB |\n", n, t, b / 1048576 / t, k / t, q, m}'
   done
+  echo
+  ratio() { printf '%s\n' "$@" | median | awk '{printf "%.2f", $1}'; }
+  echo "scan default jobs ($(nproc)) over one thread: $(ratio $gains)x;" \
+    "on two cores (taskset -c 0,1): $(ratio $gains_2cores)x"
+  if [ -n "$json_gains" ]; then
+    echo "print --format json default jobs over -j 1: $(ratio $json_gains)x"
+  fi
   if [ -n "$over_print" ]; then
     echo
     echo "scan -j 1 / print -j 1: $(printf '%s\n' $over_print | median | awk '{printf "%.2f", $1}')x"

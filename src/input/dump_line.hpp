@@ -112,6 +112,21 @@ class DumpSequence {
         open_ = false;
     }
 
+    // Goes on as if a dump at first had been taken before (a reader that
+    // starts inside an input whose first dump began there).
+    void assume_first(std::uint32_t first) noexcept
+    {
+        started_ = true;
+        first_ = first;
+        open_ = false;
+    }
+
+    // Whether a dump is open (its last line taken was a whole line).
+    bool open() const noexcept
+    {
+        return open_;
+    }
+
     // The address that continues the open dump (when a dump is open).
     // Whether a dump was taken yet, and the address the first one began at.
     bool started() const noexcept

@@ -83,19 +83,35 @@ class LogScanner {
         return window_.failed();
     }
 
-    // What the next block carries from the blocks before it: one found at
-    // carried_line() may go on with the dump before it, and every dump line
-    // is placed against the address the log's first dump began at, which
-    // history() gives (0 before any dump). Two scans of the same text that
-    // stand at the start of the same line, not carried_line(), with the same
-    // history(), find the same blocks from there on.
+    // What the scan carries from the blocks so far into a line: the address
+    // the log's first dump began at, against which every later dump line is
+    // placed, and whether a block there may go on with the dump before it
+    // (the line is carried_line()), with where that dump stands. Two scans
+    // of the same text that stand at the start of the same line with the
+    // same carry into it find the same blocks from there on.
+    struct Carry {
+        std::uint32_t first_dump = 0; // when started
+        std::uint32_t next = 0;       // the open dump goes on at this address
+        bool started = false;         // a dump was taken
+        bool continuing = false;      // a dump block ended on the line before
+        bool open = false;            // and its last line was a whole one
+
+        bool operator==(const Carry &) const = default;
+    };
+    // The carry into line, line being that of the next block or of a line
+    // passed over before it.
+    Carry carry(std::uint64_t line) const;
     std::uint64_t carried_line() const
     {
         return dump_end_;
     }
-    std::uint64_t history() const
+
+    // Scans a part of a log as if its first dump had begun at address
+    // before that part (the scans of a log cut into parts then agree on
+    // where its dump lines stand); before the first call of next().
+    void assume_first_dump(std::uint32_t address)
     {
-        return dump_sequence_.started() ? std::uint64_t{dump_sequence_.first_address()} + 1 : 0;
+        dump_sequence_.assume_first(address);
     }
 
   private:

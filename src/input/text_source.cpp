@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstring>
+#include <string_view>
 
 namespace qax {
 
@@ -46,7 +47,10 @@ void TextSource::detect()
         in_pos_ = 2;
     } else {
         encoding_ = Encoding::bytes;
-        in_pos_ = starts({0xEF, 0xBB, 0xBF}) ? 3 : 0;
+        in_pos_ =
+            std::string_view(reinterpret_cast<const char *>(in_), in_len_).starts_with(kUtf8Mark)
+                ? kUtf8Mark.size()
+                : 0;
     }
 }
 

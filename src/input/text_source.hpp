@@ -18,8 +18,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace qax {
+
+// The UTF-8 byte-order mark, dropped at the start of a text.
+inline constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 // The first bad place of a UTF-16 text.
 struct TextError {

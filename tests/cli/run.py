@@ -58,6 +58,19 @@ def check(ok, what):
     return ok
 
 
+def json_lines(out, what):
+    """Each line of out as JSON; None, and a failure that shows the line, when
+    one is not."""
+    objects = []
+    for number, line in enumerate(out.decode("utf-8", "replace").splitlines(), 1):
+        try:
+            objects.append(json.loads(line))
+        except ValueError as error:
+            check(False, "%s: line %d is not JSON (%s): %r" % (what, number, error, line[:500]))
+            return None
+    return objects
+
+
 def pseudo_terminal(what):
     """Whether a pseudo-terminal can be opened; if not (a chroot without
     /dev/pts), `what` is skipped, with the reason."""
@@ -738,16 +751,19 @@ def run_scan():
         code, back, err = run(["scan", "-", "--type", t, "--binary"], text)
         _, again, _ = run(["print", t, "-"], back)
         # The JSON fields are print's.
-        _, printed, _ = run(["print", t, t + ".bin", "--format", "json"])
-        _, scanned, _ = run(["scan", "-", "--type", t], text)
+        printed = run(["print", t, t + ".bin", "--format", "json"])
+        scanned = run(["scan", "-", "--type", t], text)
         return text, code, err, again, printed, scanned
 
     for t, (text, code, err, again, printed, scanned) in zip(TYPES, parallel(runs, TYPES)):
         check(code == 0 and err == "", "scan %s --binary: exit %d, %r" % (t, code, err))
         check(again == text, "scan %s: print | scan --binary | print differs:\n%s"
               % (t, again[:1500].decode("latin-1")))
-        want = [json.loads(line) for line in printed.decode("utf-8").splitlines()]
-        got = [json.loads(line) for line in scanned.decode("utf-8").splitlines()]
+        want = json_lines(printed[1], "print %s --format json (exit %d, %r)"
+                          % (t, printed[0], printed[2]))
+        got = json_lines(scanned[1], "scan --type %s (exit %d, %r)" % (t, scanned[0], scanned[2]))
+        if want is None or got is None:
+            continue
         check([o["fields"] for o in got] == [o["fields"] for o in want] and
               [o.get("record") for o in got] == [o.get("record") for o in want],
               "scan %s: JSON fields differ from print's" % t)
@@ -1163,6 +1179,9 @@ def scan_logs():
         f.write(big)
         f.flush()
         _, longer_dump, _ = run(["dump", f.name])
+        # Long dumps that begin inside a dump piece and far from 0.
+        _, long_at, _ = run(["dump", "--address", "0x7ff8", f.name])
+        _, long_at2, _ = run(["dump", "--address", "0x30000", "--length", "9000", f.name])
     _, frame, _ = run(["print", "V_FRAME", "V_FRAME.bin", "--count", "1"])
     frame = frame.split(b"\n", 1)[1]
     _, dump, _ = run(["dump", "V_ERR.bin", "--length", "40"])
@@ -1199,7 +1218,36 @@ def scan_logs():
         # counts far from it.
         ("dumps placed by the log's first dump", first_at + b"app: step\n" * 300 +
          (second + first_at[:first_at.index(b"\n") + 1] + b"app: step\n" * 20) * 20),
+        # Chunks of every size cut these dumps anywhere: a chunk's scan
+        # begins inside a dump, or sees no dump before the seam it must meet.
+        ("long dumps at several addresses", long_at + printed[:4000] + second + long_at2 +
+         first_at + b"app: step\n" * 50 + long_at + longer_dump + printed[:3000] + long_at2),
+        ("long dumps damaged: a character, a line missing, doubled, at a wrong address",
+         b"app: step\n" * 30 + damaged(long_at) + printed[:3000] + damaged(longer_dump) +
+         damaged(long_at2)),
+        ("a UTF-8 byte-order mark before the first dump",
+         b"\xef\xbb\xbf" + long_at2 + printed[:3000] + longer_dump + long_at2),
     ]
+
+
+def damaged(dump):
+    """A dump's text with a character of its column changed, a line missing,
+    a line doubled and an address changed, here and there."""
+    out = []
+    for n, line in enumerate(dump.split(b"\n")):
+        if not line:
+            out.append(line)
+        elif n % 97 == 50:
+            out.append(line[:-1] + (b"#" if line[-1:] != b"#" else b"%"))
+        elif n % 131 == 7:
+            continue
+        elif n % 173 == 20:
+            out += [line, line]
+        elif n % 211 == 100:
+            out.append(line[:7] + (b"F" if line[7:8] != b"F" else b"E") + line[8:])
+        else:
+            out.append(line)
+    return b"\n".join(out)
 
 
 def run_scan_jobs():

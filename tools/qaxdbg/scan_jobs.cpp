@@ -1,5 +1,7 @@
 #include "scan_jobs.hpp"
 
+#include "input/dump_line.hpp"
+#include "input/line_window.hpp"
 #include "input/reader.hpp"
 #include "input/text_source.hpp"
 
@@ -10,6 +12,7 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <thread>
 
 #ifndef _WIN32
@@ -69,12 +72,11 @@ void ScanSteps::write(std::size_t i) const
 namespace {
 
 struct StepContext {
+    const qax::LogScanner &scanner;
     ScanRenderer &renderer;
     ScanSteps &steps;
     const std::function<bool(ScanSteps &)> &on_step;
     bool stopped = false;
-    std::uint64_t carried = 0; // the scanner's carried_line() and history() before a step
-    std::uint64_t history = 0;
 };
 
 void step_passed_over(void *context, std::uint64_t line, std::string_view text)
@@ -86,8 +88,7 @@ void step_passed_over(void *context, std::uint64_t line, std::string_view text)
     c.renderer.passed_over(line, text, c.steps);
     ScanStep step;
     step.line = line;
-    step.line_start = line != c.carried;
-    step.history = c.history;
+    step.carry = c.scanner.carry(line); // no block read since the last step
     c.steps.end_step(step);
     c.stopped = !c.on_step(c.steps);
 }
@@ -97,22 +98,25 @@ void step_passed_over(void *context, std::uint64_t line, std::string_view text)
 bool scan_steps(qax::LogScanner &scanner, ScanRenderer &renderer, ScanSteps &steps,
                 const std::function<bool(ScanSteps &)> &on_step)
 {
-    StepContext context{renderer, steps, on_step};
+    StepContext context{scanner, renderer, steps, on_step};
     scanner.on_passed_over(&step_passed_over, &context);
     // A block on the line of a time before it begins on the rest of it.
     bool after_time = false;
     std::uint64_t time_line = 0;
     qax::LogBlock block;
     for (;;) {
-        context.carried = scanner.carried_line();
-        context.history = scanner.history();
+        // The carry into the next block's line, before the block: the line
+        // a dump may go on at, or another.
+        const std::uint64_t carried = scanner.carried_line();
+        const qax::LogScanner::Carry at_carried = scanner.carry(carried);
+        const qax::LogScanner::Carry elsewhere = scanner.carry(carried + 1);
         if (!scanner.next(block) || context.stopped) {
             break;
         }
         ScanStep step = renderer.block(block, steps);
         step.line = block.line;
-        step.history = context.history;
-        step.line_start = !(after_time && block.line == time_line) && block.line != context.carried;
+        step.carry = block.line == carried ? at_carried : elsewhere;
+        step.line_start = !(after_time && block.line == time_line);
         after_time = std::holds_alternative<qax::TimeBlock>(block.content);
         time_line = block.line;
         steps.end_step(step);
@@ -209,7 +213,8 @@ class PreadSource final : public qax::ByteSource {
     int error_ = 0;
 };
 
-// The line ends of a file from a place on, one after another.
+// The line ends of a file from a place on, one after another, and the text
+// of the line each ends (when it is no longer than a block's line).
 class LineEnds {
   public:
     LineEnds(int fd, std::uint64_t pos) : source_(fd, pos, kNone), pos_(pos), buffer_(1 << 16)
@@ -224,17 +229,42 @@ class LineEnds {
                 const auto *end =
                     static_cast<const unsigned char *>(std::memchr(start, '\n', len_ - at_));
                 if (end != nullptr) {
-                    at_ = static_cast<std::size_t>(end - buffer_.data()) + 1;
-                    return pos_ + at_ - 1;
+                    const auto e = static_cast<std::size_t>(end - buffer_.data());
+                    last_ = line_;
+                    last_end_ = e;
+                    line_ = e + 1;
+                    at_ = e + 1;
+                    return pos_ + e;
                 }
             }
-            pos_ += len_;
-            at_ = 0;
-            len_ = source_.read(buffer_.data(), buffer_.size());
-            if (len_ == 0) {
+            // The line begun is kept at the buffer's front while it may
+            // still be a block's line.
+            std::size_t keep = 0;
+            if (line_ != kLong && len_ - line_ <= kKeep) {
+                keep = len_ - line_;
+                std::memmove(buffer_.data(), buffer_.data() + line_, keep);
+                line_ = 0;
+            } else {
+                line_ = kLong;
+            }
+            pos_ += len_ - keep;
+            at_ = keep;
+            len_ = keep + source_.read(buffer_.data() + keep, buffer_.size() - keep);
+            last_ = kLong;
+            if (len_ == keep) {
                 return std::nullopt;
             }
         }
+    }
+    // The text of the line the last next() ended, without its "\n"; none
+    // when it was longer than a block's line may be.
+    std::optional<std::string_view> line() const
+    {
+        if (last_ == kLong) {
+            return std::nullopt;
+        }
+        return std::string_view(reinterpret_cast<const char *>(buffer_.data()) + last_,
+                                last_end_ - last_);
     }
     int error() const
     {
@@ -242,12 +272,37 @@ class LineEnds {
     }
 
   private:
+    static constexpr std::size_t kLong = std::numeric_limits<std::size_t>::max();
+    // A block's longest line with its "\r" and a page prompt or two.
+    static constexpr std::size_t kKeep = 2 * qax::kScanMaxLine;
+
     PreadSource source_;
     std::uint64_t pos_; // of buffer_[0]
     std::vector<unsigned char> buffer_;
     std::size_t at_ = 0;
     std::size_t len_ = 0;
+    std::size_t line_ = 0;     // where the line begun stands (kLong: too long to keep)
+    std::size_t last_ = kLong; // the line last ended, up to last_end_
+    std::size_t last_end_ = 0;
 };
+
+// The address of text's dump line, if it is one as the scanner reads it (a
+// line without its "\r" and page prompts).
+std::optional<std::uint32_t> dump_line_address(std::string_view text)
+{
+    if (!text.empty() && text.back() == '\r') {
+        text.remove_suffix(1);
+    }
+    if (text.size() > qax::kScanMaxLine) {
+        return std::nullopt;
+    }
+    for (qax::DumpPromptRead prompt = qax::read_dump_prompt(text);
+         prompt.kind != qax::DumpPrompt::none; prompt = qax::read_dump_prompt(text)) {
+        text.remove_prefix(prompt.length);
+    }
+    const qax::DumpLineRead read = qax::read_dump_line(text);
+    return read.ok ? std::optional<std::uint32_t>(read.line.address) : std::nullopt;
+}
 
 // A chunk: the lines that begin in its bytes, and its thread's scan of them
 // and of the lines past them up to valid_end.
@@ -259,9 +314,13 @@ struct Chunk {
     std::uint64_t owned = 0;     // the lines that begin in it
     std::uint64_t valid = kNone; // its steps hold at lines from its first up to this many on
     std::uint64_t cut = kNone;   // its scan reads the file up to here
-    // The number of its first line, once the chunks before it are counted.
+    std::optional<std::uint32_t> own_dump; // the address of its first dump line
+    // The number of its first line, once the chunks before it are counted,
+    // and the address of their first dump line (the first dump's address
+    // its scan assumes).
     bool based = false;
     std::uint64_t base = 0;
+    std::optional<std::uint32_t> first_dump;
     // Its scan.
     bool done = false;
     ScanSteps steps;
@@ -273,12 +332,12 @@ struct Chunk {
         return base + owned;
     }
     // The step of its scan that begins at the start of a line as other does
-    // (with the same history), if there is one.
+    // (with the same carry), if there is one.
     std::optional<std::size_t> meets(const ScanStep &other) const
     {
         const std::size_t p = steps.find(other.line);
         if (other.line_start && p < kept && steps[p].line == other.line && steps[p].line_start &&
-            steps[p].history == other.history) {
+            steps[p].carry == other.carry) {
             return p;
         }
         return std::nullopt;
@@ -358,6 +417,7 @@ class ThreadedScan {
     std::uint64_t taken_ = 0;         // chunks a thread took
     std::uint64_t frontier_ = 0;      // the first chunk whose first line's number is unknown
     std::uint64_t frontier_base_ = 1; // that number
+    std::optional<std::uint32_t> frontier_dump_; // the first dump line's address before it
     bool stop_ = false;
     std::uint64_t rescans_in_row_ = 0; // seams met only by a re-scan, one after another
     std::vector<std::thread> workers_; // last: they start once the rest is ready
@@ -390,6 +450,14 @@ void ThreadedScan::lay_out(std::uint64_t k, Chunk &chunk) const
     bool in_next = false;
     std::uint64_t cut_line = kNone;
     while (const std::optional<std::uint64_t> end = ends.next()) {
+        if (!chunk.own_dump && line < chunk.owned) {
+            if (std::optional<std::string_view> text = ends.line()) {
+                if (k == 0 && line == 0 && text->starts_with(qax::kUtf8Mark)) {
+                    text->remove_prefix(qax::kUtf8Mark.size()); // the text source drops it
+                }
+                chunk.own_dump = dump_line_address(*text);
+            }
+        }
         const std::uint64_t begins = *end + 1;
         ++line;
         if (!in_next) {
@@ -425,6 +493,9 @@ void ThreadedScan::scan(std::uint64_t k, Chunk &chunk)
         source = &text.emplace(file);
     }
     qax::LogScanner scanner(*source, chunk.base);
+    if (chunk.first_dump) {
+        scanner.assume_first_dump(*chunk.first_dump);
+    }
     const std::unique_ptr<ScanRenderer> renderer = renderers_();
     const std::uint64_t valid_end = chunk.valid == kNone ? kNone : chunk.base + chunk.valid;
     scan_steps(scanner, *renderer, chunk.steps, [&](ScanSteps &steps) {
@@ -456,8 +527,12 @@ void ThreadedScan::work()
         while (frontier_ < dispatched_ && slot(frontier_).counted) {
             Chunk &next = slot(frontier_);
             next.base = frontier_base_;
+            next.first_dump = frontier_dump_;
             next.based = true;
             frontier_base_ += next.owned;
+            if (!frontier_dump_) {
+                frontier_dump_ = next.own_dump;
+            }
             ++frontier_;
         }
         changed_.notify_all();
@@ -544,7 +619,11 @@ std::optional<int> ThreadedScan::rescan(std::uint64_t &k, std::size_t &i)
     if (k == 0) {
         source = &text.emplace(file);
     }
+    // The scan of chunk k again (its first steps are written), then on.
     qax::LogScanner scanner(*source, from.base);
+    if (from.first_dump) {
+        scanner.assume_first_dump(*from.first_dump);
+    }
     const std::unique_ptr<ScanRenderer> renderer = renderers_();
     const std::size_t written = i;
     release(k);

@@ -5,11 +5,13 @@
 // chunk and a bounded stretch past its end into memory, and this thread
 // writes the chunks in order, joining two at the first line where both
 // threads' scans began a step at its start carrying the same from before it
-// (LogScanner::carried_line and history): from there on a scan depends on
-// the text alone (the scanner's window), so both go on the same, whatever
-// rule chose their steps before it. Where no
-// such line comes within the stretch, this thread scans on from the
-// chunk's start itself until it meets one of a later chunk's.
+// (LogScanner::Carry): from there on a scan depends on the text alone (the
+// scanner's window), so both go on the same, whatever rule chose their
+// steps before it. A chunk's scan assumes the first dump line of the chunks
+// before it began the log's first dump, so that it places dump lines as
+// the scan of the whole log does. Where no such line comes within the
+// stretch, this thread scans on from the chunk's start itself until it
+// meets one of a later chunk's.
 //
 // Memory: at most 2 x jobs chunks are held, each the output of its steps
 // (about that of chunk_bytes of log, and of kSeamLines lines past it).
@@ -33,13 +35,11 @@ namespace qaxdbg {
 // One step of a scan.
 struct ScanStep {
     std::uint64_t line = 0;
-    // false: a block on the rest of a time's line, or at a line where the
-    // scan carries a dump from before
-    bool line_start = true;
-    std::uint64_t history = 0; // the scanner's history() before it
-    bool block = false;  // a block written (of the type asked for): the output is checked after it
-    bool bad = false;    // a block cut short: exit status 1
-    std::size_t end = 0; // its pieces end here
+    std::size_t end = 0;          // its pieces end here
+    qax::LogScanner::Carry carry; // what the scan carried into its line
+    bool line_start = true;       // false: a block on the rest of a time's line
+    bool block = false; // a block written (of the type asked for): the output is checked after it
+    bool bad = false;   // a block cut short: exit status 1
 };
 
 // Steps with what they write, in order.
