@@ -84,6 +84,7 @@ class FormatPlan {
         std::uint16_t width = 0;
         char conv = 0;
         bool zero = false;
+        bool padded_hex = false; // a %0NX of at most eight digits
     };
     const char *format_ = nullptr;
     Step steps_[kMaxConversions] = {};
