@@ -76,10 +76,14 @@ head -c $((records * 4)) /dev/urandom > "$work/defrsc.bin"
 target=$(stat -c %s "$work/frames.log")
 head -c $((records * 16)) /dev/urandom > "$work/dumps.bin"
 (
+  # A line of the program between two dumps: one that follows a dump's
+  # whole last line at another address would break it.
   "$qaxdbg" dump --address 0x10000000 "$work/dumps.bin"
   echo "app: step"
   "$qaxdbg" dump --address 0x2000 examples/V_SINF.bin
+  echo "app: step"
   "$qaxdbg" dump examples/V_ERR.bin
+  echo "app: step"
   "$qaxdbg" dump --address 0x10000000 --length 100000 "$work/dumps.bin"
 ) > "$work/dumps.log"
 : > "$work/mixed.log"
