@@ -98,6 +98,7 @@ for log in frames defrsc mixed dumps; do
   input="$work/$log.log"
   type=V_FRAME
   [ "$log" = defrsc ] && type=V_DEFRSC
+  [ "$log" = dumps ] && type=dump
   bytes=$(stat -c %s "$input")
   blocks=$("$qaxdbg" scan "$input" | wc -l)
   declare -A commands=(
