@@ -17,7 +17,7 @@
 # `defrsc`, the same of N V_DEFRSC records (one line each), `mixed`, the
 # text of every sample file of examples/ (all 18 types, envelopes of every
 # data type), dumps and times repeated to about the frames log's size, and
-# `dumps`, `qaxdbg dump` of 16 x N random bytes at 0x10000000 beside a few
+# `dumps`, `qaxdbg dump` of 48 x N random bytes at 0x10000000 beside a few
 # short dumps at other addresses (the threads' chunks begin inside a dump).
 # `scan` takes its default jobs (the machine's cores), `scan_j1` one thread;
 # `scan_2cores` and `scan_j1_2cores` the same on two cores (`taskset -c
@@ -74,7 +74,7 @@ head -c $((records * 4)) /dev/urandom > "$work/defrsc.bin"
   "$qaxdbg" time 2024-03-15T09:07:05.042
 ) > "$work/pass.log"
 target=$(stat -c %s "$work/frames.log")
-head -c $((records * 16)) /dev/urandom > "$work/dumps.bin"
+head -c $((records * 48)) /dev/urandom > "$work/dumps.bin"
 (
   # A line of the program between two dumps: one that follows a dump's
   # whole last line at another address would break it.
