@@ -39,6 +39,11 @@ bool fits(const char *rendered, int n, std::string_view text, bool named)
 
 std::optional<std::size_t> read_coauthinfo_block(LineWindow &window, CoauthinfoBlock &block)
 {
+    // Most lines are told by the first label alone.
+    const std::string_view first = coauthinfo_label(0);
+    if (!window.at(0)->text.starts_with(first)) {
+        return std::nullopt;
+    }
     block = CoauthinfoBlock{};
     // The form of the pointers, once a line has told it.
     std::optional<PointerWidth> told;
@@ -94,10 +99,6 @@ std::optional<std::size_t> read_coauthinfo_block(LineWindow &window, CoauthinfoB
                                                text.size() - (std::size(kPrincipalNameEnd) - 2) -
                                                    static_cast<std::size_t>(n));
         }
-    }
-    if (read == 0 &&
-        window.at(0)->text.compare(0, std::strlen(coauthinfo_label(0)), coauthinfo_label(0)) != 0) {
-        return std::nullopt;
     }
     block.width = told.value_or(kPointerWidth);
     return read;

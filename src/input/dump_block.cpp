@@ -23,17 +23,20 @@ DumpRead read_dump_block(LineWindow &window, std::span<unsigned char, kScanDumpP
         if (line == nullptr || line->overlong || (k > 0 && line->after_quit)) {
             break; // past a prompt the reader quit at, the next dump begins
         }
+        // Every dump line starts as one: most lines of a log are told apart
+        // by that alone, before they are read and rendered again.
+        if (!starts_as_dump_line(line->text)) {
+            break;
+        }
         const DumpLineRead read = read_dump_line(line->text);
         if (!read.ok) {
-            if (starts_as_dump_line(line->text)) {
-                out.broke = true;
-                block.damaged = true;
-                if (k == 0) {
-                    // Its address as the line gives it.
-                    for (std::size_t i = 0; i < kDumpAddressDigits; ++i) {
-                        first = first << 4 |
-                                static_cast<std::uint32_t>(hex::digit_value(line->text[i]));
-                    }
+            out.broke = true;
+            block.damaged = true;
+            if (k == 0) {
+                // Its address as the line gives it.
+                for (std::size_t i = 0; i < kDumpAddressDigits; ++i) {
+                    first =
+                        first << 4 | static_cast<std::uint32_t>(hex::digit_value(line->text[i]));
                 }
             }
             break;

@@ -43,41 +43,52 @@ struct Number {
     bool too_wide = false; // more digits than any 32-bit value has
 };
 
-// Reads a number for conversion conv (its zero flag and width) at line[p]
-// on, and moves p past it: the spaces a width pads with (up to one fewer
+// Reads a number for conversion conv (its zero flag and width) at line[at]
+// on, and moves at past it: the spaces a width pads with (up to one fewer
 // than the width), a "-" for %d, then every digit. False when no digit
 // stands there.
-bool read_number(std::string_view line, std::size_t &p, char conv, bool zero, int width, Number &n)
+bool read_number(std::string_view line, std::size_t &at, char conv, bool zero, int width, Number &n)
 {
+    // In locals, which the compiler keeps in registers: the loop writes
+    // through no reference.
+    const char *text = line.data();
+    const std::size_t size = line.size();
+    std::size_t p = at;
     if (!zero) {
-        for (int i = 1; i < width && p < line.size() && line[p] == ' '; ++i) {
+        for (int i = 1; i < width && p < size && text[p] == ' '; ++i) {
             ++p;
-            ++n.spaces;
         }
+        n.spaces = p - at;
     }
-    if (conv == 'd' && p < line.size() && line[p] == '-') {
+    if (conv == 'd' && p < size && text[p] == '-') {
         n.negative = true;
         ++p;
     }
     const int base = conv == 'X' ? 16 : 10;
     const std::int8_t *digit = conv == 'X' ? kHexDigits.value : kDecimalDigits.value;
-    for (; p < line.size(); ++p, ++n.digits) {
-        const std::int8_t d = digit[static_cast<unsigned char>(line[p])];
+    const std::size_t first = p;
+    std::int64_t value = 0;
+    bool too_wide = false;
+    for (; p < size; ++p) {
+        const std::int8_t d = digit[static_cast<unsigned char>(text[p])];
         if (d < 0) {
             break;
         }
-        if (d == 0 && n.leading_zeros == n.digits) {
-            ++n.leading_zeros;
-        }
-        if (n.value <= (std::int64_t{1} << 40)) {
-            n.value = n.value * base + d;
+        if (value <= (std::int64_t{1} << 40)) {
+            value = value * base + d;
         } else {
-            n.too_wide = true;
+            too_wide = true;
         }
     }
-    if (n.negative) {
-        n.value = -n.value;
+    std::size_t leading_zeros = 0;
+    while (first + leading_zeros < p && text[first + leading_zeros] == '0') {
+        ++leading_zeros;
     }
+    at = p;
+    n.digits = p - first;
+    n.leading_zeros = leading_zeros;
+    n.value = n.negative ? -value : value;
+    n.too_wide = too_wide;
     return n.digits > 0;
 }
 
@@ -97,6 +108,87 @@ bool as_printed(const Number &n, bool zero, std::size_t width)
     }
     const std::size_t used = sign + least;
     return n.digits == least && n.spaces == (width > used ? width - used : 0);
+}
+
+// True when the n bytes at a and b are the same: the short literal runs of
+// a line format, compared eight bytes at a time without a call.
+bool same_bytes(const char *a, const char *b, std::size_t n)
+{
+    for (; n >= 8; a += 8, b += 8, n -= 8) {
+        std::uint64_t x = 0;
+        std::uint64_t y = 0;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x != y) {
+            return false;
+        }
+    }
+    for (; n > 0; ++a, ++b, --n) {
+        if (*a != *b) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A zero-padded %X of width digits (at most eight) read where exactly that
+// many digits stand, as it is printed: false when another number stands
+// there (fewer or more digits), to be read digit by digit.
+bool read_padded_hex(std::string_view line, std::size_t &p, std::size_t width, Number &n)
+{
+    if (line.size() - p < width) {
+        return false;
+    }
+    const char *digits = line.data() + p;
+    std::int64_t value = 0;
+    int all = 0; // negative when a character is no digit
+    for (std::size_t i = 0; i < width; ++i) {
+        const std::int8_t d = kHexDigits.value[static_cast<unsigned char>(digits[i])];
+        all |= d;
+        value = value * 16 + d;
+    }
+    if (all < 0 || (line.size() - p > width &&
+                    kHexDigits.value[static_cast<unsigned char>(digits[width])] >= 0)) {
+        return false;
+    }
+    p += width;
+    n.value = value;
+    n.digits = width;
+    return true;
+}
+
+// A %d or %u without a width, of at most eleven digits (no more than a
+// 32-bit value has, and one to spare), read and tested in one pass: false
+// when a longer number stands there, to be read by read_number. printed
+// tells whether it stands as printf writes its value: no leading zero, no
+// "-0".
+bool read_plain_decimal(std::string_view line, std::size_t &p, char conv, Number &n, bool &printed)
+{
+    const char *text = line.data();
+    const std::size_t size = line.size();
+    std::size_t q = p;
+    const bool negative = conv == 'd' && q < size && text[q] == '-';
+    q += negative ? 1 : 0;
+    const std::size_t first = q;
+    const std::size_t last = size - q > 12 ? q + 12 : size;
+    std::int64_t value = 0;
+    for (; q < last; ++q) {
+        const std::int8_t d = kDecimalDigits.value[static_cast<unsigned char>(text[q])];
+        if (d < 0) {
+            break;
+        }
+        value = value * 10 + d;
+    }
+    const std::size_t digits = q - first;
+    if (digits > 11) {
+        return false;
+    }
+    p = q;
+    n.negative = negative;
+    n.digits = digits;
+    n.value = negative ? -value : value;
+    printed = digits == 1 ? !(negative && text[first] == '0') : text[first] != '0';
+    return true;
 }
 
 // A conversion's number is told apart from what follows it only when it is
@@ -249,6 +341,8 @@ FormatPlan::FormatPlan(const char *format) : format_(format)
         if (step.conv == 'd') {
             as_signed_ |= std::uint32_t{1} << count_;
         }
+        step.padded_hex = step.conv == 'X' && step.zero && width > 0 && width <= 8;
+        step.plain_decimal = step.conv != 'X' && width <= 1;
         ++count_;
         at = f;
     }
@@ -269,12 +363,25 @@ Scanned FormatPlan::scan(std::string_view line, std::int64_t *values, std::size_
     for (std::size_t c = 0; c < count_; ++c) {
         const Step &step = steps_[c];
         if (line.size() - p < step.literal_size ||
-            std::memcmp(line.data() + p, format_ + step.literal_at, step.literal_size) != 0 ||
+            !same_bytes(line.data() + p, format_ + step.literal_at, step.literal_size) ||
             c == max) {
             return out;
         }
         p += step.literal_size;
         Number n;
+        if (step.padded_hex && read_padded_hex(line, p, step.width, n)) {
+            values[c] = n.value; // as printed: the width's digits, no more
+            continue;
+        }
+        bool plain_printed = false;
+        if (step.plain_decimal && read_plain_decimal(line, p, step.conv, n, plain_printed)) {
+            if (n.digits == 0) {
+                return out;
+            }
+            printed = printed && plain_printed;
+            values[c] = n.value;
+            continue;
+        }
         if (!read_number(line, p, step.conv, step.zero, step.width, n)) {
             return out;
         }
@@ -283,7 +390,7 @@ Scanned FormatPlan::scan(std::string_view line, std::int64_t *values, std::size_
         values[c] = n.value;
     }
     if (line.size() - p != tail_size_ ||
-        std::memcmp(line.data() + p, format_ + tail_at_, tail_size_) != 0) {
+        !same_bytes(line.data() + p, format_ + tail_at_, tail_size_)) {
         return out;
     }
     out.count = count_;
@@ -298,26 +405,16 @@ FormatPlans::FormatPlans() : slots_(kSlots)
 {
 }
 
-const FormatPlan *FormatPlans::find(const char *format)
+const FormatPlan *FormatPlans::add(std::size_t i, const char *format)
 {
-    // Formats are a program's constants: their addresses tell them apart.
-    const auto key = reinterpret_cast<std::uintptr_t>(format);
-    std::size_t i = static_cast<std::size_t>((key >> 3) * 0x9E3779B97F4A7C15u >> 54) % kSlots;
-    for (;; i = (i + 1) % kSlots) {
-        Slot &slot = slots_[i];
-        if (slot.format == format) {
-            return slot.plan.usable() ? &slot.plan : nullptr;
-        }
-        if (slot.format == nullptr) {
-            if (used_ >= kSlots / 2) {
-                return nullptr;
-            }
-            ++used_;
-            slot.format = format;
-            slot.plan = FormatPlan(format);
-            return slot.plan.usable() ? &slot.plan : nullptr;
-        }
+    if (used_ >= kSlots / 2) {
+        return nullptr;
     }
+    ++used_;
+    Slot &slot = slots_[i];
+    slot.format = format;
+    slot.plan = FormatPlan(format);
+    return slot.plan.usable() ? &slot.plan : nullptr;
 }
 
 bool same_line(const char *rendered, int length, std::string_view line, bool line_end)

@@ -84,6 +84,8 @@ class FormatPlan {
         std::uint16_t width = 0;
         char conv = 0;
         bool zero = false;
+        bool padded_hex = false;    // a %0NX of at most eight digits
+        bool plain_decimal = false; // a %d or %u without a width
     };
     const char *format_ = nullptr;
     Step steps_[kMaxConversions] = {};
@@ -102,9 +104,31 @@ class FormatPlans {
 
     // format's plan; null when it has none (or no room is left): scan it
     // with scan_format.
-    const FormatPlan *find(const char *format);
+    const FormatPlan *find(const char *format)
+    {
+        for (std::size_t i = slot_of(format);; i = (i + 1) % kSlots) {
+            const Slot &slot = slots_[i];
+            if (slot.format == format) {
+                return slot.plan.usable() ? &slot.plan : nullptr;
+            }
+            if (slot.format == nullptr) {
+                return add(i, format);
+            }
+        }
+    }
 
   private:
+    // Where format's search begins: formats are a program's constants, told
+    // apart by their addresses.
+    static std::size_t slot_of(const char *format)
+    {
+        const auto key = reinterpret_cast<std::uintptr_t>(format);
+        return static_cast<std::size_t>((std::uint64_t{key} >> 3) * 0x9E3779B97F4A7C15u >> 54) %
+               kSlots;
+    }
+    // Makes format's plan in the free slot i.
+    const FormatPlan *add(std::size_t i, const char *format);
+
     struct Slot {
         const char *format = nullptr;
         FormatPlan plan;

@@ -3,6 +3,7 @@
 #include "input/dump_line.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string_view>
 
@@ -34,27 +35,24 @@ void normalise(LogLine &line)
 } // namespace
 
 LineWindow::LineWindow(ByteSource &source, std::size_t capacity, std::uint64_t first_line)
-    : source_(source), ring_(capacity), front_number_(first_line), buffer_(std::size_t{1} << 16)
+    : source_(source), ring_(std::bit_ceil(std::max<std::size_t>(capacity, 1))),
+      mask_(ring_.size() - 1), capacity_(capacity), front_number_(first_line),
+      buffer_(std::size_t{1} << 16)
 {
 }
 
-const LogLine *LineWindow::at(std::size_t k)
+const LogLine *LineWindow::read_to(std::size_t k)
 {
-    if (k >= ring_.size()) {
+    if (k >= capacity_) {
         return nullptr;
     }
     while (size_ <= k) {
-        if (!read_line(ring_[(head_ + size_) % ring_.size()])) {
+        if (!read_line(ring_[(head_ + size_) & mask_])) {
             return nullptr;
         }
         ++size_;
     }
-    return &ring_[(head_ + k) % ring_.size()];
-}
-
-const LogLine *LineWindow::peek(std::size_t k) const
-{
-    return k < size_ ? &ring_[(head_ + k) % ring_.size()] : nullptr;
+    return &ring_[(head_ + k) & mask_];
 }
 
 void LineWindow::erase_front(std::size_t n)
@@ -65,7 +63,7 @@ void LineWindow::erase_front(std::size_t n)
 void LineWindow::drop(std::size_t k)
 {
     k = std::min(k, size_);
-    head_ = (head_ + k) % ring_.size();
+    head_ = (head_ + k) & mask_;
     size_ -= k;
     front_number_ += k;
 }

@@ -35,9 +35,15 @@ class LineWindow {
 
     // The line k places after the front, read if need be; null past the end
     // of the text or past the window's capacity.
-    const LogLine *at(std::size_t k);
+    const LogLine *at(std::size_t k)
+    {
+        return k < size_ ? &ring_[(head_ + k) & mask_] : read_to(k);
+    }
     // The line k places after the front if it has been read, else null.
-    const LogLine *peek(std::size_t k) const;
+    const LogLine *peek(std::size_t k) const
+    {
+        return k < size_ ? &ring_[(head_ + k) & mask_] : nullptr;
+    }
 
     // Drops the first n characters of the front line (what a time took).
     void erase_front(std::size_t n);
@@ -57,11 +63,18 @@ class LineWindow {
     }
 
   private:
+    // at() of a line not read yet.
+    const LogLine *read_to(std::size_t k);
     bool fill();
     bool read_line(LogLine &line);
 
     ByteSource &source_;
+    // The ring's size is a power of two, so that a place in it is a mask
+    // away (every line is looked at many times); at most capacity_ of its
+    // lines are used.
     std::vector<LogLine> ring_;
+    std::size_t mask_ = 0;
+    std::size_t capacity_ = 0;
     std::size_t head_ = 0;
     std::size_t size_ = 0;
     std::uint64_t front_number_ = 1;

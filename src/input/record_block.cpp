@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace qax {
@@ -32,6 +33,26 @@ std::uint32_t widened_at(const unsigned char *record, const LineArg &arg)
         std::memcpy(&v, record + arg.offset, sizeof v);
         return v;
     }
+    }
+}
+
+// Copies a member's width bytes: the usual widths with copies of a fixed
+// size, which need no call.
+void copy_member(void *to, const void *from, std::size_t width)
+{
+    switch (width) {
+    case 1:
+        std::memcpy(to, from, 1);
+        break;
+    case 2:
+        std::memcpy(to, from, 2);
+        break;
+    case 4:
+        std::memcpy(to, from, 4);
+        break;
+    default:
+        std::memcpy(to, from, width);
+        break;
     }
 }
 
@@ -86,7 +107,7 @@ Fit fit_line(Line &line, std::string_view text, unsigned char *record, FormatPla
     for (std::uint32_t a = 0; a < line.count; ++a) {
         const LineArg &arg = line.args[a];
         if (arg.kind == ArgKind::member) {
-            std::memcpy(&kept[a], record + arg.offset, arg.width);
+            copy_member(&kept[a], record + arg.offset, arg.width);
         }
     }
     bool fits = true;
@@ -95,7 +116,7 @@ Fit fit_line(Line &line, std::string_view text, unsigned char *record, FormatPla
         fits = values[a] >= INT32_MIN && values[a] <= UINT32_MAX;
         if (fits && arg.kind == ArgKind::member) {
             const auto low = static_cast<std::uint32_t>(values[a]);
-            std::memcpy(record + arg.offset, &low, arg.width); // little-endian: the low bytes
+            copy_member(record + arg.offset, &low, arg.width); // little-endian: the low bytes
         }
     }
     if (fits) {
@@ -111,7 +132,7 @@ Fit fit_line(Line &line, std::string_view text, unsigned char *record, FormatPla
         for (std::uint32_t a = line.count; a-- > 0;) {
             const LineArg &arg = line.args[a];
             if (arg.kind == ArgKind::member) {
-                std::memcpy(record + arg.offset, &kept[a], arg.width);
+                copy_member(record + arg.offset, &kept[a], arg.width);
             }
         }
         return Fit::bad;
@@ -150,9 +171,14 @@ namespace {
 // The index of row among rows, or rows.size() when it is none of them.
 std::size_t index_of(const FieldRow *row, std::span<const FieldRow> rows)
 {
-    const auto at =
-        std::find_if(rows.begin(), rows.end(), [row](const FieldRow &r) { return &r == row; });
-    return static_cast<std::size_t>(at - rows.begin());
+    // Pointers into different arrays are compared by std::less, which orders
+    // them all.
+    const FieldRow *first = rows.data();
+    const FieldRow *last = first + rows.size();
+    if (std::less<const FieldRow *>{}(row, first) || !std::less<const FieldRow *>{}(row, last)) {
+        return rows.size();
+    }
+    return static_cast<std::size_t>(row - first);
 }
 
 // Counts, from the lines read, the rows of a record read in full, and of the
