@@ -17,17 +17,18 @@
 # `defrsc`, the same of N V_DEFRSC records (one line each), `mixed`, the
 # text of every sample file of examples/ (all 18 types, envelopes of every
 # data type), dumps and times repeated to about the frames log's size, and
-# `dumps`, `qaxdbg dump` of 16 x N random bytes at 0x10000000 beside a few
+# `dumps`, `qaxdbg dump` of 48 x N random bytes at 0x10000000 beside a few
 # short dumps at other addresses (the threads' chunks begin inside a dump).
-# `scan` takes its default jobs (the machine's cores), `scan_j1` one thread,
-# `scan_2cores` its default jobs on two cores (`taskset -c 0,1`). Each round
+# `scan` takes its default jobs (the machine's cores), `scan_j1` one thread;
+# `scan_2cores` and `scan_j1_2cores` the same on two cores (`taskset -c
+# 0,1`, so that both meet the same other work there). Each round
 # runs every command once in turn, output to /dev/null; the table gives
 # median times, the log's MiB and blocks per second, and the median of the
 # per-round ratios (command time / scan time). Peak resident size comes from
 # GNU time. Under each table, what the default jobs gain over one thread
-# (scan_j1 / scan, and scan_j1 / scan_2cores: never below 1 on two cores);
-# under the frames table, `print --format json` with its default jobs
-# against `-j 1` (print_json_j1 / print_json); under the frames and defrsc
+# (scan_j1 / scan, and scan_j1_2cores / scan_2cores: never below 1 on two
+# cores); under the frames table, `print --format json` with its default
+# jobs against `-j 1` (print_json_j1 / print_json); under the frames and defrsc
 # tables, the time of scan on one thread over that of `print -j 1` (one
 # thread writing the same records): each the median of the per-round
 # ratios. The load average is shown at the start and at the end: other work
@@ -47,7 +48,7 @@ while [ $# -gt 0 ]; do
     --records) records=$2; shift 2 ;;
     --rounds) rounds=$2; shift 2 ;;
     --work) work=$2; shift 2 ;;
-    -h|--help) sed -n '2,33p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,35p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "compare_scan.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -73,12 +74,16 @@ head -c $((records * 4)) /dev/urandom > "$work/defrsc.bin"
   "$qaxdbg" time 2024-03-15T09:07:05.042
 ) > "$work/pass.log"
 target=$(stat -c %s "$work/frames.log")
-head -c $((records * 16)) /dev/urandom > "$work/dumps.bin"
+head -c $((records * 48)) /dev/urandom > "$work/dumps.bin"
 (
+  # A line of the program between two dumps: one that follows a dump's
+  # whole last line at another address would break it.
   "$qaxdbg" dump --address 0x10000000 "$work/dumps.bin"
   echo "app: step"
   "$qaxdbg" dump --address 0x2000 examples/V_SINF.bin
+  echo "app: step"
   "$qaxdbg" dump examples/V_ERR.bin
+  echo "app: step"
   "$qaxdbg" dump --address 0x10000000 --length 100000 "$work/dumps.bin"
 ) > "$work/dumps.log"
 : > "$work/mixed.log"
@@ -93,12 +98,14 @@ for log in frames defrsc mixed dumps; do
   input="$work/$log.log"
   type=V_FRAME
   [ "$log" = defrsc ] && type=V_DEFRSC
+  [ "$log" = dumps ] && type=dump
   bytes=$(stat -c %s "$input")
   blocks=$("$qaxdbg" scan "$input" | wc -l)
   declare -A commands=(
     [scan]="\"$qaxdbg\" scan \"$input\""
     [scan_j1]="\"$qaxdbg\" scan -j 1 \"$input\""
     [scan_2cores]="taskset -c 0,1 \"$qaxdbg\" scan \"$input\""
+    [scan_j1_2cores]="taskset -c 0,1 \"$qaxdbg\" scan -j 1 \"$input\""
     [scan_binary]="\"$qaxdbg\" scan \"$input\" --type $type --binary"
     [grep]="grep ' : ' \"$input\" | wc -l"
     [wc]="wc -l \"$input\""
@@ -128,7 +135,7 @@ for log in frames defrsc mixed dumps; do
       times[$name]+="${this[$name]} "
     done
     gains+="$(awk -v a="${this[scan_j1]}" -v b="${this[scan]}" 'BEGIN {print a / b}') "
-    gains_2cores+="$(awk -v a="${this[scan_j1]}" -v b="${this[scan_2cores]}" 'BEGIN {print a / b}') "
+    gains_2cores+="$(awk -v a="${this[scan_j1_2cores]}" -v b="${this[scan_2cores]}" 'BEGIN {print a / b}') "
     if [ -n "${this[print_json]:-}" ]; then
       json_gains+="$(awk -v a="${this[print_json_j1]}" -v b="${this[print_json]}" 'BEGIN {print a / b}') "
     fi

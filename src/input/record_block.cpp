@@ -86,7 +86,9 @@ Fit fit_line(Line &line, std::string_view text, unsigned char *record, FormatPla
     if (line.count == 0) {
         return is_line_text(text, line) ? Fit::good : Fit::none;
     }
-    std::int64_t values[kMaxLineArgs] = {};
+    // Not zeroed (the stores cost more than a line's scan): the scan sets
+    // the first scanned.count of them, and no others are read.
+    std::int64_t values[kMaxLineArgs];
     Reprint reprint;
     const FormatPlan *plan = plans != nullptr ? plans->find(line.format) : nullptr;
     const Scanned scanned = plan != nullptr

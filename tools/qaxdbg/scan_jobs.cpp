@@ -300,6 +300,9 @@ std::optional<std::uint32_t> dump_line_address(std::string_view text)
          prompt.kind != qax::DumpPrompt::none; prompt = qax::read_dump_prompt(text)) {
         text.remove_prefix(prompt.length);
     }
+    if (!qax::starts_as_dump_line(text)) {
+        return std::nullopt; // at once, as nearly every line of a log
+    }
     const qax::DumpLineRead read = qax::read_dump_line(text);
     return read.ok ? std::optional<std::uint32_t>(read.line.address) : std::nullopt;
 }

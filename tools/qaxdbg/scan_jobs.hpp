@@ -14,7 +14,8 @@
 // meets one of a later chunk's.
 //
 // Memory: at most 2 x jobs chunks are held, each the output of its steps
-// (about that of chunk_bytes of log, and of kSeamLines lines past it).
+// (about that of chunk_bytes of log, and of kSeamLines lines past it) and
+// about 48 bytes a step (a step a line at most).
 #ifndef QAXDBG_TOOL_SCAN_JOBS_HPP
 #define QAXDBG_TOOL_SCAN_JOBS_HPP
 
