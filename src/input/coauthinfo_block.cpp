@@ -39,9 +39,11 @@ bool fits(const char *rendered, int n, std::string_view text, bool named)
 
 std::optional<std::size_t> read_coauthinfo_block(LineWindow &window, CoauthinfoBlock &block)
 {
-    // Most lines are told by the first label alone.
-    const std::string_view first = coauthinfo_label(0);
-    if (!window.at(0)->text.starts_with(first)) {
+    // Most lines are told by the first label alone, most of them by its
+    // first character.
+    const char *first = coauthinfo_label(0);
+    if (const std::string_view front = window.at(0)->text;
+        front.empty() || front[0] != first[0] || !front.starts_with(first)) {
         return std::nullopt;
     }
     block = CoauthinfoBlock{};

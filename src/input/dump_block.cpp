@@ -14,6 +14,11 @@ DumpRead read_dump_block(LineWindow &window, std::span<unsigned char, kScanDumpP
     if (!continuing || (front != nullptr && front->after_quit)) {
         sequence.end();
     }
+    // Every dump line starts as one: most lines of a log are told apart by
+    // that alone, before they are read and rendered again.
+    if (front == nullptr || front->overlong || !starts_as_dump_line(front->text)) {
+        return {};
+    }
     DumpSequence taken = sequence;
     DumpRead out;
     std::uint32_t first = 0;
@@ -23,8 +28,6 @@ DumpRead read_dump_block(LineWindow &window, std::span<unsigned char, kScanDumpP
         if (line == nullptr || line->overlong || (k > 0 && line->after_quit)) {
             break; // past a prompt the reader quit at, the next dump begins
         }
-        // Every dump line starts as one: most lines of a log are told apart
-        // by that alone, before they are read and rendered again.
         if (!starts_as_dump_line(line->text)) {
             break;
         }

@@ -1,6 +1,10 @@
 /* One fDumpData call over a range of a file, to compare qaxdbg dump with:
  *   dump_reference FILE SKIP LENGTH ADDRESS [page]
- * "page" asks for paging (on standard output, as qaxdbg does on a terminal). */
+ * "page" asks for paging (on standard output, as qaxdbg does on a terminal).
+ * SKIP may lie past 4 GiB: the seek is 64-bit on both systems. */
+#ifndef _WIN32
+#define _POSIX_C_SOURCE 200809L /* fseeko */
+#endif
 #include "QaxDbg.h"
 
 #include <stdio.h>
@@ -9,6 +13,9 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#define seek_to(file, offset) _fseeki64(file, offset, SEEK_SET)
+#else
+#define seek_to(file, offset) fseeko(file, (off_t)(offset), SEEK_SET)
 #endif
 
 int main(int argc, char **argv)
@@ -25,11 +32,11 @@ int main(int argc, char **argv)
         perror(argv[1]);
         return 1;
     }
-    const long skip = strtol(argv[2], NULL, 0);
+    const long long skip = strtoll(argv[2], NULL, 0);
     const long length = strtol(argv[3], NULL, 0);
     const unsigned long address = strtoul(argv[4], NULL, 0);
     unsigned char *bytes = malloc((size_t)length + 1);
-    if (bytes == NULL || fseek(file, skip, SEEK_SET) != 0 ||
+    if (bytes == NULL || seek_to(file, skip) != 0 ||
         fread(bytes, 1, (size_t)length, file) != (size_t)length) {
         fputs("dump_reference: cannot read the range\n", stderr);
         free(bytes);
