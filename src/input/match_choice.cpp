@@ -25,6 +25,13 @@ std::uint32_t key_of(std::string_view text)
     return key;
 }
 
+// Where a key's search in a table of 2^(32 - shift) slots begins
+// (Fibonacci hashing: the key's bits spread by the golden ratio).
+std::size_t first_slot(std::uint32_t key, unsigned shift)
+{
+    return static_cast<std::size_t>((key * 0x9E3779B1U) >> shift);
+}
+
 // True when the lines of type are its rows' whatever the record holds.
 bool has_fixed_lines(const RecordDescriptor &type)
 {
@@ -98,6 +105,19 @@ MatchChoice::MatchChoice()
     for (auto &[key, candidates] : index_) {
         distinct_shapes(candidates);
     }
+    // At most half the slots taken.
+    std::size_t slots = 8;
+    for (slot_shift_ = 29; slots < 2 * index_.size(); slots *= 2) {
+        --slot_shift_;
+    }
+    slots_.assign(slots, {0, nullptr});
+    for (const auto &[key, candidates] : index_) {
+        std::size_t at = first_slot(key, slot_shift_);
+        while (slots_[at].second != nullptr) {
+            at = (at + 1) & (slots - 1);
+        }
+        slots_[at] = {key, &candidates};
+    }
     distinct_shapes(short_);
     for (std::size_t i = 0; i < n; ++i) {
         fixed_.push_back(has_fixed_lines(*types[i]));
@@ -161,8 +181,12 @@ const MatchChoice::Candidates *MatchChoice::keyed(std::string_view text) const
     if (text.size() < kKey) {
         return nullptr;
     }
-    const auto found = index_.find(key_of(text));
-    return found != index_.end() ? &found->second : nullptr;
+    const std::uint32_t key = key_of(text);
+    for (std::size_t at = first_slot(key, slot_shift_);; at = (at + 1) & (slots_.size() - 1)) {
+        if (slots_[at].second == nullptr || slots_[at].first == key) {
+            return slots_[at].second;
+        }
+    }
 }
 
 void MatchChoice::read_types(LineWindow &window, std::size_t start, std::size_t end)

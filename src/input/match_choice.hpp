@@ -17,6 +17,7 @@
 #include <span>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace qax {
@@ -116,6 +117,10 @@ class MatchChoice {
     AdmitsMemo next_memo_;              // of the line after that one
     // Keyed by the first kKey characters, as one number.
     std::unordered_map<std::uint32_t, Candidates> index_;
+    // The same keys in an open-addressed table of a power-of-two size, for
+    // the lookup every line makes: a multiply and a shift, no division.
+    std::vector<std::pair<std::uint32_t, const Candidates *>> slots_;
+    unsigned slot_shift_ = 32;
     Candidates short_;
     std::vector<const TypeMatch *> also_;
     FirstLineFits first_fits_; // of the line read_types reads at

@@ -385,7 +385,7 @@ int run_scan(const ScanOptions &options)
         // A log may be UTF-16 (as Windows PowerShell writes with ">").
         qax::TextSource text(metered);
         qax::LogScanner scanner(text);
-        if (!scan_steps(scanner, *renderer, steps,
+        if (!scan_steps(scanner, *renderer, steps, Carries::left_out,
                         [&](ScanSteps &step) { return write_steps(step, tally); })) {
             return kBadData; // the output failed
         }

@@ -75,6 +75,7 @@ struct StepContext {
     const qax::LogScanner &scanner;
     ScanRenderer &renderer;
     ScanSteps &steps;
+    Carries carries;
     const std::function<bool(ScanSteps &)> &on_step;
     bool stopped = false;
 };
@@ -88,17 +89,20 @@ void step_passed_over(void *context, std::uint64_t line, std::string_view text)
     c.renderer.passed_over(line, text, c.steps);
     ScanStep step;
     step.line = line;
-    step.carry = c.scanner.carry(line); // no block read since the last step
+    if (c.carries == Carries::noted) {
+        step.carry = c.scanner.carry(line); // no block read since the last step
+    }
     c.steps.end_step(step);
     c.stopped = !c.on_step(c.steps);
 }
 
 } // namespace
 
-bool scan_steps(qax::LogScanner &scanner, ScanRenderer &renderer, ScanSteps &steps,
+bool scan_steps(qax::LogScanner &scanner, ScanRenderer &renderer, ScanSteps &steps, Carries carries,
                 const std::function<bool(ScanSteps &)> &on_step)
 {
-    StepContext context{scanner, renderer, steps, on_step};
+    StepContext context{scanner, renderer, steps, carries, on_step};
+    const bool noted = carries == Carries::noted;
     scanner.on_passed_over(&step_passed_over, &context);
     // A block on the line of a time before it begins on the rest of it.
     bool after_time = false;
@@ -108,8 +112,12 @@ bool scan_steps(qax::LogScanner &scanner, ScanRenderer &renderer, ScanSteps &ste
         // The carry into the next block's line, before the block: the line
         // a dump may go on at, or another.
         const std::uint64_t carried = scanner.carried_line();
-        const qax::LogScanner::Carry at_carried = scanner.carry(carried);
-        const qax::LogScanner::Carry elsewhere = scanner.carry(carried + 1);
+        qax::LogScanner::Carry at_carried;
+        qax::LogScanner::Carry elsewhere;
+        if (noted) {
+            at_carried = scanner.carry(carried);
+            elsewhere = scanner.carry(carried + 1);
+        }
         if (!scanner.next(block) || context.stopped) {
             break;
         }
@@ -501,7 +509,7 @@ void ThreadedScan::scan(std::uint64_t k, Chunk &chunk)
     }
     const std::unique_ptr<ScanRenderer> renderer = renderers_();
     const std::uint64_t valid_end = chunk.valid == kNone ? kNone : chunk.base + chunk.valid;
-    scan_steps(scanner, *renderer, chunk.steps, [&](ScanSteps &steps) {
+    scan_steps(scanner, *renderer, chunk.steps, Carries::noted, [&](ScanSteps &steps) {
         if (steps[steps.size() - 1].line >= valid_end) {
             return false;
         }
@@ -641,7 +649,7 @@ std::optional<int> ThreadedScan::rescan(std::uint64_t &k, std::size_t &i)
     std::size_t n = 0;
     std::optional<int> status;
     ScanSteps steps;
-    const bool ended = scan_steps(scanner, *renderer, steps, [&](ScanSteps &step) {
+    const bool ended = scan_steps(scanner, *renderer, steps, Carries::noted, [&](ScanSteps &step) {
         const ScanStep &s = step[0];
         if (n++ < written) {
             step.clear();

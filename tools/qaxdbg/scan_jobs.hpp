@@ -93,10 +93,14 @@ class ScanRenderer {
 
 using ScanRendererFactory = std::function<std::unique_ptr<ScanRenderer>()>;
 
+// Whether the steps note what the scan carried into their lines, which only
+// joining chunks at their seams looks at.
+enum class Carries : bool { noted, left_out };
+
 // Runs scanner to its end, each step rendered into steps and handed to
 // on_step; a false from on_step stops the scan (after the current block).
 // False when stopped.
-bool scan_steps(qax::LogScanner &scanner, ScanRenderer &renderer, ScanSteps &steps,
+bool scan_steps(qax::LogScanner &scanner, ScanRenderer &renderer, ScanSteps &steps, Carries carries,
                 const std::function<bool(ScanSteps &)> &on_step);
 
 // What the steps written tell the exit status.
