@@ -54,19 +54,28 @@ std::size_t ScanSteps::find(std::uint64_t line) const
     return static_cast<std::size_t>(at - steps_.begin());
 }
 
-void ScanSteps::write(std::size_t i) const
+void ScanSteps::write(std::size_t first, std::size_t last) const
 {
-    std::size_t piece = i == 0 ? 0 : steps_[i - 1].end;
-    std::size_t from = piece == 0 ? 0 : pieces_[piece - 1].end;
-    for (; piece < steps_[i].end; ++piece) {
-        const std::string_view text(text_.data() + from, pieces_[piece].end - from);
-        if (pieces_[piece].message) {
-            message_with(text, "%s", "");
-        } else {
-            std::fwrite(text.data(), 1, text.size(), stdout);
-        }
-        from = pieces_[piece].end;
+    if (first >= last) {
+        return;
     }
+    std::size_t piece = first == 0 ? 0 : steps_[first - 1].end;
+    const std::size_t end = steps_[last - 1].end;
+    std::size_t from = piece == 0 ? 0 : pieces_[piece - 1].end;
+    const auto flush = [&](std::size_t to) {
+        std::fwrite(text_.data() + from, 1, to - from, stdout);
+        from = to;
+    };
+    for (; piece < end; ++piece) {
+        if (pieces_[piece].message) {
+            const std::size_t begin = piece == 0 ? 0 : pieces_[piece - 1].end;
+            flush(begin);
+            message_with(std::string_view(text_.data() + begin, pieces_[piece].end - begin), "%s",
+                         "");
+            from = pieces_[piece].end;
+        }
+    }
+    flush(piece == 0 ? 0 : pieces_[piece - 1].end);
 }
 
 namespace {
@@ -399,7 +408,9 @@ class ThreadedScan {
     Chunk &wait_done(std::uint64_t k);
     void release(std::uint64_t k);
     // Writes step i of chunk; false once the output failed.
-    bool write(const ScanSteps &steps, std::size_t i);
+    // Steps first to last - 1 written and counted; false when the output
+    // failed.
+    bool write(const ScanSteps &steps, std::size_t first, std::size_t last);
     int read_error(int error) const;
     // Scans on from chunk k's start on this thread, past the written steps
     // of its scan, until a step meets one of a later chunk's; then k and i
@@ -599,11 +610,15 @@ void ThreadedScan::release(std::uint64_t k)
     dispatch();
 }
 
-bool ThreadedScan::write(const ScanSteps &steps, std::size_t i)
+bool ThreadedScan::write(const ScanSteps &steps, std::size_t first, std::size_t last)
 {
-    steps.write(i);
-    tally_.count(steps[i]);
-    return !(steps[i].block && output_failed());
+    steps.write(first, last);
+    bool block = false;
+    for (std::size_t i = first; i < last; ++i) {
+        tally_.count(steps[i]);
+        block = block || steps[i].block;
+    }
+    return !(block && output_failed());
 }
 
 int ThreadedScan::read_error(int error) const
@@ -681,7 +696,7 @@ std::optional<int> ThreadedScan::rescan(std::uint64_t &k, std::size_t &i)
             }
             break;
         }
-        if (!write(step, 0)) {
+        if (!write(step, 0, 1)) {
             status = kBadData;
             return false;
         }
@@ -704,11 +719,15 @@ int ThreadedScan::run()
     for (;;) {
         Chunk &chunk = wait_done(k);
         const bool last = k + 1 == chunk_count_;
-        for (; i < chunk.kept && (last || chunk.steps[i].line < chunk.next_base()); ++i) {
-            if (!write(chunk.steps, i)) {
-                return kBadData;
-            }
+        // The chunk's own steps at once.
+        std::size_t own = i;
+        while (own < chunk.kept && (last || chunk.steps[own].line < chunk.next_base())) {
+            ++own;
         }
+        if (!write(chunk.steps, i, own)) {
+            return kBadData;
+        }
+        i = own;
         if (last) {
             return chunk.error != 0 ? read_error(chunk.error) : tally_.status(input_);
         }
@@ -723,7 +742,7 @@ int ThreadedScan::run()
                 met = true;
                 break;
             }
-            if (!write(chunk.steps, i)) {
+            if (!write(chunk.steps, i, i + 1)) {
                 return kBadData;
             }
         }

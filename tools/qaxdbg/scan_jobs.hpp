@@ -63,8 +63,13 @@ class ScanSteps {
     }
     // The first step at line or after it (size() if none).
     std::size_t find(std::uint64_t line) const;
-    // Writes step i's pieces.
-    void write(std::size_t i) const;
+    // Writes the pieces of steps first to last - 1, the bytes between two
+    // messages in one write.
+    void write(std::size_t first, std::size_t last) const;
+    void write(std::size_t i) const
+    {
+        write(i, i + 1);
+    }
 
   private:
     struct Piece {
