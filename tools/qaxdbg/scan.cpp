@@ -385,8 +385,15 @@ int run_scan(const ScanOptions &options)
         // A log may be UTF-16 (as Windows PowerShell writes with ">").
         qax::TextSource text(metered);
         qax::LogScanner scanner(text);
+        // A live log's blocks go out as they come, others some 64 KiB at a
+        // time (a log of one-line records made a write a line).
+        constexpr std::size_t kBatchBytes = std::size_t{64} * 1024;
         if (!scan_steps(scanner, *renderer, steps, Carries::left_out,
-                        [&](ScanSteps &step) { return write_steps(step, tally); })) {
+                        [&](ScanSteps &step) {
+                            return (!follow && step.bytes() < kBatchBytes) ||
+                                   write_steps(step, tally);
+                        }) ||
+            !write_steps(steps, tally)) {
             return kBadData; // the output failed
         }
         if (scanner.failed()) {

@@ -155,16 +155,14 @@ int ScanTally::status(const Input &input) const
 
 bool write_steps(ScanSteps &steps, ScanTally &tally)
 {
+    steps.write(0, steps.size());
+    bool block = false;
     for (std::size_t i = 0; i < steps.size(); ++i) {
-        steps.write(i);
         tally.count(steps[i]);
-        if (steps[i].block && output_failed()) {
-            steps.clear();
-            return false;
-        }
+        block = block || steps[i].block;
     }
     steps.clear();
-    return true;
+    return !(block && output_failed());
 }
 
 #ifdef _WIN32

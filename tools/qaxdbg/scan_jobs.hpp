@@ -57,6 +57,11 @@ class ScanSteps {
     {
         return steps_.size();
     }
+    // The bytes and message text the steps hold.
+    std::size_t bytes() const
+    {
+        return text_.size();
+    }
     const ScanStep &operator[](std::size_t i) const
     {
         return steps_[i];
@@ -122,8 +127,8 @@ struct ScanTally {
     int status(const Input &input) const;
 };
 
-// Writes the steps and empties them; false once the output failed after a
-// block.
+// Writes the steps and empties them; false when the output failed and they
+// held a block.
 bool write_steps(ScanSteps &steps, ScanTally &tally);
 
 // Log bytes per chunk by default, and the most the hidden option takes;
