@@ -377,6 +377,10 @@ int run_scan(const ScanOptions &options)
         follow = std::make_unique<FollowSource>(
             input.file(), options.file == "-" ? "" : options.file, FollowSource::Fill::some);
     }
+    // Blocks read from a file that is all there go out some 64 KiB at a
+    // time (a log of one-line records made a write a line); those of a pipe
+    // or a followed log as they come, for whoever watches them.
+    const bool batched = !options.follow && input.bytes_left().has_value();
     MeteredSource metered(follow ? static_cast<qax::ByteSource &>(*follow) : file, progress);
     const std::unique_ptr<ScanRenderer> renderer = renderers();
     ScanSteps steps;
@@ -385,12 +389,10 @@ int run_scan(const ScanOptions &options)
         // A log may be UTF-16 (as Windows PowerShell writes with ">").
         qax::TextSource text(metered);
         qax::LogScanner scanner(text);
-        // A live log's blocks go out as they come, others some 64 KiB at a
-        // time (a log of one-line records made a write a line).
         constexpr std::size_t kBatchBytes = std::size_t{64} * 1024;
         if (!scan_steps(scanner, *renderer, steps, Carries::left_out,
                         [&](ScanSteps &step) {
-                            return (!follow && step.bytes() < kBatchBytes) ||
+                            return (batched && step.bytes() < kBatchBytes) ||
                                    write_steps(step, tally);
                         }) ||
             !write_steps(steps, tally)) {
