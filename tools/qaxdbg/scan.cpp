@@ -377,9 +377,9 @@ int run_scan(const ScanOptions &options)
         follow = std::make_unique<FollowSource>(
             input.file(), options.file == "-" ? "" : options.file, FollowSource::Fill::some);
     }
-    // Blocks read from a file that is all there go out some 64 KiB at a
-    // time (a log of one-line records made a write a line); those of a pipe
-    // or a followed log as they come, for whoever watches them.
+    // A log read from a regular file is written some 64 KiB at a time (a log
+    // of one-line records made a write a line); other input, and a followed
+    // log above all, a block at a time.
     const bool batched = !options.follow && input.bytes_left().has_value();
     MeteredSource metered(follow ? static_cast<qax::ByteSource &>(*follow) : file, progress);
     const std::unique_ptr<ScanRenderer> renderer = renderers();
