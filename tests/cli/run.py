@@ -155,6 +155,9 @@ def sample(name):
 
 # ---------------------------------------------------------------- commands
 
+# The library's paging prompt.
+PROMPT = b"<[enter]:continue [q]:quit> : "
+
 TYPES = ["V_FRAME", "V_ERR", "V_STATUS", "V_TIME", "V_VTIME", "V_VTC", "V_VTCREG", "V_READ",
          "V_SINF", "VTIMER", "V_LOG", "V_DEFRSC", "V_DEFSC", "V_RDRSC", "V_WRTSC", "V_IOR",
          "V_DEBUG", "QAX_V_TDR"]
@@ -315,7 +318,7 @@ def cases():
         case("hex text: the next dump on the line of a prompt quit at",
              ["print", "V_ERR", "--hex"],
              run(["print", "V_ERR", "-"], stdin=sample("V_ERR.bin")[:16] + sample("V_ERR.bin"))[1],
-             stdin=err_dump.splitlines(True)[0] + b"<[enter]:continue [q]:quit> : " + err_dump),
+             stdin=err_dump.splitlines(True)[0] + PROMPT + err_dump),
         # Text in UTF-16 with its byte-order mark, as Windows PowerShell writes
         # with ">", reads as text, in either byte order.
         case("hex text in UTF-16LE", ["print", "V_ERR", "--hex"], "print_V_ERR.out",
@@ -744,6 +747,26 @@ def run_json():
 
 # ---------------------------------------------------------------- scan
 
+def one_frame():
+    """The lines of the first sample V_FRAME, without the tool's head line."""
+    _, frame, _ = run(["print", "V_FRAME", "V_FRAME.bin", "--count", "1"])
+    return frame.split(b"\n", 1)[1]
+
+
+def program_log(dump_length, before_pair=b""):
+    """A log of a program: its own lines, a V_FRAME in CRLF, a dump of
+    dump_length bytes paged after its first line, a cut frame, a time stamp
+    and after it (behind before_pair) the lines both V_DEFSC-like pairs read."""
+    frame = one_frame()
+    _, dump, _ = run(["dump", "V_ERR.bin", "--length", str(dump_length)])
+    first = dump.index(b"\n") + 1
+    return (b"start\r\n" + frame.replace(b"\n", b"\r\n") + dump[:first] + PROMPT + b"\r" +
+            dump[first:] + frame[:frame.index(b"length")] +
+            b"2024/03/15 Fri 09:07:05 sent\n" + before_pair +
+            b"bno             : 0x00000007(7)\ntime            : 0x00000009(9)\n"
+            b"flag            : 0x00000001(1)\ndummy           : 0x00000002(2)\n")
+
+
 def run_scan():
     def runs(t):
         _, text, _ = run(["print", t, t + ".bin"])
@@ -772,16 +795,8 @@ def run_scan():
               "scan %s: first lines %r" % (t, [o["line"] for o in got]))
     # A log of a program: its own lines, CRLF, a paged dump, a cut frame, a
     # time stamp and the two ambiguous pairs.
-    _, frame, _ = run(["print", "V_FRAME", "V_FRAME.bin", "--count", "1"])
-    frame = frame.split(b"\n", 1)[1]
-    _, dump, _ = run(["dump", "V_ERR.bin", "--length", "20"])
-    first = dump.index(b"\n") + 1
-    prompt = b"<[enter]:continue [q]:quit> : "
-    log = (b"start\r\n" + frame.replace(b"\n", b"\r\n") + dump[:first] + prompt + b"\r" +
-           dump[first:] + frame[:frame.index(b"length")] +
-           b"2024/03/15 Fri 09:07:05 sent\n"
-           b"bno             : 0x00000007(7)\ntime            : 0x00000009(9)\n"
-           b"flag            : 0x00000001(1)\ndummy           : 0x00000002(2)\n")
+    log = program_log(20)
+    frame = one_frame()
     code, out, err = run(["scan", "--verbose"], log)
     got = [json.loads(line) for line in out.decode("utf-8").splitlines()]
     summary = [(o["line"], o["type"], o.get("also"), o.get("partial"), o.get("broke"))
@@ -1182,17 +1197,9 @@ def scan_logs():
         # Long dumps that begin inside a dump piece and far from 0.
         _, long_at, _ = run(["dump", "--address", "0x7ff8", f.name])
         _, long_at2, _ = run(["dump", "--address", "0x30000", "--length", "9000", f.name])
-    _, frame, _ = run(["print", "V_FRAME", "V_FRAME.bin", "--count", "1"])
-    frame = frame.split(b"\n", 1)[1]
-    _, dump, _ = run(["dump", "V_ERR.bin", "--length", "40"])
-    first = dump.index(b"\n") + 1
-    prompt = b"<[enter]:continue [q]:quit> : "
-    mixed = (b"start\r\n" + frame.replace(b"\n", b"\r\n") + dump[:first] + prompt + b"\r" +
-             dump[first:] + frame[:frame.index(b"length")] +
-             b"2024/03/15 Fri 09:07:05 sent\n"
-             b"09:07:05.042bno             : 0x00000007(7)\ntime            : 0x00000009(9)\n"
-             b"flag            : 0x00000001(1)\ndummy           : 0x00000002(2)\n" +
-             prompt + b"next line\n" + b"bno             : 0x00000005(5)\n"
+    frame = one_frame()
+    mixed = (program_log(40, b"09:07:05.042") + PROMPT + b"next line\n" +
+             b"bno             : 0x00000005(5)\n"
              b"offset          : 0x0000002A(42)\nwsize           : 0x0000004F(79)\n")
     _, first_at, _ = run(["dump", "--address", "0x1000", "V_ERR.bin"])
     _, second, _ = run(["dump", "--length", "32", "V_FRAME.bin"])
@@ -1337,7 +1344,7 @@ def on_terminal(argv, keys, env=None, prompts=None):
     prompt's bytes)."""
     import pty
     import select
-    prompt = b"<[enter]:continue [q]:quit> : "
+    prompt = PROMPT
     prompts = prompts or (lambda written: written.count(prompt))
     pid, fd = pty.fork()
     if pid == 0:
@@ -1375,7 +1382,7 @@ def on_terminal(argv, keys, env=None, prompts=None):
 
 # What the tool writes on a terminal after a prompt left standing: blanks
 # over the prompt, so that the shell's prompt starts on a clean line.
-CLEARED = b"\r" + b" " * len(b"<[enter]:continue [q]:quit> : ") + b"\r"
+CLEARED = b"\r" + b" " * len(PROMPT) + b"\r"
 
 
 def wine_screen(out):
