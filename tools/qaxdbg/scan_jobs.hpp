@@ -71,10 +71,6 @@ class ScanSteps {
     // Writes the pieces of steps first to last - 1, the bytes between two
     // messages in one write.
     void write(std::size_t first, std::size_t last) const;
-    void write(std::size_t i) const
-    {
-        write(i, i + 1);
-    }
 
   private:
     struct Piece {
