@@ -7,7 +7,7 @@
 # removed afterwards. The program's exit status is the script's.
 #
 # Making a prefix from nothing takes Wine several seconds and half a gigabyte,
-# so it is done once per Wine version: that untouched prefix is kept as a
+# so it is done once per Wine version and architecture: that untouched prefix is kept as a
 # template under $QAXDBG_WINE_CACHE (default ${TMPDIR:-/tmp}/qaxdbg-wine-UID)
 # and each run's prefix is a copy of it: the program files (DLLs, drivers,
 # code-page tables, nearly all of its size) hard-linked, every other file (the
@@ -48,25 +48,37 @@ fi
 version=$("$wine" --version 2>/dev/null | tr -c 'A-Za-z0-9.\n' '_')
 template=$cache/template-$version
 
-# A 64-bit program (PE32+) needs a win64 prefix. Wine makes one by default when
-# its 64-bit loader is installed (wine64), and that prefix runs 32-bit programs
-# too; a template made without it is win32, and 64-bit programs then get a
-# win64 template of their own.
+# Each architecture has a prefix template of its own, made with WINEARCH. A
+# 64-bit program (PE32+) needs a win64 prefix (Wine's 64-bit loader, wine64).
+# A 32-bit one runs in that prefix too, through WoW64 and the 64-bit
+# wineserver, but on a two-core CI machine such runs now and then did not
+# start at all (the loader fell back to start.exe, whose CreateProcess failed
+# with "Internal error", written to the program's standard output). So 32-bit
+# programs get a win32 prefix and the 32-bit wineserver where one is
+# installed, as before wine64 was: no WoW64 in their runs.
 arch_of_program() {
-  local pe
+  local pe magic
   [ -f "$1" ] || return 0
   pe=$(od -An -tu4 -j60 -N4 "$1" 2>/dev/null | tr -d ' ')
-  [ -n "$pe" ] && [ "$(od -An -tx2 -j$((pe + 24)) -N2 "$1" 2>/dev/null | tr -d ' ')" = 020b ] &&
-    echo win64
+  [ -n "$pe" ] || return 0
+  magic=$(od -An -tx2 -j$((pe + 24)) -N2 "$1" 2>/dev/null | tr -d ' ')
+  case "$magic" in
+    020b) echo win64 ;;
+    010b) echo win32 ;;
+  esac
 }
-arch_of_prefix() { sed -n 's/^#arch=//p' "$1/system.reg" 2>/dev/null; }
-make_arch=
-if [ "$(arch_of_program "$1")" = win64 ]; then
-  make_arch=win64
-  if [ -f "$template/.complete" ] && [ "$(arch_of_prefix "$template")" != win64 ]; then
-    template=$template-win64
-  fi
+arch=$(arch_of_program "$1")
+arch=${arch:-win32}
+if [ "$arch" = win32 ] && [ -z "${WINESERVER:-}" ]; then
+  for server in /usr/lib/wine/wineserver32 /usr/lib/i386-linux-gnu/wine/wineserver32; do
+    if [ -x "$server" ]; then
+      export WINESERVER=$server
+      wineserver=$server
+      break
+    fi
+  done
 fi
+template=$template-$arch
 # Files that no program run here writes to.
 shared_files='.*\.\(dll\|exe\|sys\|drv\|vxd\|ocx\|ax\|com\|cpl\|acm\|nls\|tlb\|ds\|mod\|msstyles\)'
 
@@ -75,7 +87,7 @@ if [ ! -f "$template/.complete" ]; then
   flock 9
   if [ ! -f "$template/.complete" ]; then
     fresh=$(mktemp -d "$cache/fresh.XXXXXX")
-    if ! env WINEPREFIX="$fresh" ${make_arch:+WINEARCH=$make_arch} "$wine" wineboot --init >"$fresh.log" 2>&1; then
+    if ! env WINEPREFIX="$fresh" WINEARCH="$arch" "$wine" wineboot --init >"$fresh.log" 2>&1; then
       echo "wine-run: making a Wine prefix failed:" >&2
       cat "$fresh.log" >&2
       rm -rf "$fresh" "$fresh.log"
