@@ -17,8 +17,22 @@
 #include <langinfo.h>
 #include <unistd.h>
 #endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace qaxdbg {
+
+void keep_large_buffers_in_heap()
+{
+#ifdef __GLIBC__
+    // Blocks up to 32 MiB (glibc's most) come from the heaps, freed memory
+    // stays there for the next buffer, and a heap grows 64 MiB at a time.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_TOP_PAD, 64 << 20);
+#endif
+}
 
 #ifdef _WIN32
 

@@ -37,6 +37,13 @@ bool standard_error_is_terminal();
 // output code page is UTF-8 on Windows; on Linux a tty in a UTF-8 locale.
 bool terminal_shows_utf8();
 
+// Called before starting threads that each fill buffers of megabytes (print
+// and scan on several jobs): keeps such buffers in the allocator's heaps. glibc
+// gives every block above its mmap threshold (128 KiB at first) a mapping of
+// its own, and each unmapping, as a buffer grows or goes, makes every core the
+// process runs on flush its TLB. Nothing on other C runtimes.
+void keep_large_buffers_in_heap();
+
 // Opens the file named path (UTF-8) for reading in binary mode; null with
 // errno set when it cannot. On Windows through the UTF-16 name.
 std::FILE *open_file(const std::string &path);

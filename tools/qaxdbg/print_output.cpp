@@ -1,6 +1,7 @@
 #include "print_output.hpp"
 
 #include "common.hpp"
+#include "host.hpp"
 #include "output.hpp"
 
 #include <algorithm>
@@ -406,6 +407,7 @@ std::unique_ptr<RecordSink> make_record_sink(const qax::RecordDescriptor &type, 
     // locks, which every read and write would take once other threads run.
     __fsetlocking(input, FSETLOCKING_BYCALLER);
     __fsetlocking(stdout, FSETLOCKING_BYCALLER);
+    keep_large_buffers_in_heap();
     return std::make_unique<ParallelSink>(type, json, utf8_captions, jobs, chunk_records);
 #endif
 }

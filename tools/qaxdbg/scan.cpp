@@ -31,7 +31,7 @@ struct ScanOptions {
     bool verbose = false;
     ProgressOptions progress;
     std::string jobs = "0";        // 0: the default of default_jobs
-    std::string chunk_bytes = "0"; // 0: kScanChunkBytes
+    std::string chunk_bytes = "0"; // 0: by the log's size
     bool follow = false;
 };
 
@@ -365,9 +365,8 @@ int run_scan(const ScanOptions &options)
         jobs = default_jobs(input.file(), 0);
     }
     if (!options.follow && jobs > 1 && scans_on_threads(input)) {
-        const std::uint64_t chunk_bytes = *parse_number(options.chunk_bytes);
-        return scan_on_threads(input, jobs, chunk_bytes != 0 ? chunk_bytes : kScanChunkBytes,
-                               renderers, progress);
+        return scan_on_threads(input, jobs, *parse_number(options.chunk_bytes), renderers,
+                               progress);
     }
     qax::FileSource file(input.file());
     std::unique_ptr<FollowSource> follow;

@@ -1,5 +1,6 @@
 #include "scan_jobs.hpp"
 
+#include "host.hpp"
 #include "input/dump_line.hpp"
 #include "input/line_window.hpp"
 #include "input/reader.hpp"
@@ -788,9 +789,14 @@ int scan_on_threads(const Input &input, unsigned jobs, std::uint64_t chunk_bytes
         message("%s: read error: %s", input.name(), std::strerror(errno));
         return kBadData;
     }
-    ThreadedScan scan(input, static_cast<std::uint64_t>(origin),
-                      static_cast<std::uint64_t>(status.st_size), jobs, chunk_bytes, renderers,
-                      progress);
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+    const auto start = static_cast<std::uint64_t>(origin);
+    if (chunk_bytes == 0) {
+        const std::uint64_t even = (size - start) / (kChunksPerJob * std::max(1U, jobs));
+        chunk_bytes = std::clamp(even, kMinScanChunkBytes, kScanChunkBytes);
+    }
+    keep_large_buffers_in_heap();
+    ThreadedScan scan(input, start, size, jobs, chunk_bytes, renderers, progress);
     return scan.run();
 }
 

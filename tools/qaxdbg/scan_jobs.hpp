@@ -129,7 +129,12 @@ bool write_steps(ScanSteps &steps, ScanTally &tally);
 
 // Log bytes per chunk by default, and the most the hidden option takes;
 // the lines a thread scans past its chunk to meet the next one's scan.
+// A log of less than kChunksPerJob chunks a thread is cut into that many
+// (of at least kMinScanChunkBytes): the threads take the last chunks one at
+// a time, so fewer, longer ones leave more threads idle at the end.
 inline constexpr std::uint64_t kScanChunkBytes = std::uint64_t{1} << 20;
+inline constexpr std::uint64_t kMinScanChunkBytes = std::uint64_t{1} << 18;
+inline constexpr std::uint64_t kChunksPerJob = 8;
 inline constexpr std::uint64_t kMaxScanChunkBytes = std::uint64_t{1} << 30;
 inline constexpr std::uint64_t kSeamLines = 1024;
 // How many later chunks a re-scan on the main thread may pass without
@@ -141,8 +146,9 @@ inline constexpr std::uint64_t kRescanChunks = 2;
 // where it stands), not UTF-16 text.
 bool scans_on_threads(const Input &input);
 
-// Scans the log of input on jobs threads, chunk_bytes a chunk, writing what
-// one thread writes, the chunks written shown by progress; the exit status.
+// Scans the log of input on jobs threads, chunk_bytes a chunk (0: the
+// default, kScanChunkBytes or less for a short log), writing what one
+// thread writes, the chunks written shown by progress; the exit status.
 int scan_on_threads(const Input &input, unsigned jobs, std::uint64_t chunk_bytes,
                     const ScanRendererFactory &renderers, Progress &progress);
 
