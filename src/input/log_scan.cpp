@@ -29,19 +29,6 @@ std::string_view LogScanner::line_text(std::uint64_t number) const
     return line != nullptr ? std::string_view(line->text) : std::string_view();
 }
 
-LogScanner::Carry LogScanner::carry(std::uint64_t line) const
-{
-    // Elsewhere a block begins a dump of its own: where the last one stood
-    // is not carried.
-    Carry carry;
-    carry.started = dump_sequence_.started();
-    carry.first_dump = carry.started ? dump_sequence_.first_address() : 0;
-    carry.continuing = line == dump_end_;
-    carry.open = carry.continuing && dump_sequence_.open();
-    carry.next = carry.open ? dump_sequence_.next_address() : 0;
-    return carry;
-}
-
 bool LogScanner::read_block(LogBlock &block)
 {
     DumpBlock dump;

@@ -100,7 +100,18 @@ class LogScanner {
     };
     // The carry into line, line being that of the next block or of a line
     // passed over before it.
-    Carry carry(std::uint64_t line) const;
+    Carry carry(std::uint64_t line) const
+    {
+        // Elsewhere a block begins a dump of its own: where the last one
+        // stood is not carried.
+        Carry carry;
+        carry.started = dump_sequence_.started();
+        carry.first_dump = carry.started ? dump_sequence_.first_address() : 0;
+        carry.continuing = line == dump_end_;
+        carry.open = carry.continuing && dump_sequence_.open();
+        carry.next = carry.open ? dump_sequence_.next_address() : 0;
+        return carry;
+    }
     std::uint64_t carried_line() const
     {
         return dump_end_;
