@@ -7,11 +7,12 @@
 # removed afterwards. The program's exit status is the script's.
 #
 # Making a prefix from nothing takes Wine several seconds and half a gigabyte,
-# so it is done once per Wine version and architecture: that untouched prefix is kept as a
-# template under $QAXDBG_WINE_CACHE (default ${TMPDIR:-/tmp}/qaxdbg-wine-UID)
-# and each run's prefix is a copy of it: the program files (DLLs, drivers,
-# code-page tables, nearly all of its size) hard-linked, every other file (the
-# registry hives, .ini files, which Wine rewrites in place) copied.
+# so it is done once per Wine version and architecture: that untouched prefix
+# is kept as a template under $QAXDBG_WINE_CACHE (default
+# ${TMPDIR:-/tmp}/qaxdbg-wine-UID) and each run's prefix is a copy of it: the
+# program files (DLLs, drivers, code-page tables, nearly all of its size)
+# hard-linked, every other file (the registry hives, .ini files, which Wine
+# rewrites in place) copied.
 #
 # QAXDBG_WINE_IMPORT=FILE.reg imports FILE.reg into the run's prefix with
 # `regedit /s` before the program starts (a path relative to the current

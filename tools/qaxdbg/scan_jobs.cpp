@@ -154,16 +154,22 @@ int ScanTally::status(const Input &input) const
     return bad ? kBadData : kSuccess;
 }
 
-bool write_steps(ScanSteps &steps, ScanTally &tally)
+bool write_steps(const ScanSteps &steps, std::size_t first, std::size_t last, ScanTally &tally)
 {
-    steps.write(0, steps.size());
+    steps.write(first, last);
     bool block = false;
-    for (std::size_t i = 0; i < steps.size(); ++i) {
+    for (std::size_t i = first; i < last; ++i) {
         tally.count(steps[i]);
         block = block || steps[i].block;
     }
-    steps.clear();
     return !(block && output_failed());
+}
+
+bool write_steps(ScanSteps &steps, ScanTally &tally)
+{
+    const bool written = write_steps(steps, 0, steps.size(), tally);
+    steps.clear();
+    return written;
 }
 
 #ifdef _WIN32
@@ -406,7 +412,6 @@ class ThreadedScan {
     void dispatch();
     Chunk &wait_done(std::uint64_t k);
     void release(std::uint64_t k);
-    // Writes step i of chunk; false once the output failed.
     // Steps first to last - 1 written and counted; false when the output
     // failed.
     bool write(const ScanSteps &steps, std::size_t first, std::size_t last);
@@ -611,13 +616,7 @@ void ThreadedScan::release(std::uint64_t k)
 
 bool ThreadedScan::write(const ScanSteps &steps, std::size_t first, std::size_t last)
 {
-    steps.write(first, last);
-    bool block = false;
-    for (std::size_t i = first; i < last; ++i) {
-        tally_.count(steps[i]);
-        block = block || steps[i].block;
-    }
-    return !(block && output_failed());
+    return write_steps(steps, first, last, tally_);
 }
 
 int ThreadedScan::read_error(int error) const

@@ -123,8 +123,10 @@ struct ScanTally {
     int status(const Input &input) const;
 };
 
-// Writes the steps and empties them; false when the output failed and they
-// held a block.
+// Writes steps first to last - 1 and counts them in tally; false when the
+// output failed and they held a block.
+bool write_steps(const ScanSteps &steps, std::size_t first, std::size_t last, ScanTally &tally);
+// The same of all the steps, which it then empties.
 bool write_steps(ScanSteps &steps, ScanTally &tally);
 
 // Log bytes per chunk by default, and the most the hidden option takes;
