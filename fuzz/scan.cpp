@@ -9,6 +9,7 @@
 #include "com/principal_name.hpp"
 #include "common.hpp"
 #include "dump/dump.hpp"
+#include "input/line_shape.hpp"
 #include "input/log_scan.hpp"
 #include "output/lines.hpp"
 #include "records/catalog.hpp"

@@ -2,6 +2,7 @@
 
 #include "com/coauthinfo.hpp"
 #include "dump/dump.hpp"
+#include "input/line_shape.hpp"
 
 #include <algorithm>
 #include <optional>

@@ -10,6 +10,7 @@
 #ifndef QAXDBG_INPUT_MATCH_CHOICE_HPP
 #define QAXDBG_INPUT_MATCH_CHOICE_HPP
 
+#include "input/line_shape.hpp"
 #include "input/line_window.hpp"
 #include "input/record_block.hpp"
 

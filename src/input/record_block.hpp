@@ -8,6 +8,7 @@
 #define QAXDBG_INPUT_RECORD_BLOCK_HPP
 
 #include "input/format_scan.hpp"
+#include "input/line_shape.hpp"
 #include "input/line_window.hpp"
 #include "output/fields.hpp"
 #include "output/lines.hpp"
@@ -75,26 +76,6 @@ void read_record(LineWindow &window, std::size_t start, std::size_t end, TypeMat
                  unsigned char *record, FormatPlans *plans = nullptr,
                  FirstLineFits *fits = nullptr);
 
-// What a line must look like, whatever its values: its format, its literal
-// text up to the first conversion and whether it has any.
-struct LineShape {
-    const char *format = "";
-    std::string_view prefix;
-    bool converts = false;
-
-    // False when text cannot be this line, whatever the record holds.
-    bool admits(std::string_view text) const;
-    // False when text does not begin as this line does (the first test of
-    // admits, enough where the line is read next).
-    bool begins(std::string_view text) const
-    {
-        return text.starts_with(prefix);
-    }
-};
-
-// The shape of the first line of type.
-LineShape first_line_shape(const RecordDescriptor &type);
-
 // The rows of a record whose lines have been seen, as a reader goes.
 struct RowsSeen {
     static constexpr std::size_t kNone = SIZE_MAX;
@@ -122,14 +103,6 @@ std::vector<LineStart> line_starts(const RecordDescriptor &type, unsigned char *
 // match; with plans, as read_record.
 void read_record_from(LineWindow &window, std::size_t at, std::size_t end, const LineStart &start,
                       TypeMatch &match, unsigned char *record, FormatPlans *plans = nullptr);
-
-// The most lines a record of the catalog takes.
-std::size_t longest_record_lines();
-
-// True when text (a line without its line end) is line as it is written
-// or, for a line that says its text in UTF-8 too (an envelope's caption,
-// written in code page 932), that text between the same parentheses.
-bool is_line_text(std::string_view text, const Line &line);
 
 } // namespace qax
 
