@@ -54,8 +54,18 @@ check_archive() {
   for file in README.txt THIRD-PARTY-NOTICES.txt; do
     [ "$(grep -c $'\r$' "$pkg/$file")" = "$(wc -l <"$pkg/$file")" ] || fail "$file has a line without CR LF"
   done
-  grep -q 'CLI11' "$pkg/THIRD-PARTY-NOTICES.txt" && grep -q 'GCC RUNTIME LIBRARY EXCEPTION' \
-    "$pkg/THIRD-PARTY-NOTICES.txt" || fail "THIRD-PARTY-NOTICES.txt lacks CLI11's or GCC's notice"
+  # Every notice's heading (between two rules) is followed by its text.
+  tr -d '\r' <"$pkg/THIRD-PARTY-NOTICES.txt" | awk '
+    /^=+$/ { if (rules % 2 == 0 && rules > 0 && !text) { print heading; bad = 1 }
+             if (rules % 2 == 0) heading = ""; rules++; text = 0; next }
+    rules % 2 == 1 && heading == "" { heading = $0 }
+    rules % 2 == 0 && rules > 0 && NF { text = 1 }
+    END { if (rules % 2 == 0 && !text) { print heading; bad = 1 } exit bad }' >"$top/bare" ||
+    fail "THIRD-PARTY-NOTICES.txt: no licence text under: $(paste -sd';' "$top/bare")"
+  for notice in 'mingw-w64 runtime' 'winpthreads (all' 'winpthreads: pthread.h' \
+                'GCC RUNTIME LIBRARY EXCEPTION' 'CLI11 (bin/qaxdbg.exe)'; do
+    grep -qF "$notice" "$pkg/THIRD-PARTY-NOTICES.txt" || fail "THIRD-PARTY-NOTICES.txt lacks $notice"
+  done
 
   # The version resource, and the debug information beside the archive.
   local binaries=(bin/QaxDbg.dll bin/ucrt/QaxDbg.dll bin/qaxdbg.exe)
