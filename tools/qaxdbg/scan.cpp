@@ -377,8 +377,10 @@ int run_scan(const ScanOptions &options)
             input.file(), options.file == "-" ? "" : options.file, FollowSource::Fill::some);
     }
     // A log read from a regular file is written some 64 KiB at a time (a log
-    // of one-line records made a write a line); other input, and a followed
-    // log above all, a block at a time.
+    // of one-line records made a write a line), or every few thousand steps
+    // (lines passed over and blocks of other types write nothing, and must
+    // not pile up); other input, and a followed log above all, a block at a
+    // time.
     const bool batched = !options.follow && input.bytes_left().has_value();
     MeteredSource metered(follow ? static_cast<qax::ByteSource &>(*follow) : file, progress);
     const std::unique_ptr<ScanRenderer> renderer = renderers();
@@ -389,9 +391,11 @@ int run_scan(const ScanOptions &options)
         qax::TextSource text(metered);
         qax::LogScanner scanner(text);
         constexpr std::size_t kBatchBytes = std::size_t{64} * 1024;
+        constexpr std::size_t kBatchSteps = 4096;
         if (!scan_steps(scanner, *renderer, steps, Carries::left_out,
                         [&](ScanSteps &step) {
-                            return (batched && step.bytes() < kBatchBytes) ||
+                            return (batched && step.bytes() < kBatchBytes &&
+                                    step.size() < kBatchSteps) ||
                                    write_steps(step, tally);
                         }) ||
             !write_steps(steps, tally)) {
