@@ -128,6 +128,9 @@ def scan_seeds():
         b"dwImpersonationLevel : 0x00000009(9) ????????\n"
         b"pAuthIdentityData    : 00000000(0)\n"
         b"dwCapabilities       : 00000000(0)\n")
+    # Its first line damaged, and a label inside: blocks without their heads.
+    seeds["coauthinfo_headless"] = (b" " + seeds["coauthinfo"] +
+                                    seeds["coauthinfo"].replace(b"dwAuthnLevel ", b"dwAuthnLevl "))
     return seeds
 
 

@@ -45,7 +45,7 @@ std::string record_text(const qax::TypeMatch &match)
 std::string coauthinfo_text(const qax::CoauthinfoBlock &block)
 {
     std::string text;
-    for (std::size_t k = 0; k < qax::kCoauthinfoLines; ++k) {
+    for (std::size_t k = block.first_line; k < qax::kCoauthinfoLines; ++k) {
         char line[256];
         if (k != qax::kCoauthinfoPrincipalLine) {
             QAXFUZZ_CHECK(qax::format_coauthinfo_line(line, sizeof line, k, block.values[k],
@@ -115,6 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     while (scanner.next(block)) {
         QAXFUZZ_CHECK(block.line == lines.next || block.line == lines.time);
         const auto *record = std::get_if<qax::RecordBlock>(&block.content);
+        const auto *coauthinfo = std::get_if<qax::CoauthinfoBlock>(&block.content);
         const bool time = std::holds_alternative<qax::TimeBlock>(block.content);
         lines.time = time ? block.line : 0;
         const std::string text = printed(block);
@@ -148,7 +149,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             // read on to its record's end, at its head.
             QAXFUZZ_CHECK(block.broke == block.line + block.lines ||
                           (record != nullptr && record->match->first_line > 0 &&
-                           record->match->ended && block.broke == block.line));
+                           record->match->ended && block.broke == block.line) ||
+                          (coauthinfo != nullptr && coauthinfo->first_line > 0 &&
+                           coauthinfo->first_line + block.lines == qax::kCoauthinfoLines &&
+                           block.broke == block.line));
             const auto *dump = std::get_if<qax::DumpBlock>(&block.content);
             lines.next = dump != nullptr && dump->damaged
                              ? block.broke + 1

@@ -721,11 +721,18 @@ TEST(LogScan, CoauthinfoPointersOfEitherBuild)
         EXPECT_EQ(b.principal_name, "host") << c.what;
     }
     // A 32-bit pointer beside a 64-bit one is no one build's: the block
-    // breaks at the second.
+    // breaks at the second, whose lines on read as a block without its head.
     const Scan mixed = scan(log(cases[0].name, cases[1].identity));
-    ASSERT_EQ(mixed.blocks.size(), 1U);
+    ASSERT_EQ(mixed.blocks.size(), 2U);
     EXPECT_TRUE(mixed.blocks[0].partial);
+    EXPECT_EQ(mixed.blocks[0].lines, 5U);
     EXPECT_EQ(mixed.blocks[0].broke, 6U);
+    EXPECT_EQ(mixed.blocks[1].line, 6U);
+    EXPECT_EQ(mixed.blocks[1].lines, 2U);
+    EXPECT_TRUE(mixed.blocks[1].partial);
+    EXPECT_EQ(mixed.blocks[1].broke, 6U);
+    EXPECT_EQ(mixed.blocks[1].coauthinfo,
+              (std::vector<std::uint64_t>{0, 0, 0, 0, 0, 0x80002000U, 0}));
 }
 
 } // namespace

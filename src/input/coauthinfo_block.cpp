@@ -39,20 +39,26 @@ bool fits(const char *rendered, int n, std::string_view text, bool named)
 
 std::optional<std::size_t> read_coauthinfo_block(LineWindow &window, CoauthinfoBlock &block)
 {
-    // Most lines are told by the first label alone, most of them by its
-    // first character.
-    const char *first = coauthinfo_label(0);
-    if (const std::string_view front = window.at(0)->text;
-        front.empty() || front[0] != first[0] || !front.starts_with(first)) {
+    // The line the block begins at: its first, or a later one where the
+    // lines before it are missing or damaged. Most lines are told by the
+    // labels' first characters alone.
+    const std::string_view front = window.at(0)->text;
+    std::size_t start = 0;
+    while (start < kCoauthinfoLines && (front.empty() || front[0] != coauthinfo_label(start)[0] ||
+                                        !front.starts_with(coauthinfo_label(start)))) {
+        ++start;
+    }
+    if (start == kCoauthinfoLines) {
         return std::nullopt;
     }
     block = CoauthinfoBlock{};
+    block.first_line = static_cast<std::uint32_t>(start);
     // The form of the pointers, once a line has told it.
     std::optional<PointerWidth> told;
     std::size_t read = 0;
-    for (; read < kCoauthinfoLines; ++read) {
+    for (std::size_t k = start; k < kCoauthinfoLines; ++k, ++read) {
         const LogLine *line = window.at(read);
-        const std::string_view label = coauthinfo_label(read);
+        const std::string_view label = coauthinfo_label(k);
         if (line == nullptr || line->overlong || line->text.compare(0, label.size(), label) != 0) {
             break;
         }
@@ -74,20 +80,20 @@ std::optional<std::size_t> read_coauthinfo_block(LineWindow &window, CoauthinfoB
         if (digits == 0 || digits > 16) {
             break;
         }
-        const bool named = read == kCoauthinfoPrincipalLine && value != 0;
+        const bool named = k == kCoauthinfoPrincipalLine && value != 0;
         char rendered[256];
-        int n = render(rendered, read, label.data(), value, told.value_or(kPointerWidth));
+        int n = render(rendered, k, label.data(), value, told.value_or(kPointerWidth));
         bool good = fits(rendered, n, text, named);
-        if (!good && !told && coauthinfo_shows_pointer(read)) {
-            n = render(rendered, read, label.data(), value, kOtherWidth);
+        if (!good && !told && coauthinfo_shows_pointer(k)) {
+            n = render(rendered, k, label.data(), value, kOtherWidth);
             good = fits(rendered, n, text, named);
             if (good) {
                 told = kOtherWidth;
             }
-        } else if (good && !told && coauthinfo_shows_pointer(read)) {
+        } else if (good && !told && coauthinfo_shows_pointer(k)) {
             // This build's form; told only where the other form differs.
             char other[256];
-            const int m = render(other, read, label.data(), value, kOtherWidth);
+            const int m = render(other, k, label.data(), value, kOtherWidth);
             if (m != n || std::strcmp(other, rendered) != 0) {
                 told = kPointerWidth;
             }
@@ -95,12 +101,15 @@ std::optional<std::size_t> read_coauthinfo_block(LineWindow &window, CoauthinfoB
         if (!good) {
             break;
         }
-        block.values[read] = value;
+        block.values[k] = value;
         if (named) {
             block.principal_name = text.substr(static_cast<std::size_t>(n),
                                                text.size() - (std::size(kPrincipalNameEnd) - 2) -
                                                    static_cast<std::size_t>(n));
         }
+    }
+    if (start > 0 && read == 0) {
+        return std::nullopt; // a line like a member's that is none
     }
     block.width = told.value_or(kPointerWidth);
     return read;

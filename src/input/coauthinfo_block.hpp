@@ -18,16 +18,20 @@ namespace qax {
 // The members by line, the pointers as the numbers shown (never to be
 // followed), the form the pointers were shown in, and the principal name as
 // written between its quotes (in the printing program's narrow encoding);
-// no name for NULL or where the block broke before its line.
+// no name for NULL or where the block broke before its line, or began after
+// it. A block whose first lines are missing or damaged begins at its line
+// first_line > 0 (headless); the members before it are zero.
 struct CoauthinfoBlock {
+    std::uint32_t first_line = 0;
     std::uint64_t values[kCoauthinfoLines] = {};
     PointerWidth width = kPointerWidth;
     std::optional<std::string_view> principal_name;
 };
 
 // Reads the block from the window's front line on: the lines read in full
-// (fewer than kCoauthinfoLines: the block broke at the next), or nothing
-// when the front line does not begin with the first line's label.
+// (fewer than kCoauthinfoLines - block.first_line: the block broke at the
+// next), or nothing when the front line does not begin with a line's label
+// or, past the first line, does not read as that line.
 // block.principal_name points into the window's line.
 std::optional<std::size_t> read_coauthinfo_block(LineWindow &window, CoauthinfoBlock &block);
 

@@ -52,7 +52,13 @@ bool LogScanner::read_block(LogBlock &block)
     CoauthinfoBlock coauthinfo;
     if (const std::optional<std::size_t> lines = read_coauthinfo_block(window_, coauthinfo)) {
         block.lines = *lines;
-        block.broke = *lines < kCoauthinfoLines ? block.line + *lines : 0;
+        // As of a record: a headless block that reads on to the end broke
+        // at its first line.
+        if (coauthinfo.first_line + *lines < kCoauthinfoLines) {
+            block.broke = block.line + *lines;
+        } else if (coauthinfo.first_line > 0) {
+            block.broke = block.line;
+        }
         block.content = coauthinfo;
         return true;
     }

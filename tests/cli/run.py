@@ -767,6 +767,19 @@ def program_log(dump_length, before_pair=b""):
             b"flag            : 0x00000001(1)\ndummy           : 0x00000002(2)\n")
 
 
+# A COAUTHINFO as the library prints it (its labels in code page 932).
+COAUTHINFO = (
+    b"dwAuthnSvc           : 0x0000000A(10) RPC_C_AUTHN_WINNT\n"
+    b"dwAuthzSvc           : 0x00000000(0) RPC_C_AUTHZ_NONE\n"
+    b"pwszServerPrincName  : 0x00000000(0) NULL\n"
+    b"dwAuthnLevel         : 0x00000006(6) RPC_C_AUTHN_LEVEL_PKT_PRIVACY/"
+    b"\x83p\x83P\x83b\x83g\x82\xcc\x83v\x83\x89\x83C\x83o\x83V\n"
+    b"dwImpersonationLevel : 0x00000003(3) RPC_C_IMP_LEVEL_IMPERSONATE/"
+    b"\x8bU\x91\x95\x82\xb7\x82\xe9\n"
+    b"pAuthIdentityData    : 00000000(0)\n"
+    b"dwCapabilities       : 00000000(0)\n")
+
+
 def run_scan():
     def runs(t):
         _, text, _ = run(["print", t, t + ".bin"])
@@ -867,6 +880,10 @@ def run_scan():
     wrtsc, vtc = without_heads(run(["print", "V_WRTSC", "V_WRTSC.bin"])[1]), record("V_VTC")
     dump = run(["dump", "V_ERR.bin"])[1]
     vtimers = without_heads(run(["print", "VTIMER", "VTIMER.bin"])[1])
+    headless_coauthinfo = (
+        b'{"line":2,"type":"COAUTHINFO","fields":{"dwAuthzSvc":0,"pwszServerPrincName":0,'
+        b'"dwAuthnLevel":6,"dwImpersonationLevel":3,"pAuthIdentityData":0,"dwCapabilities":0},'
+        b'"principal_name":null,"partial":true,"broke":2,"headless":true,"first_row":1}\n')
     first, rest = vtime.split(b"\n", 1)
     vtime_json = b'{"line":1,"type":"V_TIME","fields":{"sec":5,"msec":42,"master_stn":79}}\n'
     headless_vtime = (b'{"line":2,"type":"V_TIME","fields":{"msec":42,"master_stn":79},'
@@ -912,6 +929,17 @@ def run_scan():
              b'"bytes":"05002a004f00000074009900be000000","partial":true,"broke":2}\n'
              b'{"line":2,"type":"dump","address":"00000020",'
              b'"bytes":"00800080000000800080008000000080"}\n', "", 1),
+            ("a COAUTHINFO with a space before its first line", b" " + COAUTHINFO, [],
+             headless_coauthinfo, "", 1),
+            ("a COAUTHINFO whose first label is damaged",
+             COAUTHINFO.replace(b"dwAuthnSvc ", b"dwAuthnSvx "), [], headless_coauthinfo, "", 1),
+            ("a COAUTHINFO with a damaged label inside",
+             COAUTHINFO.replace(b"dwAuthnLevel ", b"dwAuthnLevl "), [],
+             b'{"line":1,"type":"COAUTHINFO","fields":{"dwAuthnSvc":10,"dwAuthzSvc":0,'
+             b'"pwszServerPrincName":0},"principal_name":null,"partial":true,"broke":4}\n'
+             b'{"line":5,"type":"COAUTHINFO","fields":{"dwImpersonationLevel":3,'
+             b'"pAuthIdentityData":0,"dwCapabilities":0},"partial":true,"broke":5,'
+             b'"headless":true,"first_row":4}\n', "", 1),
             ("nothing found", b"hello\n", [], b"", "qaxdbg: (standard input): no block found\n",
              1),
             ("no block of the type asked for", vtime, ["--type", "V_FRAME"], b"",
@@ -1234,6 +1262,9 @@ def scan_logs():
          damaged(long_at2)),
         ("a UTF-8 byte-order mark before the first dump",
          b"\xef\xbb\xbf" + long_at2 + printed[:3000] + longer_dump + long_at2),
+        ("COAUTHINFO blocks whole, without their heads and broken inside",
+         (COAUTHINFO + b" " + COAUTHINFO + printed[:2000] +
+          COAUTHINFO.replace(b"dwAuthnLevel ", b"dwAuthnLevl ")) * 40),
     ]
 
 

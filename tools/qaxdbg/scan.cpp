@@ -133,11 +133,13 @@ void write_coauthinfo(JsonWriter &json, const qax::LogBlock &block,
 {
     write_head(json, block, kCoauthinfoType);
     json.key("fields").begin_object();
-    for (std::size_t k = 0; k < block.lines; ++k) {
+    const std::size_t first = coauthinfo.first_line;
+    for (std::size_t k = first; k < first + block.lines; ++k) {
         json.key(qax::coauthinfo_member(k)).number(coauthinfo.values[k]);
     }
     json.end_object();
-    if (block.lines > qax::kCoauthinfoPrincipalLine) {
+    if (first <= qax::kCoauthinfoPrincipalLine &&
+        first + block.lines > qax::kCoauthinfoPrincipalLine) {
         json.key("principal_name");
         if (coauthinfo.principal_name) {
             // In the printing program's encoding: bytes that are not UTF-8
@@ -183,15 +185,25 @@ class BlockJson {
             json.key("partial").boolean(true);
             json.key("broke").number(block.broke);
         }
-        if (const qax::TypeMatch *match = selected(selection_, block);
-            match != nullptr && match->first_line > 0) {
+        if (const std::uint32_t first = first_line(block); first > 0) {
             json.key("headless").boolean(true);
-            json.key("first_row").number(std::uint64_t{match->first_line});
+            json.key("first_row").number(std::uint64_t{first});
         }
         json.end_object();
     }
 
   private:
+    // The line of its record or COAUTHINFO a block begins at: 0, or k > 0
+    // of a headless block.
+    std::uint32_t first_line(const qax::LogBlock &block) const
+    {
+        if (const auto *coauthinfo = std::get_if<qax::CoauthinfoBlock>(&block.content)) {
+            return coauthinfo->first_line;
+        }
+        const qax::TypeMatch *match = selected(selection_, block);
+        return match != nullptr ? match->first_line : 0;
+    }
+
     // "line","type","fields" of print --format json, with what a partial
     // match read and the other types that match.
     void write_record(JsonWriter &json, const qax::LogBlock &block, const qax::RecordBlock &record,
