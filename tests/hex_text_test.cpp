@@ -131,6 +131,11 @@ const BadCase kBad[] = {
      "1:5: expected a second hex digit, found the end of the line"},
     {"an odd digit at the end of the input", "12\n345", "\x12",
      "2:4: expected a second hex digit, found the end of the input"},
+    // A lone 0 may begin 0x: it is an odd digit all the same.
+    {"a lone 0 at the end of a line", "12\n0\n", "\x12",
+     "2:2: expected a second hex digit, found the end of the line"},
+    {"a lone 0 at the end of the input", "12\n0", "\x12",
+     "2:2: expected a second hex digit, found the end of the input"},
     {"0x and nothing", "12 0x\n", "",
      "1:6: expected a hex digit after 0x, found the end of the line"},
     {"0x twice", "0x0x12", "", "1:4: expected a second hex digit, found 'x'"},
