@@ -5,7 +5,9 @@
 #include "support/capture.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <random>
 #include <vector>
@@ -88,6 +90,32 @@ TEST(ToolDumpBlocks, ReportsAFailedWrite)
     qaxdbg::DumpBlocks writer(64);
     EXPECT_FALSE(writer.write(full, bytes.data(), bytes.size(), 0));
     std::fclose(full);
+}
+
+// A stream that takes the first 100 bytes and then fails, as a disk that
+// fills up in the middle of a write.
+TEST(ToolDumpBlocks, ReportsAWriteCutShort)
+{
+#if defined(__GLIBC__)
+    int calls = 0;
+    cookie_io_functions_t io{};
+    io.write = [](void *cookie, const char *, std::size_t size) -> ssize_t {
+        if ((*static_cast<int *>(cookie))++ == 0) {
+            return static_cast<ssize_t>(std::min<std::size_t>(size, 100));
+        }
+        errno = ENOSPC;
+        return -1;
+    };
+    std::FILE *stream = fopencookie(&calls, "w", io);
+    ASSERT_NE(stream, nullptr);
+    std::setvbuf(stream, nullptr, _IONBF, 0);
+    const std::vector<unsigned char> bytes = random_bytes(64);
+    qaxdbg::DumpBlocks writer(64);
+    EXPECT_FALSE(writer.write(stream, bytes.data(), bytes.size(), 0));
+    std::fclose(stream);
+#else
+    GTEST_SKIP() << "a stream of one's own needs glibc";
+#endif
 }
 
 } // namespace
