@@ -26,7 +26,8 @@ for arg in "$@"; do
 done
 if [ "$windows" = 1 ]; then
   # llvm: llvm-dlltool makes QaxDbg.lib, the import library for Microsoft's linker.
-  # wine64 runs the 64-bit programs (and makes win64 prefixes, which run both).
+  # wine64 runs the 64-bit programs in win64 prefixes; wine32 the 32-bit ones,
+  # in win32 prefixes of their own (tests/support/wine-run.sh).
   packages+=(g++-mingw-w64-i686 g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686
              g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
              binutils-mingw-w64-x86-64 wine wine32:i386 wine64 llvm)
