@@ -8,5 +8,5 @@ if(TARGET qaxdbg_tool_parts AND NOT WIN32)
   target_link_libraries(qaxdbg_tool_tests PRIVATE qaxdbg_tool_parts qaxdbg_api
                                                   qaxdbg_test_support qaxdbg_record_json
                                                   GTest::gtest_main qaxdbg_warnings)
-  gtest_discover_tests(qaxdbg_tool_tests ${discovery} PROPERTIES TIMEOUT 120)
+  gtest_discover_tests(qaxdbg_tool_tests ${discovery} PROPERTIES TIMEOUT ${case_timeout})
 endif()
