@@ -1248,6 +1248,8 @@ def scan_logs():
         ("no line end at the end", printed[:-1] + b"sec             : 0x00000005"),
         ("lines of NUL bytes and empty lines", (b"\0\n\n\r\n" + frame) * 30),
         ("in UTF-16", b"\xff\xfe" + printed[:4000].decode("latin-1").encode("utf-16-le")),
+        ("in UTF-16 big-endian",
+         b"\xfe\xff" + printed[:4000].decode("latin-1").encode("utf-16-be")),
         # A dump at the address the log's first dump began at, right after a
         # dump's full last line, begins a dump: what the first dump was
         # counts far from it.
@@ -1255,6 +1257,12 @@ def scan_logs():
          (second + first_at[:first_at.index(b"\n") + 1] + b"app: step\n" * 20) * 20),
         # Chunks of every size cut these dumps anywhere: a chunk's scan
         # begins inside a dump, or sees no dump before the seam it must meet.
+        # The log's first dump follows a date on its line: a chunk's scan
+        # that took another line for the first dump does not agree with the
+        # scan before it on where later dumps stand (two from address 0).
+        ("a first dump after a date on its line, later two dumps from 0",
+         b"2024/03/15 Fri" + second + b"app: step\n" * 300 +
+         (second * 2 + b"app: step\n" * 20) * 20),
         ("long dumps at several addresses", long_at + printed[:4000] + second + long_at2 +
          first_at + b"app: step\n" * 50 + long_at + longer_dump + printed[:3000] + long_at2),
         ("long dumps damaged: a character, a line missing, doubled, at a wrong address",
@@ -1335,6 +1343,18 @@ def run_scan_jobs():
         want = run(["scan", large, "--verbose", "-j", "1"])
         got = run(["scan", large, "--verbose"])
         check(got == want and want[0] == 1, "scanjobs: default on a large log")
+        # So does one in UTF-16, in either byte order: decoded from its start.
+        with open(large, "rb") as f:
+            text = f.read().decode("latin-1")
+        for mark, codec in [(b"\xff\xfe", "utf-16-le"), (b"\xfe\xff", "utf-16-be")]:
+            wide = os.path.join(work, "large-%s.log" % codec)
+            with open(wide, "wb") as f:
+                f.write(mark + text.encode(codec))
+            want = run(["scan", wide, "-j", "1"])
+            got = run(["scan", wide])
+            check(got == want and want[0] == 1 and want[1].count(b"\n") > 500,
+                  "scanjobs: default on a large log in %s: exit %d, %d bytes (one thread: exit "
+                  "%d, %d bytes, %d lines, %r)" % (codec, got[0], len(got[1]), want[0], len(want[1]), want[1].count(b"\n"), got[2][:300]))
         for target, reason in [("/dev/full", "No space left on device"),
                                ("a closed pipe", "Broken pipe")]:
             for argv in [["scan", large], ["scan", large, "-j", "3", "--chunk-bytes", "5000"]]:
