@@ -5,14 +5,12 @@
 // order (a block may begin on a time's line, after the time).
 //
 // Input: the text itself.
-#include "com/coauthinfo.hpp"
-#include "com/principal_name.hpp"
 #include "common.hpp"
 #include "dump/dump.hpp"
-#include "input/line_shape.hpp"
-#include "input/log_scan.hpp"
 #include "output/lines.hpp"
 #include "records/catalog.hpp"
+#include "scan/line_shape.hpp"
+#include "scan/log_scanner.hpp"
 #include "time/system_time.hpp"
 
 #include <cstring>
@@ -33,33 +31,10 @@ std::string record_text(const qax::TypeMatch &match)
         QAXFUZZ_CHECK(lines.next(line));
     }
     while (lines.next(line)) {
-        char rendered[256];
+        // A pointer's text makes a line as long as a log's line may be.
+        char rendered[qax::kScanMaxLine + 64];
         QAXFUZZ_CHECK(qax::format_line(rendered, sizeof rendered, line) > 0);
         text += rendered;
-    }
-    return text;
-}
-
-// The lines of a COAUTHINFO, the principal name's from the text read (its
-// pointer is only a number here).
-std::string coauthinfo_text(const qax::CoauthinfoBlock &block)
-{
-    std::string text;
-    for (std::size_t k = block.first_line; k < qax::kCoauthinfoLines; ++k) {
-        char line[256];
-        if (k != qax::kCoauthinfoPrincipalLine) {
-            QAXFUZZ_CHECK(qax::format_coauthinfo_line(line, sizeof line, k, block.values[k],
-                                                      block.width) > 0);
-            text += line;
-            continue;
-        }
-        QAXFUZZ_CHECK(qax::format_principal_head(line, sizeof line, qax::coauthinfo_label(k),
-                                                 block.values[k], block.width) > 0);
-        text += line;
-        if (block.principal_name) {
-            text += *block.principal_name;
-            text += qax::kPrincipalNameEnd;
-        }
     }
     return text;
 }
@@ -86,16 +61,93 @@ std::string printed(const qax::LogBlock &block)
             }
         });
     }
-    if (const auto *coauthinfo = std::get_if<qax::CoauthinfoBlock>(&block.content)) {
-        return coauthinfo_text(*coauthinfo);
-    }
     return record_text(*std::get<qax::RecordBlock>(block.content).match);
 }
 
-struct Lines {
-    std::uint64_t next = 1; // the line the next block or passed-over line must start at
-    std::uint64_t time = 0; // the line of a time block just before: a block may begin on it
+// Checks each step of the scan as it comes.
+class Checks final : public qax::ScanSink {
+  public:
+    explicit Checks(const qax::LogScanner &scanner) : scanner_(scanner)
+    {
+    }
+    bool passed_over(std::uint64_t line, std::string_view /*text*/) override
+    {
+        QAXFUZZ_CHECK(line == next_);
+        next_ = line + 1;
+        time_ = 0;
+        return true;
+    }
+    bool block(const qax::LogBlock &block) override;
+
+  private:
+    const qax::LogScanner &scanner_;
+    std::uint64_t next_ = 1; // the line the next block or passed-over line must start at
+    std::uint64_t time_ = 0; // the line of a time block just before: a block may begin on it
 };
+
+bool Checks::block(const qax::LogBlock &block)
+{
+    QAXFUZZ_CHECK(block.line == next_ || block.line == time_);
+    const auto *record = std::get_if<qax::RecordBlock>(&block.content);
+    const bool time = std::holds_alternative<qax::TimeBlock>(block.content);
+    time_ = time ? block.line : 0;
+    const std::string text = printed(block);
+    // The lines read, one by one, against the printed lines.
+    std::size_t at = 0;
+    for (std::uint64_t k = 0; k < block.lines; ++k) {
+        const std::size_t end = text.find('\n', at);
+        const std::string_view line = scanner_.line_text(block.line + k);
+        if (time) {
+            // No line end: the time is the start of its line.
+            QAXFUZZ_CHECK(line.substr(0, text.size()) == text);
+            break;
+        }
+        QAXFUZZ_CHECK(end != std::string::npos);
+        const std::string_view want = std::string_view(text).substr(at, end - at);
+        if (want != line) {
+            // A line the log may hold in UTF-8 (a caption printed in code
+            // page 932): the record's line k in that form.
+            QAXFUZZ_CHECK(record != nullptr);
+            qax::LineCursor lines(*record->match->type, record->match->bytes.data());
+            qax::Line model{};
+            for (std::uint64_t skip = 0; skip <= record->match->first_line + k; ++skip) {
+                QAXFUZZ_CHECK(lines.next(model));
+            }
+            QAXFUZZ_CHECK(!model.utf8.empty() && qax::is_line_text(line, model));
+        }
+        at = end + 1;
+    }
+    if (block.partial()) {
+        // Where it broke: after its lines, or for a headless block that
+        // read on to its record's end, at its head.
+        QAXFUZZ_CHECK(block.broke == block.line + block.lines ||
+                      (record != nullptr && record->match->first_line > 0 && record->match->ended &&
+                       block.broke == block.line));
+        const auto *dump = std::get_if<qax::DumpBlock>(&block.content);
+        next_ = dump != nullptr && dump->damaged
+                    ? block.broke + 1
+                    : block.line + std::max<std::uint64_t>(block.lines, 1);
+    } else {
+        QAXFUZZ_CHECK(block.lines > 0);
+        if (!time) {
+            QAXFUZZ_CHECK(at == text.size()); // every line of the block
+        }
+        if (const auto *dump = std::get_if<qax::DumpBlock>(&block.content)) {
+            QAXFUZZ_CHECK(dump->bytes.size() <= qax::kScanDumpPiece);
+        }
+        next_ = block.line + block.lines;
+    }
+    if (record == nullptr) {
+        return true;
+    }
+    // The others read the very same lines completely.
+    for (const qax::TypeMatch *other : record->also) {
+        QAXFUZZ_CHECK(record->match->complete && other->complete);
+        QAXFUZZ_CHECK(other->lines == record->match->lines);
+        QAXFUZZ_CHECK(other->type != record->match->type);
+    }
+    return true;
+}
 
 } // namespace
 
@@ -103,79 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     qax::MemorySource source(std::span(data, size));
     qax::LogScanner scanner(source);
-    Lines lines;
-    scanner.on_passed_over(
-        [](void *context, std::uint64_t line, std::string_view) {
-            auto &seen = *static_cast<Lines *>(context);
-            QAXFUZZ_CHECK(line == seen.next);
-            seen.next = line + 1;
-        },
-        &lines);
-    qax::LogBlock block;
-    while (scanner.next(block)) {
-        QAXFUZZ_CHECK(block.line == lines.next || block.line == lines.time);
-        const auto *record = std::get_if<qax::RecordBlock>(&block.content);
-        const auto *coauthinfo = std::get_if<qax::CoauthinfoBlock>(&block.content);
-        const bool time = std::holds_alternative<qax::TimeBlock>(block.content);
-        lines.time = time ? block.line : 0;
-        const std::string text = printed(block);
-        // The lines read, one by one, against the printed lines.
-        std::size_t at = 0;
-        for (std::uint64_t k = 0; k < block.lines; ++k) {
-            const std::size_t end = text.find('\n', at);
-            const std::string_view line = scanner.line_text(block.line + k);
-            if (time) {
-                // No line end: the time is the start of its line.
-                QAXFUZZ_CHECK(line.substr(0, text.size()) == text);
-                break;
-            }
-            QAXFUZZ_CHECK(end != std::string::npos);
-            const std::string_view want = std::string_view(text).substr(at, end - at);
-            if (want != line) {
-                // A line the log may hold in UTF-8 (a caption printed in code
-                // page 932): the record's line k in that form.
-                QAXFUZZ_CHECK(record != nullptr);
-                qax::LineCursor lines(*record->match->type, record->match->bytes.data());
-                qax::Line model{};
-                for (std::uint64_t skip = 0; skip <= record->match->first_line + k; ++skip) {
-                    QAXFUZZ_CHECK(lines.next(model));
-                }
-                QAXFUZZ_CHECK(!model.utf8.empty() && qax::is_line_text(line, model));
-            }
-            at = end + 1;
-        }
-        if (block.partial()) {
-            // Where it broke: after its lines, or for a headless block that
-            // read on to its record's end, at its head.
-            QAXFUZZ_CHECK(block.broke == block.line + block.lines ||
-                          (record != nullptr && record->match->first_line > 0 &&
-                           record->match->ended && block.broke == block.line) ||
-                          (coauthinfo != nullptr && coauthinfo->first_line > 0 &&
-                           coauthinfo->first_line + block.lines == qax::kCoauthinfoLines &&
-                           block.broke == block.line));
-            const auto *dump = std::get_if<qax::DumpBlock>(&block.content);
-            lines.next = dump != nullptr && dump->damaged
-                             ? block.broke + 1
-                             : block.line + std::max<std::uint64_t>(block.lines, 1);
-        } else {
-            QAXFUZZ_CHECK(block.lines > 0);
-            if (!time) {
-                QAXFUZZ_CHECK(at == text.size()); // every line of the block
-            }
-            if (const auto *dump = std::get_if<qax::DumpBlock>(&block.content)) {
-                QAXFUZZ_CHECK(dump->bytes.size() <= qax::kScanDumpPiece);
-            }
-            lines.next = block.line + block.lines;
-        }
-        if (record == nullptr) {
-            continue;
-        }
-        // The others read the very same lines completely.
-        for (const qax::TypeMatch *other : record->also) {
-            QAXFUZZ_CHECK(record->match->complete && other->complete);
-            QAXFUZZ_CHECK(other->lines == record->match->lines);
-            QAXFUZZ_CHECK(other->type != record->match->type);
-        }
-    }
+    Checks checks(scanner);
+    QAXFUZZ_CHECK(scanner.scan(checks));
     return 0;
 }

@@ -8,10 +8,10 @@ set(QAXDBG_FUZZ_TARGETS dump hex_text print reg_import scan text_source)
 # Adds the target's source and libraries to the program: the exported
 # functions and the core linked in (a sanitized libQaxDbg.so cannot be linked
 # by clang: the sanitizer runtimes live in the program), the tool's input
-# readers, and the Linux stand-in.
+# readers and log scanner, and the Linux stand-in.
 function(qaxdbg_fuzz_program program name)
   target_sources(${program} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz/${name}.cpp)
   target_include_directories(${program} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
-  target_link_libraries(${program} PRIVATE qaxdbg_api qaxdbg_input QaxDbg::Platform
+  target_link_libraries(${program} PRIVATE qaxdbg_api qaxdbg_input qaxdbg_scan QaxDbg::Platform
                                            qaxdbg_warnings)
 endfunction()

@@ -6,9 +6,9 @@
 // along the format by scan_format and by the format's plan, and the two
 // must read the same numbers and accept exactly the lines that printing
 // those numbers gives again.
-#include "input/format_scan.hpp"
 #include "output/lines.hpp"
 #include "records/catalog.hpp"
+#include "scan/format_scan.hpp"
 
 #include <cstdint>
 #include <gtest/gtest.h>

@@ -58,7 +58,7 @@ TEST(Lines, EveryTypeRebuildsFromItsLines)
                     ASSERT_LE(line.args[a].offset + line.args[a].width, type.size);
                     qax::store_arg(line.args[a], rebuilt.data(), want.args[a].value);
                 }
-                qax::read_args(line, rebuilt.data());
+                qax::load_args(line, rebuilt.data());
                 ASSERT_EQ(rendered(line), rendered(want)) << type.name << " line " << k;
             }
             EXPECT_FALSE(to.next(line)) << type.name;

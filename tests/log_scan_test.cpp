@@ -6,9 +6,9 @@
 #include "QaxDbg.h"
 #include "com/coauthinfo.hpp"
 #include "dump/dump.hpp"
-#include "input/log_scan.hpp"
 #include "output/lines.hpp"
 #include "records/catalog.hpp"
+#include "scan/log_scanner.hpp"
 #include "support/capture.hpp"
 #include "support/exported_printers.hpp"
 
@@ -48,50 +48,67 @@ struct Scan {
     std::vector<std::uint64_t> passed_over;
 };
 
-Scan scan(const std::string &text)
-{
-    qax::MemorySource source(
-        std::span(reinterpret_cast<const unsigned char *>(text.data()), text.size()));
-    qax::LogScanner scanner(source);
-    Scan out;
-    scanner.on_passed_over(
-        [](void *context, std::uint64_t line, std::string_view) {
-            static_cast<Scan *>(context)->passed_over.push_back(line);
-        },
-        &out);
-    qax::LogBlock block;
-    while (scanner.next(block)) {
+// Every step of a scan, as the scanner hands it over.
+class Collect final : public qax::ScanSink {
+  public:
+    bool passed_over(std::uint64_t line, std::string_view /*text*/) override
+    {
+        out.passed_over.push_back(line);
+        return true;
+    }
+    bool block(const qax::LogBlock &block) override
+    {
         Found f{};
         f.line = block.line;
         f.lines = block.lines;
         f.partial = block.partial();
         f.broke = block.broke;
         if (const auto *record = std::get_if<qax::RecordBlock>(&block.content)) {
-            f.kind = Kind::record;
-            f.type = record->match->type->name;
-            f.bytes.assign(record->match->bytes.begin(), record->match->bytes.end());
+            const qax::TypeMatch &match = *record->match;
+            f.kind = match.type == &qax::coauthinfo_descriptor ? Kind::coauthinfo : Kind::record;
+            f.type = match.type->name;
+            f.bytes.assign(match.bytes.begin(), match.bytes.end());
             for (const qax::TypeMatch *other : record->also) {
                 f.also.emplace_back(other->type->name);
                 f.also_bytes.emplace_back(other->bytes.begin(), other->bytes.end());
+            }
+            if (f.kind == Kind::coauthinfo) {
+                for (const qax::FieldRow &row : match.type->rows) {
+                    f.coauthinfo.push_back(
+                        static_cast<std::uint64_t>(qax::member_value(row, match.bytes.data())));
+                }
+                const qax::FieldRow &name = match.type->rows[2];
+                f.has_name = qax::member_value(name, match.bytes.data()) != 0 &&
+                             match.first_line + match.lines > 2;
+                f.principal_name = f.has_name
+                                       ? std::string(qax::pointer_text(name, match.bytes.data()))
+                                       : std::string();
             }
         } else if (const auto *dump = std::get_if<qax::DumpBlock>(&block.content)) {
             f.kind = Kind::dump;
             f.address = dump->address;
             f.bytes.assign(dump->bytes.begin(), dump->bytes.end());
-        } else if (const auto *time = std::get_if<qax::TimeBlock>(&block.content)) {
-            f.kind = Kind::time;
-            f.layout = time->layout;
-            f.time = time->time;
         } else {
-            const auto &coauthinfo = std::get<qax::CoauthinfoBlock>(block.content);
-            f.kind = Kind::coauthinfo;
-            f.coauthinfo.assign(std::begin(coauthinfo.values), std::end(coauthinfo.values));
-            f.has_name = coauthinfo.principal_name.has_value();
-            f.principal_name = coauthinfo.principal_name.value_or("");
+            const auto &time = std::get<qax::TimeBlock>(block.content);
+            f.kind = Kind::time;
+            f.layout = time.layout;
+            f.time = time.time;
         }
         out.blocks.push_back(std::move(f));
+        return true;
     }
-    return out;
+
+    Scan out;
+};
+
+Scan scan(const std::string &text)
+{
+    qax::MemorySource source(
+        std::span(reinterpret_cast<const unsigned char *>(text.data()), text.size()));
+    qax::LogScanner scanner(source);
+    Collect collect;
+    EXPECT_TRUE(scanner.scan(collect));
+    return std::move(collect.out);
 }
 
 // What the exported printer of type writes for record (the grid goes to
@@ -599,17 +616,17 @@ TEST(LogScan, EveryWeekdayOfADate)
 TEST(LogScan, TheLongestLineAndALineBehindTwoPrompts)
 {
     const COAUTHINFO record{10, 0, nullptr, 6, 3, nullptr, 0};
-    std::string lines[qax::kCoauthinfoLines];
+    std::string lines[7];
     std::istringstream printed(
         qaxtest::capture([&](std::FILE *out) { fPrint_COAUTHINFO(out, &record); }));
     for (std::string &line : lines) {
         std::getline(printed, line);
         line += "\r\n";
     }
-    const std::string head = std::string(qax::coauthinfo_label(2)) + "0x00001000(4096) \"";
+    const std::string head = "pwszServerPrincName  : 0x00001000(4096) \"";
     for (const std::size_t length : {qax::kScanMaxLine, qax::kScanMaxLine + 1}) {
         std::string log;
-        for (std::size_t k = 0; k < qax::kCoauthinfoLines; ++k) {
+        for (std::size_t k = 0; k < 7; ++k) {
             log += k != 2 ? lines[k] : head + std::string(length - head.size() - 1, 'n') + "\"\r\n";
         }
         const Scan got = scan(log);
@@ -667,10 +684,14 @@ TEST(LogScan, CoauthinfoBlocksComeBackWithTheirNumbersAndName)
         EXPECT_FALSE(b.partial) << i;
         EXPECT_EQ(b.line, 2 + 7 * i);
         const COAUTHINFO &want = records[i];
-        std::vector<std::uint64_t> values;
-        for (std::size_t k = 0; k < qax::kCoauthinfoLines; ++k) {
-            values.push_back(qax::coauthinfo_value(want, k));
-        }
+        const std::vector<std::uint64_t> values = {
+            want.dwAuthnSvc,
+            want.dwAuthzSvc,
+            reinterpret_cast<std::uintptr_t>(want.pwszServerPrincName),
+            want.dwAuthnLevel,
+            want.dwImpersonationLevel,
+            reinterpret_cast<std::uintptr_t>(want.pAuthIdentityData),
+            want.dwCapabilities};
         EXPECT_EQ(b.coauthinfo, values) << i;
         EXPECT_EQ(b.has_name, want.pwszServerPrincName != nullptr) << i;
         EXPECT_EQ(b.principal_name, b.has_name ? "host/srv" : "") << i;
@@ -687,7 +708,7 @@ TEST(LogScan, CoauthinfoPointersOfEitherBuild)
 {
     // The other lines as this build prints them.
     const COAUTHINFO record{10, 0, nullptr, 6, 3, nullptr, 0};
-    std::string lines[qax::kCoauthinfoLines];
+    std::string lines[7];
     std::istringstream printed(
         qaxtest::capture([&](std::FILE *out) { fPrint_COAUTHINFO(out, &record); }));
     for (std::string &line : lines) {

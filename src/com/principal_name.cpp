@@ -12,6 +12,7 @@
 // inside the line.
 #include "principal_name.hpp"
 
+#include "QaxDbg.h"
 #include "common/utf16.hpp"
 #include "output/output.h"
 
@@ -100,43 +101,20 @@ class LocaleText {
 } // namespace
 #endif
 
-int format_principal_head(char *buffer, std::size_t size, const char *label, std::uint64_t bits,
-                          PointerWidth width)
+void write_principal_name(std::FILE *stream, const char *head, std::uint64_t pointer)
 {
-    const char *tail = bits == 0 ? " NULL\n" : " \"";
-    if (width == PointerWidth::bits32) {
-        const Pointer32Value pointer = pointer32_value(bits);
-        return qax_snprintf(buffer, size, "%s0x" QAX_POINTER32_FORMAT "%s", label, pointer.hex,
-                            pointer.decimal, tail);
-    }
-    const Pointer64Value pointer = pointer64_value(bits);
-    return qax_snprintf(buffer, size, "%s0x" QAX_POINTER64_FORMAT "%s", label, pointer.hex,
-                        pointer.decimal, tail);
-}
-
-int format_principal_head(char *buffer, std::size_t size, const char *label, const WCHAR *name)
-{
-    return format_principal_head(buffer, size, label, reinterpret_cast<std::uintptr_t>(name),
-                                 kPointerWidth);
-}
-
-void write_principal_name(std::FILE *stream, const char *label, const WCHAR *name)
-{
-    // A label, sixteen digits and a decimal fit many times over.
-    char head[256];
-    format_principal_head(head, sizeof head, label, name);
-    if (name == nullptr) {
-        qax_fprintf(stream, "%s", head);
-        return;
-    }
+    static constexpr char kEnd[] = "\"\n";
+    // The caller's pointer, which the record's image holds as its bits.
+    const auto *name = reinterpret_cast<const WCHAR *>( // NOLINT(performance-no-int-to-ptr)
+        static_cast<std::uintptr_t>(pointer));
 #ifdef _WIN32
-    qax_fprintf(stream, "%s%ls%s", head, name, kPrincipalNameEnd);
+    qax_fprintf(stream, "%s%ls%s", head, name, kEnd);
 #else
     LocaleText text(name);
     char piece[256];
     text.fill(piece, sizeof piece);
     if (text.done()) {
-        qax_fprintf(stream, "%s%s%s", head, piece, kPrincipalNameEnd);
+        qax_fprintf(stream, "%s%s%s", head, piece, kEnd);
         return;
     }
     flockfile(stream);
@@ -145,7 +123,7 @@ void write_principal_name(std::FILE *stream, const char *label, const WCHAR *nam
         text.fill(piece, sizeof piece);
         qax_fprintf(stream, "%s", piece);
     }
-    qax_fprintf(stream, "%s", kPrincipalNameEnd);
+    qax_fprintf(stream, "%s", kEnd);
     funlockfile(stream);
 #endif
 }

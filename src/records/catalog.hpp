@@ -1,11 +1,20 @@
 // The interface records' descriptors, one per record type, each defined
-// beside its field table in the record files of this directory, and the
-// catalog that lists them (for the exported printers, the command-line tool,
-// the fuzzers and the benchmarks).
+// beside its field table in the record files of this directory (constexpr,
+// so that each is checked when built against the records it holds or
+// carries), and the catalog that lists them (for the exported printers, the
+// command-line tool, the fuzzers and the benchmarks).
 #ifndef QAXDBG_CATALOG_HPP
 #define QAXDBG_CATALOG_HPP
 
+#include "envelope.hpp"
+#include "frame.hpp"
+#include "log.hpp"
+#include "network_time.hpp"
+#include "notices.hpp"
 #include "output/lines.hpp"
+#include "sinf.hpp"
+#include "small.hpp"
+#include "tdr.hpp"
 
 #include <cstdint>
 #include <span>
@@ -15,8 +24,8 @@ namespace qax {
 
 // Every record type, once: its C type and its descriptor, in the catalog's
 // order (that of `qaxdbg types`; where two types read the same text, the
-// earlier wins). The declarations below, the catalog and the exported
-// printers (api.cpp) are all made from it.
+// earlier wins). The catalog and the exported printers (api.cpp) are made
+// from it.
 #define QAX_RECORD_TYPES(X)                                                                        \
     X(V_FRAME, v_frame_descriptor)                                                                 \
     X(V_ERR, v_err_descriptor)                                                                     \
@@ -36,10 +45,6 @@ namespace qax {
     X(V_IOR, v_ior_descriptor)                                                                     \
     X(V_DEBUG, v_debug_descriptor)                                                                 \
     X(QAX_V_TDR, qax_v_tdr_descriptor)
-
-#define QAX_DECLARE_DESCRIPTOR(Type, descriptor) extern const RecordDescriptor descriptor;
-QAX_RECORD_TYPES(QAX_DECLARE_DESCRIPTOR)
-#undef QAX_DECLARE_DESCRIPTOR
 
 // Every record type, in the catalog's order.
 std::span<const RecordDescriptor *const> record_types();

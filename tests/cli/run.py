@@ -883,11 +883,11 @@ def run_scan():
     headless_coauthinfo = (
         b'{"line":2,"type":"COAUTHINFO","fields":{"dwAuthzSvc":0,"pwszServerPrincName":0,'
         b'"dwAuthnLevel":6,"dwImpersonationLevel":3,"pAuthIdentityData":0,"dwCapabilities":0},'
-        b'"principal_name":null,"partial":true,"broke":2,"headless":true,"first_row":1}\n')
+        b'"principal_name":null,"partial":true,"broke":2,"headless":true,"first_line":1}\n')
     first, rest = vtime.split(b"\n", 1)
     vtime_json = b'{"line":1,"type":"V_TIME","fields":{"sec":5,"msec":42,"master_stn":79}}\n'
     headless_vtime = (b'{"line":2,"type":"V_TIME","fields":{"msec":42,"master_stn":79},'
-                      b'"partial":true,"broke":2,"headless":true,"first_row":1}\n')
+                      b'"partial":true,"broke":2,"headless":true,"first_line":1}\n')
     for what, log, argv, want_out, want_err, want_code in [
             ("a UTF-8 byte-order mark before the log", b"\xef\xbb\xbf" + vtime, [], vtime_json,
              "", 0),
@@ -939,7 +939,7 @@ def run_scan():
              b'"pwszServerPrincName":0},"principal_name":null,"partial":true,"broke":4}\n'
              b'{"line":5,"type":"COAUTHINFO","fields":{"dwImpersonationLevel":3,'
              b'"pAuthIdentityData":0,"dwCapabilities":0},"partial":true,"broke":5,'
-             b'"headless":true,"first_row":4}\n', "", 1),
+             b'"headless":true,"first_line":4}\n', "", 1),
             ("nothing found", b"hello\n", [], b"", "qaxdbg: (standard input): no block found\n",
              1),
             ("no block of the type asked for", vtime, ["--type", "V_FRAME"], b"",
@@ -958,10 +958,10 @@ def run_scan_near_misses():
     # and the lines after it, headless.
     broken = [b'{"line":1,"type":"V_TIME","fields":{},"partial":true,"broke":1}\n'
               b'{"line":2,"type":"V_TIME","fields":{"msec":42,"master_stn":79},"partial":true,'
-              b'"broke":2,"headless":true,"first_row":1}\n',
+              b'"broke":2,"headless":true,"first_line":1}\n',
               b'{"line":1,"type":"V_TIME","fields":{"sec":5},"partial":true,"broke":2}\n'
               b'{"line":3,"type":"V_TIME","fields":{"master_stn":79},"partial":true,"broke":3,'
-              b'"headless":true,"first_row":2}\n',
+              b'"headless":true,"first_line":2}\n',
               b'{"line":1,"type":"V_TIME","fields":{"sec":5,"msec":42},"partial":true,'
               b'"broke":3}\n']
 
@@ -1009,7 +1009,7 @@ def run_scan_near_misses():
            b'{"line":6,"type":"V_FRAME","fields":{"src_stn":773,"length":64,"control_flag":32768,'
            b'"header_check_sum":48879,"data_check_sum":65535,"frame_type":17,"status":128,'
            b'"echo":7,"ap_command":2561,"data_word_length":16},"partial":true,"broke":6,'
-           b'"headless":true,"first_row":5}\n')
+           b'"headless":true,"first_line":5}\n')
     for what, line in [("a low byte the word does not hold", station.replace(b"S:2", b"S:3")),
                        ("a leading zero in a byte", station.replace(b"D:1", b"D:01")),
                        ("a negative byte", station.replace(b"S:2", b"S:-2")),

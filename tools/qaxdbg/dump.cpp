@@ -4,10 +4,12 @@
 #include "dump/dump.hpp"
 
 #include "commands.hpp"
-#include "common.hpp"
 #include "dump_blocks.hpp"
+#include "exit_status.hpp"
 #include "host.hpp"
 #include "input/reader.hpp"
+#include "input_file.hpp"
+#include "numbers.hpp"
 #include "progress.hpp"
 
 #include <algorithm>

@@ -8,7 +8,6 @@
 #include <charconv>
 #include <cstddef>
 #include <cstring>
-#include <stdexcept>
 
 namespace qaxdbg {
 
@@ -110,10 +109,6 @@ Utf8Sequence utf8_sequence(std::string_view text)
 
 // The longest decimal of a 64-bit integer: "-9223372036854775808".
 constexpr std::size_t kMaxDigits = 20;
-
-// Levels of records within records that the writer takes (the records hold
-// records one level deep).
-constexpr std::size_t kMaxDepth = 8;
 
 template <typename T> char *write_decimal(char *at, T value)
 {
@@ -251,6 +246,9 @@ struct RecordJson::Keys {
             switch (row.kind) {
             case qax::RowKind::value:
             case qax::RowKind::station:
+            case qax::RowKind::named:
+            case qax::RowKind::pointer:
+            case qax::RowKind::pointer_text:
                 max_size_ += kMaxDigits;
                 break;
             case qax::RowKind::array:
@@ -258,21 +256,14 @@ struct RecordJson::Keys {
                 break;
             case qax::RowKind::records:
                 max_size_ += 2 + std::size_t{row.count} * (nested_.back()->max_size_ + 1);
-                depth_ = std::max(depth_, nested_.back()->depth_ + 1);
                 break;
             }
         }
-        const bool carries = std::any_of(
-            record_type.layout.begin(), record_type.layout.end(),
-            [](const qax::LayoutPart &part) { return part.kind == qax::PartKind::carried; });
-        if (carries && with_carried) {
-            for (const qax::RecordDescriptor *other : qax::record_types()) {
+        for (const qax::LayoutPart &part :
+             with_carried ? record_type.layout : std::span<const qax::LayoutPart>()) {
+            for (const qax::RecordDescriptor *other : part.carries) {
                 carried_.emplace_back(other, std::make_unique<Keys>(*other, false));
-                depth_ = std::max(depth_, carried_.back().second->depth_ + 1);
             }
-        }
-        if (depth_ > kMaxDepth) {
-            throw std::length_error("records nested too deeply for JSON");
         }
     }
 
@@ -312,11 +303,32 @@ struct RecordJson::Keys {
                 *at_++ = '}';
             }
             json_.raw_end(at_);
+            // A pointer's text, after the fields: the text as the log showed
+            // it (bytes that are not UTF-8 become U+FFFD), or null.
+            if (text_row_ != nullptr) {
+                json_.key(text_row_->forms->text_name);
+                if (has_text_) {
+                    json_.string_replacing(text_);
+                } else {
+                    json_.null();
+                }
+            }
         }
         void value(const qax::FieldRow &row, std::int64_t value, std::uint32_t /*widened*/)
         {
             key(row);
             at_ = write_decimal(at_, value);
+        }
+        void pointer(const qax::FieldRow &row, std::uint64_t bits)
+        {
+            key(row);
+            at_ = write_decimal(at_, bits);
+        }
+        void text(const qax::FieldRow &row, const std::string_view *text)
+        {
+            text_row_ = &row;
+            has_text_ = text != nullptr;
+            text_ = has_text_ ? *text : std::string_view();
         }
         void array_begin(const qax::FieldRow &row)
         {
@@ -407,12 +419,15 @@ struct RecordJson::Keys {
             }
         }
 
-        std::array<const Keys *, kMaxDepth> stack_{};
+        std::array<const Keys *, qax::kMaxDepth> stack_{};
         std::size_t depth_ = 0;
         JsonWriter &json_;
         char *at_ = nullptr;
         bool closed_ = false;       // the outermost fields object already ended (a carrier's)
         bool carried_open_ = false; // a carried record's object is being written
+        const qax::FieldRow *text_row_ = nullptr; // a pointer_text row's text, for after the fields
+        bool has_text_ = false;
+        std::string_view text_;
     };
 
     std::size_t row_number(const qax::FieldRow &row) const
@@ -432,8 +447,7 @@ struct RecordJson::Keys {
     }
 
     std::span<const qax::FieldRow> rows_;
-    std::string name_;      // the type's name as a JSON string
-    std::size_t depth_ = 1; // levels of records, this one included
+    std::string name_; // the type's name as a JSON string
     // A key as written, in a slot of fixed size when it fits.
     static constexpr std::size_t kKeyRoom = 32;
     struct Key {

@@ -1,7 +1,7 @@
 // qaxdbg: decodes record files, dumps bytes, prints times and registry keys
 // with the QaxDbg library.
 #include "commands.hpp"
-#include "common.hpp"
+#include "exit_status.hpp"
 #include "host.hpp"
 #include "output.hpp"
 

@@ -1,15 +1,13 @@
 #include "print_output.hpp"
 
-#include "common.hpp"
+#include "exit_status.hpp"
 #include "host.hpp"
 #include "output.hpp"
+#include "worker_ring.hpp"
 
 #include <algorithm>
 #include <cinttypes>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
-#include <mutex>
 #include <new>
 #include <thread>
 #include <vector>
@@ -185,24 +183,9 @@ class ParallelSink final : public RecordSink {
                  std::size_t chunk_records)
         : type_(type), json_(json), utf8_captions_(utf8_captions),
           chunk_records_(std::max<std::size_t>(1, chunk_records)),
-          stride_(record_stride(type.size)), chunks_(2 * std::size_t{jobs})
+          stride_(record_stride(type.size)),
+          ring_(jobs, 2 * std::size_t{jobs}, [this] { return decoder(); })
     {
-        workers_.reserve(jobs);
-        for (unsigned i = 0; i < jobs; ++i) {
-            workers_.emplace_back([this] { work(); });
-        }
-    }
-
-    ~ParallelSink() override
-    {
-        {
-            const std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        queued_.notify_all();
-        for (std::thread &worker : workers_) {
-            worker.join();
-        }
     }
 
     std::span<unsigned char> room() override
@@ -237,7 +220,7 @@ class ParallelSink final : public RecordSink {
             dispatch();
         }
         current_ = nullptr;
-        while (written_ != filled_) {
+        while (ring_.in_flight()) {
             write_next();
         }
     }
@@ -249,7 +232,6 @@ class ParallelSink final : public RecordSink {
         std::uint64_t first_index = 0;
         std::uint64_t first_offset = 0;
         std::string text;
-        bool done = false;   // decoded; the main thread owns it again
         bool failed = false; // its text could not be held
     };
 
@@ -262,32 +244,23 @@ class ParallelSink final : public RecordSink {
     // every chunk is in flight.
     Chunk &filling()
     {
-        while (filled_ - written_ == chunks_.size()) {
+        while (!ring_.has_room()) {
             write_next();
         }
-        return chunks_[filled_ % chunks_.size()];
+        return ring_.next_slot();
     }
 
     // Hands the chunk being filled to the workers.
     void dispatch()
     {
         current_ = nullptr;
-        {
-            const std::lock_guard lock(mutex_);
-            queue_.push_back(filled_);
-        }
-        queued_.notify_one();
-        ++filled_;
+        ring_.hand_out();
     }
 
     // Writes the oldest chunk in flight, once it is decoded.
     void write_next()
     {
-        Chunk &chunk = chunks_[written_ % chunks_.size()];
-        {
-            std::unique_lock lock(mutex_);
-            decoded_.wait(lock, [&] { return chunk.done; });
-        }
+        Chunk &chunk = ring_.wait(ring_.oldest());
         if (chunk.failed) {
             throw std::bad_alloc();
         }
@@ -297,75 +270,59 @@ class ParallelSink final : public RecordSink {
             output_failed(); // keeps the reason of a failed write
         }
         chunk.count = 0;
-        chunk.done = false;
-        ++written_;
+        ring_.release();
     }
 
     // Writes the decoded chunks that are next in order, without waiting.
     void write_done()
     {
-        while (written_ != filled_) {
-            {
-                const std::lock_guard lock(mutex_);
-                if (!chunks_[written_ % chunks_.size()].done) {
-                    return;
-                }
-            }
+        while (ring_.in_flight() && ring_.done(ring_.oldest())) {
             write_next();
         }
     }
 
-    void work()
+    // A worker's decoder of chunks: its own stream and writer.
+    WorkerRing<Chunk>::Work decoder()
     {
-        MemoryStream stream;
-        RecordWriter writer(type_, json_, utf8_captions_);
+        auto stream = std::make_shared<MemoryStream>();
+        auto writer = std::make_shared<RecordWriter>(type_, json_, utf8_captions_);
         // A record whose size is no multiple of 8 is copied here first, so
         // that printers may read it in place.
-        std::vector<std::uint64_t> aligned(stride_ / 8);
+        auto aligned = std::make_shared<std::vector<std::uint64_t>>(stride_ / 8);
+        return [this, stream, writer, aligned](std::uint64_t, Chunk &chunk) {
+            decode(chunk, *stream, *writer, aligned->data());
+        };
+    }
+
+    void decode(Chunk &chunk, MemoryStream &stream, RecordWriter &writer,
+                std::uint64_t *aligned) const
+    {
         const bool copies = stride_ != type_.size;
-        for (;;) {
-            std::uint64_t number = 0;
-            {
-                std::unique_lock lock(mutex_);
-                queued_.wait(lock, [&] { return stop_ || !queue_.empty(); });
-                if (stop_) {
-                    return;
+        chunk.text.clear();
+        stream.target(&chunk.text);
+        bool failed = false;
+        try {
+            for (std::size_t i = 0; i < chunk.count; ++i) {
+                const unsigned char *record = record_at(chunk, i);
+                if (copies) {
+                    std::memcpy(aligned, record, type_.size);
+                    record = reinterpret_cast<const unsigned char *>(aligned);
                 }
-                number = queue_.front();
-                queue_.pop_front();
-            }
-            Chunk &chunk = chunks_[number % chunks_.size()];
-            chunk.text.clear();
-            stream.target(&chunk.text);
-            bool failed = false;
-            try {
-                for (std::size_t i = 0; i < chunk.count; ++i) {
-                    const unsigned char *record = record_at(chunk, i);
-                    if (copies) {
-                        std::memcpy(aligned.data(), record, type_.size);
-                        record = reinterpret_cast<const unsigned char *>(aligned.data());
-                    }
-                    const std::uint64_t index = chunk.first_index + i;
-                    const std::uint64_t offset = chunk.first_offset + i * std::uint64_t{type_.size};
-                    // JSON lines go straight into the text, printers' lines
-                    // through the stream.
-                    if (!writer.append(chunk.text, index, offset, record)) {
-                        writer.write(stream.file(), index, offset, record);
-                    }
+                const std::uint64_t index = chunk.first_index + i;
+                const std::uint64_t offset = chunk.first_offset + i * std::uint64_t{type_.size};
+                // JSON lines go straight into the text, printers' lines
+                // through the stream.
+                if (!writer.append(chunk.text, index, offset, record)) {
+                    writer.write(stream.file(), index, offset, record);
                 }
-            } catch (const std::bad_alloc &) {
-                failed = true; // the text could not be held
             }
-            std::fflush(stream.file());
-            failed = failed || std::ferror(stream.file()) != 0;
-            std::clearerr(stream.file());
-            {
-                const std::lock_guard lock(mutex_);
-                chunk.failed = failed;
-                chunk.done = true;
-            }
-            decoded_.notify_one();
+        } catch (const std::bad_alloc &) {
+            failed = true; // the text could not be held
         }
+        std::fflush(stream.file());
+        failed = failed || std::ferror(stream.file()) != 0;
+        std::clearerr(stream.file());
+        chunk.failed = failed;
     }
 
     const qax::RecordDescriptor &type_;
@@ -373,17 +330,8 @@ class ParallelSink final : public RecordSink {
     const bool utf8_captions_;
     const std::size_t chunk_records_;
     const std::size_t stride_;
-    std::vector<Chunk> chunks_; // a ring: chunk number n is chunks_[n % size]
-    std::uint64_t filled_ = 0;  // chunks handed to the workers
-    std::uint64_t written_ = 0; // chunks written out
-    Chunk *current_ = nullptr;  // the chunk being filled, once room() has chosen it
-
-    std::mutex mutex_;
-    std::condition_variable queued_;  // a chunk to decode, or stop
-    std::condition_variable decoded_; // a chunk is done
-    std::deque<std::uint64_t> queue_;
-    bool stop_ = false;
-    std::vector<std::thread> workers_; // last: they start once the rest is ready
+    Chunk *current_ = nullptr; // the chunk being filled, once room() has chosen it
+    WorkerRing<Chunk> ring_;   // last: its workers start once the rest is ready
 };
 
 #endif // _WIN32

@@ -1,7 +1,7 @@
 #include "progress.hpp"
 
-#include "common.hpp"
 #include "host.hpp"
+#include "numbers.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -12,9 +12,9 @@
 // cannot show is named in a message.
 #include "QaxDbg.h"
 #include "commands.hpp"
-#include "common.hpp"
 #include "common/ascii_case.hpp"
 #include "common/root_keys.hpp"
+#include "exit_status.hpp"
 #include "host.hpp"
 #include "json_writer.hpp"
 #include "registry/registry.hpp"

@@ -2,7 +2,7 @@
 // library's calendar printers, with a line end.
 #include "QaxDbg.h"
 #include "commands.hpp"
-#include "common.hpp"
+#include "exit_status.hpp"
 #include "host.hpp"
 #include "iso_time.hpp"
 

@@ -1,0 +1,376 @@
+#include "scan/chunk_scan.hpp"
+
+#include "input/dump_line.hpp"
+#include "input/text_source.hpp"
+#include "scan/line_ends.hpp"
+
+#include <algorithm>
+#include <string_view>
+
+namespace qax {
+namespace {
+
+constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
+
+// The address of a dump line as the scanner reads it, if raw is one.
+std::optional<std::uint32_t> dump_line_address(std::string_view raw)
+{
+    const NormalLine line = normal_line(raw);
+    if (line.overlong || !starts_as_dump_line(line.text)) {
+        return std::nullopt; // at once, as nearly every line of a log
+    }
+    const DumpLineRead read = read_dump_line(line.text);
+    return read.ok ? std::optional<std::uint32_t>(read.line.address) : std::nullopt;
+}
+
+} // namespace
+
+ChunkPlan ChunkPlan::even(std::uint64_t origin, std::uint64_t size, unsigned jobs,
+                          std::uint64_t chunk_bytes)
+{
+    ChunkPlan plan;
+    plan.origin = origin;
+    plan.size = size;
+    if (chunk_bytes == 0) {
+        const std::uint64_t even = (size - origin) / (kChunksPerJob * std::max(1U, jobs));
+        chunk_bytes = std::clamp(even, kMinChunkBytes, kDefaultChunkBytes);
+    }
+    plan.chunk_bytes = chunk_bytes;
+    return plan;
+}
+
+std::uint64_t ChunkPlan::chunks() const
+{
+    if (!cuts.empty()) {
+        return cuts.size() + 1;
+    }
+    return std::max<std::uint64_t>(1, (size - origin + chunk_bytes - 1) / chunk_bytes);
+}
+
+std::uint64_t ChunkPlan::begin(std::uint64_t k) const
+{
+    if (k == 0) {
+        return origin;
+    }
+    if (!cuts.empty()) {
+        return k <= cuts.size() ? cuts[k - 1] : size;
+    }
+    return k >= chunks() ? size : origin + k * chunk_bytes;
+}
+
+bool can_cut_into_chunks(const PositionedSource &source, std::uint64_t origin)
+{
+    unsigned char head[2] = {};
+    int error = 0;
+    const std::size_t got = source.read_at(origin, head, sizeof head, error);
+    if (error != 0) {
+        return false;
+    }
+    const std::string_view start(reinterpret_cast<const char *>(head), got);
+    return !(start == "\xFF\xFE" || start == "\xFE\xFF");
+}
+
+std::optional<std::size_t> ChunkState::meets(const Mark &other) const
+{
+    const auto at = std::lower_bound(marks_.begin(), marks_.end(), other.line,
+                                     [](const Mark &m, std::uint64_t l) { return m.line < l; });
+    const auto p = static_cast<std::size_t>(at - marks_.begin());
+    if (other.line_start && p < marks_.size() && marks_[p].line == other.line &&
+        marks_[p].line_start && marks_[p].carry == other.carry) {
+        return p;
+    }
+    return std::nullopt;
+}
+
+ChunkScan::ChunkScan(const PositionedSource &source, ChunkPlan plan, std::size_t in_flight)
+    : source_(source), plan_(std::move(plan)), chunks_(plan_.chunks()),
+      counts_(std::max<std::size_t>(in_flight, 1))
+{
+}
+
+// Up to seam_lines lines into the next chunk, and no further than its end,
+// and the scan's source ends the scanner's window past that, so that every
+// step before that line is the one the whole log gives from the chunk's
+// first line on.
+void ChunkScan::lay_out(std::uint64_t k, ChunkState &chunk) const
+{
+    const std::uint64_t begin = plan_.begin(k);
+    const std::uint64_t next_begin = plan_.begin(k + 1);
+    const std::uint64_t after_next = plan_.begin(k + 2);
+    LineEnds ends(source_, k == 0 ? begin : begin - 1);
+    chunk.start_ = begin;
+    if (k != 0) {
+        const std::optional<std::uint64_t> first = ends.next();
+        if (!first || *first + 1 >= next_begin) {
+            chunk.empty_ = true;
+            chunk.error_ = ends.error();
+            return;
+        }
+        chunk.start_ = *first + 1;
+    }
+    const std::uint64_t window = LogScanner::window_lines();
+    chunk.owned_ = 1;
+    std::uint64_t line = 0; // of the line that begins after each line end, from the first
+    bool in_next = false;
+    std::uint64_t cut_line = kNone;
+    while (const std::optional<std::uint64_t> end = ends.next()) {
+        if (!chunk.own_dump_ && line < chunk.owned_) {
+            if (std::optional<std::string_view> text = ends.line()) {
+                if (k == 0 && line == 0 && text->starts_with(kUtf8Mark)) {
+                    text->remove_prefix(kUtf8Mark.size()); // the text source drops it
+                }
+                chunk.own_dump_ = dump_line_address(*text);
+            }
+        }
+        const std::uint64_t begins = *end + 1;
+        ++line;
+        if (!in_next) {
+            if (begins < next_begin) {
+                chunk.owned_ = line + 1;
+                continue;
+            }
+            in_next = true;
+        }
+        if (cut_line == kNone &&
+            (begins >= after_next || line >= chunk.owned_ + plan_.seam_lines)) {
+            chunk.valid_ = line;
+            cut_line = line + window;
+        }
+        if (line == cut_line) {
+            chunk.cut_ = begins;
+            break;
+        }
+    }
+    if (chunk.cut_ == kNone) {
+        chunk.valid_ = kNone; // read to the end of the log: every step holds
+    }
+    chunk.error_ = ends.error();
+}
+
+bool ChunkScan::count(std::uint64_t k, ChunkState &chunk)
+{
+    std::unique_lock lock(mutex_);
+    Count &own = counts_[k % counts_.size()];
+    own.counted = true;
+    own.owned = chunk.owned_;
+    own.own_dump = chunk.own_dump_;
+    while (frontier_ < chunks_ && counts_[frontier_ % counts_.size()].counted) {
+        Count &next = counts_[frontier_ % counts_.size()];
+        next.counted = false;
+        next.base = frontier_base_;
+        next.first_dump = frontier_dump_;
+        frontier_base_ += next.owned;
+        if (!frontier_dump_) {
+            frontier_dump_ = next.own_dump;
+        }
+        ++frontier_;
+    }
+    counted_.notify_all();
+    counted_.wait(lock, [&] { return stopped_ || frontier_ > k; });
+    if (stopped_) {
+        return false;
+    }
+    chunk.base_ = own.base;
+    chunk.first_dump_ = own.first_dump;
+    return true;
+}
+
+void ChunkScan::stop()
+{
+    {
+        const std::lock_guard lock(mutex_);
+        stopped_ = true;
+    }
+    counted_.notify_all();
+}
+
+// The scan of the log from a chunk's first line on: the first chunk's
+// bytes are a text's start (a byte-order mark dropped), a later one's
+// follow a line end.
+struct ChunkScan::Rescan {
+    Rescan(const PositionedSource &source, std::uint64_t k, std::uint64_t start, std::uint64_t end,
+           std::uint64_t base, std::optional<std::uint32_t> first_dump)
+        : range(source, start, end), text(range),
+          scanner(k == 0 ? static_cast<ByteSource &>(text) : range, base)
+    {
+        if (first_dump) {
+            scanner.assume_first_dump(*first_dump);
+        }
+    }
+
+    PositionedRange range;
+    TextSource text;
+    LogScanner scanner;
+};
+
+void ChunkScan::scan(std::uint64_t k, ChunkState &state, ScanSink &sink)
+{
+    // Anew, the marks' room kept.
+    std::vector<Mark> marks = std::move(state.marks_);
+    marks.clear();
+    state = ChunkState{};
+    state.marks_ = std::move(marks);
+    lay_out(k, state);
+    if (!count(k, state) || state.empty_ || state.error_ != 0) {
+        return;
+    }
+    Rescan part(source_, k, state.start_, state.cut_, state.base_, state.first_dump_);
+    const std::uint64_t valid_end = state.valid_ == kNone ? kNone : state.base_ + state.valid_;
+    part.scanner.run(sink,
+                     [&](std::uint64_t line, bool line_start, const LogScanner::Carry &carry) {
+                         if (line >= valid_end) {
+                             return false;
+                         }
+                         state.marks_.push_back({line, line_start, carry});
+                         return true;
+                     });
+    if (part.range.failed()) {
+        state.error_ = part.range.error();
+    }
+}
+
+std::optional<ChunkScan::Joined> ChunkScan::rescan(ChunkJoiner &joiner, std::uint64_t &k,
+                                                   std::size_t &i)
+{
+    // The scan of chunk k again (its first steps are written), then on.
+    const ChunkState &from = joiner.wait(k);
+    Rescan part(source_, k, from.start_, kNone, from.base_, from.first_dump_);
+    const std::size_t written = i;
+    joiner.release(k);
+    std::uint64_t later = k + 1; // the chunk of the line scanned
+    const std::uint64_t give_up = later + plan_.rescan_chunks;
+    bool alone = false; // the chunks' scans stopped: this one goes on to the end
+    if (++rescans_in_row_ > plan_.rescan_chunks) {
+        joiner.stop(); // seam after seam missed: the chunks' scans only compete
+        stop();
+        alone = true;
+    }
+    std::size_t n = 0;
+    bool hold = false; // the step being scanned is written, not dropped
+    std::optional<Joined> met;
+    // Each step to the joiner's sink, then written or dropped as the mark
+    // before it decided.
+    class Held final : public ScanSink {
+      public:
+        Held(ChunkJoiner &joiner, const bool &hold) : joiner_(joiner), hold_(hold)
+        {
+        }
+        bool block(const LogBlock &block) override
+        {
+            joiner_.held().block(block);
+            return settle();
+        }
+        bool passed_over(std::uint64_t line, std::string_view text) override
+        {
+            joiner_.held().passed_over(line, text);
+            return settle();
+        }
+        bool failed = false;
+
+      private:
+        bool settle()
+        {
+            if (!hold_) {
+                joiner_.drop_held();
+                return true;
+            }
+            failed = !joiner_.write_held();
+            return !failed;
+        }
+        ChunkJoiner &joiner_;
+        const bool &hold_;
+    } held(joiner, hold);
+    const auto on_step = [&](std::uint64_t line, bool line_start, const LogScanner::Carry &carry) {
+        if (n++ < written) {
+            hold = false;
+            return true;
+        }
+        if (!alone && later >= give_up) {
+            // No seam within a few chunks: the chunks' scans start from
+            // other state than this one (a log whose dumps are placed by its
+            // first one), so they would only compete with it.
+            joiner.stop();
+            stop();
+            alone = true;
+        }
+        const Mark mark{line, line_start, carry};
+        while (!alone && later < chunks_) {
+            const ChunkState &chunk = joiner.wait(later);
+            if (later + 1 < chunks_ && chunk.next_base() <= line) {
+                joiner.release(later++);
+                continue;
+            }
+            if (const std::optional<std::size_t> p = chunk.meets(mark)) {
+                k = later;
+                i = *p;
+                met = Joined{};
+                return false;
+            }
+            break;
+        }
+        hold = true;
+        return true;
+    };
+    if (!part.scanner.run(held, on_step)) {
+        if (held.failed) {
+            return Joined{End::output_failed, 0};
+        }
+        return std::nullopt; // met a later chunk's scan
+    }
+    if (part.range.failed()) {
+        return Joined{End::read_error, part.range.error()};
+    }
+    return Joined{};
+}
+
+ChunkScan::Joined ChunkScan::join(ChunkJoiner &joiner)
+{
+    std::uint64_t k = 0; // the chunk whose steps are written
+    std::size_t i = 0;   // its next step
+    for (;;) {
+        const ChunkState &chunk = joiner.wait(k);
+        const bool last = k + 1 == chunks_;
+        // The chunk's own steps at once.
+        std::size_t own = i;
+        while (own < chunk.marks_.size() && (last || chunk.marks_[own].line < chunk.next_base())) {
+            ++own;
+        }
+        if (!joiner.write(k, i, own)) {
+            return {End::output_failed, 0};
+        }
+        i = own;
+        if (last) {
+            return chunk.error_ != 0 ? Joined{End::read_error, chunk.error_} : Joined{};
+        }
+        // Past its end, until a step begins at a line's start where the next
+        // chunk's scan began one too.
+        const ChunkState &next = joiner.wait(k + 1);
+        bool met = false;
+        for (; i < chunk.marks_.size(); ++i) {
+            if (const std::optional<std::size_t> p = next.meets(chunk.marks_[i])) {
+                joiner.release(k++);
+                i = *p;
+                met = true;
+                break;
+            }
+            if (!joiner.write(k, i, i + 1)) {
+                return {End::output_failed, 0};
+            }
+        }
+        if (met) {
+            rescans_in_row_ = 0;
+            continue;
+        }
+        if (chunk.error_ != 0) {
+            return {End::read_error, chunk.error_};
+        }
+        if (chunk.valid_ == kNone) {
+            return {}; // it was read to the end
+        }
+        if (const std::optional<Joined> ended = rescan(joiner, k, i)) {
+            return *ended;
+        }
+    }
+}
+
+} // namespace qax

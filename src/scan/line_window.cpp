@@ -1,0 +1,123 @@
+#include "scan/line_window.hpp"
+
+#include "input/dump_line.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <string_view>
+
+namespace qax {
+
+NormalLine normal_line(std::string_view raw)
+{
+    NormalLine line{raw, false, false};
+    std::string_view &text = line.text;
+    if (!text.empty() && text.back() == '\r') {
+        text.remove_suffix(1);
+    }
+    line.overlong = text.size() > kScanMaxLine;
+    for (DumpPromptRead prompt = read_dump_prompt(text); prompt.kind != DumpPrompt::none;
+         prompt = read_dump_prompt(text)) {
+        line.after_quit = line.after_quit || prompt.kind == DumpPrompt::quit;
+        text.remove_prefix(prompt.length);
+    }
+    return line;
+}
+
+namespace {
+
+// The line's text as normal_line reads it.
+void normalise(LogLine &line)
+{
+    const NormalLine normal = normal_line(line.text);
+    const auto front = static_cast<std::size_t>(normal.text.data() - line.text.data());
+    line.text.resize(front + normal.text.size());
+    line.text.erase(0, front);
+    line.overlong = line.overlong || normal.overlong;
+    line.after_quit = normal.after_quit;
+}
+
+} // namespace
+
+LineWindow::LineWindow(ByteSource &source, std::size_t capacity, std::uint64_t first_line)
+    : source_(source), ring_(std::bit_ceil(std::max<std::size_t>(capacity, 1))),
+      mask_(ring_.size() - 1), capacity_(capacity), front_number_(first_line),
+      buffer_(std::size_t{1} << 16)
+{
+}
+
+const LogLine *LineWindow::read_to(std::size_t k)
+{
+    if (k >= capacity_) {
+        return nullptr;
+    }
+    while (size_ <= k) {
+        if (!read_line(ring_[(head_ + size_) & mask_])) {
+            return nullptr;
+        }
+        ++size_;
+    }
+    return &ring_[(head_ + k) & mask_];
+}
+
+void LineWindow::erase_front(std::size_t n)
+{
+    ring_[head_].text.erase(0, n);
+}
+
+void LineWindow::drop(std::size_t k)
+{
+    k = std::min(k, size_);
+    head_ = (head_ + k) & mask_;
+    size_ -= k;
+    front_number_ += k;
+}
+
+bool LineWindow::fill()
+{
+    if (ended_) {
+        return false;
+    }
+    pos_ = 0;
+    len_ = source_.read(buffer_.data(), buffer_.size());
+    if (len_ == 0) {
+        ended_ = true;
+    }
+    return len_ != 0;
+}
+
+bool LineWindow::read_line(LogLine &line)
+{
+    line.text.clear();
+    line.overlong = false;
+    line.after_quit = false;
+    bool any = false;
+    for (;;) {
+        if (pos_ == len_ && !fill()) {
+            break;
+        }
+        any = true;
+        const unsigned char *start = buffer_.data() + pos_;
+        const auto *end = static_cast<const unsigned char *>(std::memchr(start, '\n', len_ - pos_));
+        const std::size_t n = end != nullptr ? static_cast<std::size_t>(end - start) : len_ - pos_;
+        // One byte past the limit is kept, so that a "\r" there can go.
+        const std::size_t room = kScanMaxLine + 1 - std::min(line.text.size(), kScanMaxLine + 1);
+        line.text.append(reinterpret_cast<const char *>(start), std::min(n, room));
+        if (n > room) {
+            line.overlong = true;
+        }
+        pos_ += n;
+        if (end != nullptr) {
+            ++pos_;
+            break;
+        }
+    }
+    if (!any) {
+        return false;
+    }
+    normalise(line);
+    return true;
+}
+
+} // namespace qax

@@ -1,0 +1,116 @@
+#include "scan/log_scanner.hpp"
+
+#include "com/coauthinfo.hpp"
+#include "dump/dump.hpp"
+#include "scan/line_shape.hpp"
+
+#include <algorithm>
+
+namespace qax {
+
+// The window holds a dump piece, or a record cut short and one that begins
+// among its lines.
+LogScanner::LogScanner(ByteSource &text, std::uint64_t first_line)
+    : window_(text, window_lines(), first_line), coauthinfo_(coauthinfo_descriptor)
+{
+}
+
+std::size_t LogScanner::window_lines()
+{
+    return std::max(2 * longest_record_lines(), kScanDumpPiece / kDumpBytesPerLine) + 2;
+}
+
+std::string_view LogScanner::line_text(std::uint64_t number) const
+{
+    if (number < window_.front_number()) {
+        return {};
+    }
+    const LogLine *line = window_.peek(static_cast<std::size_t>(number - window_.front_number()));
+    return line != nullptr ? std::string_view(line->text) : std::string_view();
+}
+
+namespace {
+
+// The block of a record match read at the window's front: a headless one
+// that reads on to its record's end broke at its head, its first line.
+void take_record(LogBlock &block, const TypeMatch &match, std::span<const TypeMatch *const> also)
+{
+    block.lines = match.lines;
+    if (!match.complete) {
+        block.broke = match.first_line > 0 && match.ended ? block.line : block.line + match.lines;
+    }
+    block.content = RecordBlock{&match, also};
+}
+
+} // namespace
+
+bool LogScanner::read_block(LogBlock &block)
+{
+    DumpBlock dump;
+    if (const DumpRead read =
+            read_dump_block(window_, dump_, dump_sequence_, block.line == dump_end_, dump);
+        read.lines > 0 || read.broke) {
+        block.lines = read.lines;
+        block.broke = read.broke ? block.line + read.lines : 0;
+        block.content = dump;
+        dump_end_ = block.line + read.lines + (dump.damaged ? 1 : 0);
+        return true;
+    }
+    TimeBlock time;
+    if (const std::size_t length = read_time_block(window_.at(0)->text, time); length != 0) {
+        block.lines = 1;
+        block.content = time;
+        time_length_ = length;
+        return true;
+    }
+    if (const TypeMatch *match = coauthinfo_.read(window_)) {
+        take_record(block, *match, {});
+        return true;
+    }
+    RecordBlock record;
+    if (choice_.choose(window_, record)) {
+        take_record(block, *record.match, record.also);
+        return true;
+    }
+    return false;
+}
+
+bool LogScanner::next(LogBlock &block, Found &found)
+{
+    // What follows a time on its line may begin a block (a record printed
+    // right after it); anything else there is the rest of the time's line,
+    // not a line passed over.
+    if (time_length_ != 0) {
+        window_.erase_front(time_length_);
+        time_length_ = 0;
+        rest_ = true;
+    } else {
+        window_.drop(consumed_);
+    }
+    consumed_ = 0;
+    while (const LogLine *line = window_.at(0)) {
+        block = LogBlock{};
+        block.line = window_.front_number();
+        found.passed = false;
+        found.carry = carry(block.line);
+        if (!line->overlong && read_block(block)) {
+            // A damaged dump line that broke a dump is reported with it.
+            const auto *dump = std::get_if<DumpBlock>(&block.content);
+            const std::uint64_t lines = block.lines + (dump != nullptr && dump->damaged ? 1 : 0);
+            consumed_ = static_cast<std::size_t>(std::max<std::uint64_t>(lines, 1));
+            rest_ = false;
+            return true;
+        }
+        if (!rest_) {
+            found.passed = true;
+            found.carry = carry(block.line); // as the line left it
+            consumed_ = 1;
+            return true;
+        }
+        rest_ = false;
+        window_.drop(1);
+    }
+    return false;
+}
+
+} // namespace qax

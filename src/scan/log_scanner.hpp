@@ -1,0 +1,202 @@
+// Log scanner: finds the blocks the library's printers wrote in a text log
+// and reads them back into the data they were printed from, streaming, in
+// fixed memory.
+//
+// Its parts: the line window (line_window.hpp) holds the lines from the
+// scan position on; the format scanner (format_scan.hpp) runs a printer's
+// format backwards; the block readers read one kind of block each, from
+// the window's front line on: dump lines (dump_block.hpp), a calendar time
+// at the start of a line (time_block.hpp; a block may begin after it on
+// the same line, on the time's line number, as a record printed right
+// after the time), a COAUTHINFO (read by its labels, record_block.hpp) and
+// the records of every type of the catalog (record_block.hpp), between
+// which the choice between matches (match_choice.hpp) decides. A line that
+// starts no block is passed over.
+//
+// Every block and every line passed over leaves the scanner through one
+// sink, in the order of the input: blocks by their first line.
+#ifndef QAXDBG_SCAN_LOG_SCANNER_HPP
+#define QAXDBG_SCAN_LOG_SCANNER_HPP
+
+#include "input/reader.hpp"
+#include "scan/dump_block.hpp"
+#include "scan/line_window.hpp"
+#include "scan/match_choice.hpp"
+#include "scan/record_block.hpp"
+#include "scan/time_block.hpp"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <variant>
+
+namespace qax {
+
+// One block found in a log: where it stands, and what it is. A record
+// block's type may be the catalog's or a COAUTHINFO (read by its labels).
+struct LogBlock {
+    std::uint64_t line = 0;  // the first line, from 1
+    std::uint64_t lines = 0; // the lines it was read from in full
+    // Of a block cut short: the line where it broke (the line after the
+    // lines read); 0 for a whole block.
+    std::uint64_t broke = 0;
+    std::variant<RecordBlock, DumpBlock, TimeBlock> content;
+
+    bool partial() const
+    {
+        return broke != 0;
+    }
+};
+
+// Where a scan's blocks and the lines it passes over go, in input order.
+class ScanSink {
+  public:
+    virtual ~ScanSink() = default;
+    // A block; its spans and the texts of its lines stay valid during the
+    // call. False stops the scan.
+    virtual bool block(const LogBlock &block) = 0;
+    // A line that begins no block, without its line end. False stops the scan.
+    virtual bool passed_over(std::uint64_t line, std::string_view text) = 0;
+
+  protected:
+    ScanSink() = default;
+    ScanSink(const ScanSink &) = default;
+    ScanSink &operator=(const ScanSink &) = default;
+};
+
+class LogScanner {
+  public:
+    // Scans text, a whole log from its first line.
+    explicit LogScanner(ByteSource &text) : LogScanner(text, 1)
+    {
+    }
+    LogScanner(const LogScanner &) = delete;
+    LogScanner &operator=(const LogScanner &) = delete;
+
+    // The most lines from its first on that finding one block reads: what
+    // the scanner finds, and the lines it passes over, from a line on
+    // depend on that line and the window_lines() - 1 after it alone.
+    static std::size_t window_lines();
+
+    // Hands every block and every line passed over to sink, to the end of
+    // the text; false when the sink stopped the scan.
+    bool scan(ScanSink &sink)
+    {
+        return run(sink, [](std::uint64_t, bool, const Carry &) { return true; });
+    }
+
+    // The text of a line of the block being handed to the sink (without its
+    // line end, prompt or "\r"; of a block that begins after a time, the
+    // first line's text is what follows the time), for number from
+    // block.line to block.line + block.lines - 1.
+    std::string_view line_text(std::uint64_t number) const;
+
+    // True when the text source failed (rather than ended).
+    bool failed() const
+    {
+        return window_.failed();
+    }
+
+  private:
+    friend class ChunkScan;
+    friend class ChunkState;
+
+    // Scans a part of a log whose first line is number first_line.
+    LogScanner(ByteSource &text, std::uint64_t first_line);
+
+    // What the scan carries from the blocks so far into a line: the address
+    // the log's first dump began at, against which every later dump line is
+    // placed, and whether a block there may go on with the dump before it
+    // (the line is carried_line()), with where that dump stands. Two scans
+    // of the same text that stand at the start of the same line with the
+    // same carry into it find the same blocks from there on.
+    struct Carry {
+        std::uint32_t first_dump = 0; // when started
+        std::uint32_t next = 0;       // the open dump goes on at this address
+        bool started = false;         // a dump was taken
+        bool continuing = false;      // a dump block ended on the line before
+        bool open = false;            // and its last line was a whole one
+
+        bool operator==(const Carry &) const = default;
+    };
+    // The carry into line, line being that of the next block or of a line
+    // passed over before it.
+    Carry carry(std::uint64_t line) const
+    {
+        // Elsewhere a block begins a dump of its own: where the last one
+        // stood is not carried.
+        Carry carry;
+        carry.started = dump_sequence_.started();
+        carry.first_dump = carry.started ? dump_sequence_.first_address() : 0;
+        carry.continuing = line == dump_end_;
+        carry.open = carry.continuing && dump_sequence_.open();
+        carry.next = carry.open ? dump_sequence_.next_address() : 0;
+        return carry;
+    }
+
+    // Scans as if the log's first dump had begun at address before the part
+    // it scans (the scans of a log cut into parts then agree on where its
+    // dump lines stand); before the scan.
+    void assume_first_dump(std::uint32_t address)
+    {
+        dump_sequence_.assume_first(address);
+    }
+
+    // scan(), telling on_step(line, line_start, carry) of every step before
+    // it is handed to the sink: its line, whether it begins at the line's
+    // start (not on the rest of a time's line) and what the scan carried
+    // into it; a false from on_step stops the scan there.
+    template <typename OnStep> bool run(ScanSink &sink, OnStep on_step);
+
+    // The next line passed over (passed) or block, and the carry into it;
+    // false at the end of the text.
+    struct Found {
+        bool passed = false;
+        Carry carry;
+    };
+    bool next(LogBlock &block, Found &found);
+    // Reads the block that begins at the window's front line, if one does.
+    bool read_block(LogBlock &block);
+
+    LineWindow window_;
+    MatchChoice choice_;
+    LabelledRecord coauthinfo_;
+    std::array<unsigned char, kScanDumpPiece> dump_{};
+    DumpSequence dump_sequence_;  // the dump lines of the blocks so far
+    std::uint64_t dump_end_ = 0;  // the line after the last dump block
+    std::size_t consumed_ = 0;    // lines of the last step, dropped at the next
+    std::size_t time_length_ = 0; // of a time block last: its length, the rest scanned next
+    bool rest_ = false;           // the front line is the rest of a time's line
+};
+
+template <typename OnStep> bool LogScanner::run(ScanSink &sink, OnStep on_step)
+{
+    LogBlock block;
+    Found found;
+    bool after_time = false; // the last step was a time: a block may follow on its line
+    std::uint64_t time_line = 0;
+    while (next(block, found)) {
+        if (found.passed) {
+            if (!on_step(block.line, true, found.carry) ||
+                !sink.passed_over(block.line, line_text(block.line))) {
+                return false;
+            }
+            after_time = false;
+            continue;
+        }
+        if (!on_step(block.line, !(after_time && block.line == time_line), found.carry)) {
+            return false;
+        }
+        after_time = std::holds_alternative<TimeBlock>(block.content);
+        time_line = block.line;
+        if (!sink.block(block)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace qax
+
+#endif // QAXDBG_SCAN_LOG_SCANNER_HPP

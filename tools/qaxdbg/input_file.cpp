@@ -1,0 +1,90 @@
+#include "input_file.hpp"
+
+#include "exit_status.hpp"
+#include "host.hpp"
+#include "numbers.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace qaxdbg {
+
+std::optional<std::uint64_t> resolve_skip(const std::string &text, const Input &input)
+{
+    const std::optional<std::uint64_t> back = skip_from_end(text);
+    if (!back) {
+        return skip_from_start(text);
+    }
+    const std::optional<std::uint64_t> left = input.bytes_left();
+    if (!left) {
+        message("--skip %s: counting from the end needs a regular file; %s is not one",
+                text.c_str(), input.name());
+        return std::nullopt;
+    }
+    if (*left == 0) {
+        // A file that the system says is empty may hold data all the same
+        // (/proc files): its end is not known, so nothing counts back from it.
+        std::FILE *file = input.file();
+        const int c = std::fgetc(file);
+        if (c != EOF) {
+            std::ungetc(c, file);
+            message("--skip %s: counting from the end needs the size of %s, which is unknown "
+                    "(the system gives 0 bytes, but it holds data)",
+                    text.c_str(), input.name());
+            return std::nullopt;
+        }
+        if (std::ferror(file) == 0) {
+            std::clearerr(file);
+        }
+    }
+    return *left > *back ? *left - *back : 0;
+}
+
+Input::Input(const std::string &path)
+{
+    if (path == "-") {
+        file_ = stdin;
+        name_ = "(standard input)";
+    } else {
+        name_ = path;
+        file_ = open_file(path);
+        if (file_ == nullptr) {
+            message("%s: %s", path.c_str(), std::strerror(open_error(path, errno)));
+            return;
+        }
+        owned_ = true;
+    }
+    // A directory opens on some systems and fails only at its first read,
+    // which an empty range never makes.
+    struct stat status {};
+    if (fstat(fileno(file_), &status) == 0 && S_ISDIR(status.st_mode)) {
+        message("%s: %s", name_.c_str(), std::strerror(EISDIR));
+        if (owned_) {
+            std::fclose(file_);
+        }
+        file_ = nullptr;
+        owned_ = false;
+    }
+}
+
+std::optional<std::uint64_t> Input::bytes_left() const
+{
+    struct stat status {};
+    if (fstat(fileno(file_), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return std::nullopt;
+    }
+    const off_t at = ftello(file_);
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+    const auto position = static_cast<std::uint64_t>(at > 0 ? at : 0);
+    return size > position ? size - position : 0;
+}
+
+Input::~Input()
+{
+    if (owned_) {
+        std::fclose(file_);
+    }
+}
+
+} // namespace qaxdbg

@@ -1,0 +1,50 @@
+// The input file named on qaxdbg's command line.
+#ifndef QAXDBG_TOOL_INPUT_FILE_HPP
+#define QAXDBG_TOOL_INPUT_FILE_HPP
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+namespace qaxdbg {
+
+// The input named on the command line: "-" is standard input. Opened in
+// binary mode; name() is what messages call it.
+class Input {
+  public:
+    explicit Input(const std::string &path);
+    ~Input();
+    Input(const Input &) = delete;
+    Input &operator=(const Input &) = delete;
+
+    // Null when the file could not be opened or is a directory (a message
+    // has been written).
+    std::FILE *file() const
+    {
+        return file_;
+    }
+    const char *name() const
+    {
+        return name_.c_str();
+    }
+
+    // The bytes from where the input stands to its end, when it is a regular
+    // file (not a pipe or a terminal).
+    std::optional<std::uint64_t> bytes_left() const;
+
+  private:
+    std::FILE *file_ = nullptr;
+    std::string name_;
+    bool owned_ = false;
+};
+
+// The bytes to skip for a checked --skip text: its number, or for "-N" all
+// but the last N bytes of input. Empty, after a message, when "-N" is given
+// for an input that is not a regular file, or for one whose size is unknown
+// (the system gives 0 bytes but it holds data).
+std::optional<std::uint64_t> resolve_skip(const std::string &text, const Input &input);
+
+} // namespace qaxdbg
+
+#endif // QAXDBG_TOOL_INPUT_FILE_HPP

@@ -1,0 +1,344 @@
+#include "scan_output.hpp"
+
+#include "com/coauthinfo.hpp"
+#include "common/ascii_case.hpp"
+#include "records/catalog.hpp"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdarg>
+#include <cstdio>
+#include <variant>
+
+namespace qaxdbg {
+namespace {
+
+// The type names of blocks that are no records.
+constexpr const char *kDumpType = "dump";
+constexpr const char *kTimeType = "time";
+
+// The record types a scan reads: the catalog's, and a COAUTHINFO.
+const qax::RecordDescriptor *find_scanned_type(std::string_view name)
+{
+    if (qax::ascii::equal_ignoring_case(name, qax::coauthinfo_descriptor.name)) {
+        return &qax::coauthinfo_descriptor;
+    }
+    return qax::find_record_type(name);
+}
+
+// The match of the selected record type in block, if it has one.
+const qax::TypeMatch *selected(const Selection &selection, const qax::LogBlock &block)
+{
+    const auto *record = std::get_if<qax::RecordBlock>(&block.content);
+    if (record == nullptr) {
+        return nullptr;
+    }
+    if (selection.all || record->match->type == selection.record) {
+        return record->match;
+    }
+    for (const qax::TypeMatch *other : record->also) {
+        if (other->type == selection.record) {
+            return other;
+        }
+    }
+    return nullptr;
+}
+
+bool wanted(const Selection &selection, const qax::LogBlock &block)
+{
+    if (std::holds_alternative<qax::DumpBlock>(block.content)) {
+        return selection.all || selection.dump;
+    }
+    if (std::holds_alternative<qax::TimeBlock>(block.content)) {
+        return selection.all || selection.time;
+    }
+    return selected(selection, block) != nullptr;
+}
+
+// The rows of a record that a partial match read in full.
+qax::RecordDescriptor rows_read(const qax::RecordDescriptor &type, std::uint32_t from,
+                                std::uint32_t rows)
+{
+    qax::RecordDescriptor read = type;
+    read.rows = type.rows.subspan(from, rows > from ? rows - from : 0);
+    read.layout = {};
+    return read;
+}
+
+// "line":..,"type":.. of a block, as the first members of json's object.
+void write_head(JsonWriter &json, const qax::LogBlock &block, std::string_view type)
+{
+    json.key("line").number(block.line);
+    json.key("type").string(type);
+}
+
+// "fields" of the rows of record that a partial match read in full.
+void write_fields_read(JsonWriter &json, const qax::RecordDescriptor &type, std::uint32_t from,
+                       std::uint32_t rows, const void *record)
+{
+    RecordJson(rows_read(type, from, rows))
+        .write_fields(json, static_cast<const unsigned char *>(record));
+}
+
+void write_time(JsonWriter &json, const qax::LogBlock &block, const qax::TimeBlock &time)
+{
+    const SYSTEMTIME &t = time.time;
+    write_head(json, block, kTimeType);
+    json.key("layout").string(qax::time_layout_name(time.layout));
+    json.key("fields").begin_object();
+    if (time.layout != qax::TimeLayout::time_of_day) {
+        json.key("wYear").number(t.wYear);
+        json.key("wMonth").number(t.wMonth);
+        json.key("wDayOfWeek").number(t.wDayOfWeek);
+        json.key("wDay").number(t.wDay);
+    }
+    if (time.layout != qax::TimeLayout::date) {
+        json.key("wHour").number(t.wHour);
+        json.key("wMinute").number(t.wMinute);
+        json.key("wSecond").number(t.wSecond);
+    }
+    if (time.layout == qax::TimeLayout::time_of_day) {
+        json.key("wMilliseconds").number(t.wMilliseconds);
+    }
+    json.end_object();
+}
+
+} // namespace
+
+std::optional<Selection> select_blocks(const std::optional<std::string> &type, bool binary)
+{
+    Selection selection;
+    if (!type) {
+        if (binary) {
+            message("--binary needs --type: the records of one type go back to back");
+            return std::nullopt;
+        }
+        return selection;
+    }
+    selection.all = false;
+    selection.asked = *type;
+    selection.dump = qax::ascii::equal_ignoring_case(*type, kDumpType);
+    selection.time = qax::ascii::equal_ignoring_case(*type, kTimeType);
+    selection.record = find_scanned_type(*type);
+    if (!selection.dump && !selection.time && selection.record == nullptr) {
+        message("unknown block type '%s' (dump, time, COAUTHINFO or a record type: 'qaxdbg "
+                "types')",
+                type->c_str());
+        return std::nullopt;
+    }
+    if (binary && selection.record != nullptr && qax::holds_pointers(*selection.record)) {
+        message("--binary: a %s holds pointers of the program that printed it",
+                selection.record->name);
+        return std::nullopt;
+    }
+    return selection;
+}
+
+void ScanSteps::out(std::string_view bytes)
+{
+    text_ += bytes;
+    pieces_.push_back({text_.size(), false});
+}
+
+void ScanSteps::note(std::string_view text)
+{
+    text_ += text;
+    pieces_.push_back({text_.size(), true});
+}
+
+void ScanSteps::end_step(bool block, bool bad)
+{
+    steps_.push_back({pieces_.size(), block, bad});
+}
+
+void ScanSteps::clear()
+{
+    text_.clear();
+    pieces_.clear();
+    steps_.clear();
+}
+
+void ScanSteps::write(std::size_t first, std::size_t last) const
+{
+    if (first >= last) {
+        return;
+    }
+    std::size_t piece = first == 0 ? 0 : steps_[first - 1].end;
+    const std::size_t end = steps_[last - 1].end;
+    std::size_t from = piece == 0 ? 0 : pieces_[piece - 1].end;
+    const auto flush = [&](std::size_t to) {
+        std::fwrite(text_.data() + from, 1, to - from, stdout);
+        from = to;
+    };
+    for (; piece < end; ++piece) {
+        if (pieces_[piece].message) {
+            const std::size_t begin = piece == 0 ? 0 : pieces_[piece - 1].end;
+            flush(begin);
+            message_with(std::string_view(text_.data() + begin, pieces_[piece].end - begin), "%s",
+                         "");
+            from = pieces_[piece].end;
+        }
+    }
+    flush(piece == 0 ? 0 : pieces_[piece - 1].end);
+}
+
+int ScanTally::status(const char *input_name) const
+{
+    if (!found) {
+        message("%s: no block found", input_name);
+        return kBadData;
+    }
+    return bad ? kBadData : kSuccess;
+}
+
+bool write_steps(const ScanSteps &steps, std::size_t first, std::size_t last, ScanTally &tally)
+{
+    steps.write(first, last);
+    bool block = false;
+    for (std::size_t i = first; i < last; ++i) {
+        tally.count(steps[i]);
+        block = block || steps[i].block;
+    }
+    return !(block && output_failed());
+}
+
+StepRenderer::StepRenderer(const Selection &selection, bool binary, bool verbose, const char *name)
+    : selection_(selection), binary_(binary), verbose_(verbose), name_(name)
+{
+}
+
+void StepRenderer::note(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    line_.assign(static_cast<std::size_t>(std::max(n, 0)) + 1, '\0');
+    std::vsnprintf(line_.data(), line_.size(), format, again);
+    va_end(again);
+    line_.pop_back();
+    steps_->note(line_);
+}
+
+bool StepRenderer::block(const qax::LogBlock &block)
+{
+    if (!wanted(selection_, block)) {
+        steps_->end_step(false, false);
+        return true;
+    }
+    const qax::TypeMatch *match = selected(selection_, block);
+    if (!binary_) {
+        write_json(block);
+    } else if (match != nullptr && match->first_line > 0) {
+        note("%s:%" PRIu64 ": %s without its first lines: the block begins at its line %" PRIu32,
+             name_, block.line, match->type->name, match->first_line);
+    } else if (block.partial()) {
+        note("%s:%" PRIu64 ": %s cut short: line %" PRIu64 " does not go on with it", name_,
+             block.line, selection_.asked.c_str(), block.broke);
+    } else if (const auto *dump = std::get_if<qax::DumpBlock>(&block.content)) {
+        steps_->out({reinterpret_cast<const char *>(dump->bytes.data()), dump->bytes.size()});
+    } else if (const auto *time = std::get_if<qax::TimeBlock>(&block.content)) {
+        steps_->out({reinterpret_cast<const char *>(&time->time), sizeof time->time});
+    } else if (match != nullptr) {
+        steps_->out({reinterpret_cast<const char *>(match->bytes.data()), match->bytes.size()});
+    }
+    steps_->end_step(true, block.partial());
+    return true;
+}
+
+bool StepRenderer::passed_over(std::uint64_t line, std::string_view text)
+{
+    if (verbose_) {
+        char number[32];
+        std::snprintf(number, sizeof number, ":%" PRIu64 ": passed over: ", line);
+        line_.assign(name_);
+        line_ += number;
+        line_ += text;
+        steps_->note(line_);
+    }
+    steps_->end_step(false, false);
+    return true;
+}
+
+void StepRenderer::write_json(const qax::LogBlock &block)
+{
+    line_.clear();
+    JsonWriter json(line_);
+    json.begin_object();
+    if (const auto *dump = std::get_if<qax::DumpBlock>(&block.content)) {
+        // The address's four bytes, most significant first.
+        const std::uint32_t a = dump->address;
+        const unsigned char address[] = {
+            static_cast<unsigned char>(a >> 24), static_cast<unsigned char>(a >> 16),
+            static_cast<unsigned char>(a >> 8), static_cast<unsigned char>(a)};
+        write_head(json, block, kDumpType);
+        json.key("address").hex(address);
+        json.key("bytes").hex(dump->bytes);
+    } else if (const auto *time = std::get_if<qax::TimeBlock>(&block.content)) {
+        write_time(json, block, *time);
+    } else {
+        write_record(json, block, std::get<qax::RecordBlock>(block.content),
+                     *selected(selection_, block));
+    }
+    if (block.partial()) {
+        json.key("partial").boolean(true);
+        json.key("broke").number(block.broke);
+    }
+    // A record's block that begins at line k > 0 of its layout.
+    if (const qax::TypeMatch *match = selected(selection_, block);
+        match != nullptr && match->first_line > 0) {
+        json.key("headless").boolean(true);
+        json.key("first_line").number(std::uint64_t{match->first_line});
+    }
+    json.end_object();
+    line_ += '\n';
+    steps_->out(line_);
+}
+
+// "line","type","fields" of print --format json, with what a partial match
+// read and the other types that match.
+void StepRenderer::write_record(JsonWriter &json, const qax::LogBlock &block,
+                                const qax::RecordBlock &record, const qax::TypeMatch &match)
+{
+    const qax::RecordDescriptor &type = *match.type;
+    const unsigned char *bytes = match.bytes.data();
+    if (match.complete) {
+        const RecordJson &record_json = records_.try_emplace(&type, type).first->second;
+        json.key("line").number(block.line);
+        record_json.write_type(json);
+        record_json.write_fields(json, bytes);
+    } else {
+        write_head(json, block, type.name);
+        write_fields_read(json, type, match.row_from, match.rows, bytes);
+        // A carrier cut short inside the record it carries.
+        qax::Carried carried{};
+        if (match.rows == type.rows.size() && qax::carried_by(type, bytes, carried)) {
+            json.key("caption").string_replacing(carried.caption);
+            if (carried.type != nullptr) {
+                json.key("record").begin_object();
+                json.key("type").string(carried.type->name);
+                write_fields_read(json, *carried.type, 0, match.carried_rows,
+                                  bytes + carried.offset);
+                json.end_object();
+            }
+        }
+    }
+    // The other types that read the same lines completely: beside the
+    // block's own, or, where --type chose one of them, the others.
+    if (!record.also.empty()) {
+        json.key("also").begin_array();
+        if (record.match != &match) {
+            json.string(record.match->type->name);
+        }
+        for (const qax::TypeMatch *other : record.also) {
+            if (other != &match) {
+                json.string(other->type->name);
+            }
+        }
+        json.end_array();
+    }
+}
+
+} // namespace qaxdbg

@@ -1,0 +1,131 @@
+// What qaxdbg scan writes: each step of a scan (a block found, or a line
+// passed over) rendered into bytes for standard output (a JSON line, or the
+// block's bytes with --binary) and messages for standard error, kept in
+// order until they are written, and what the steps written tell the exit
+// status.
+#ifndef QAXDBG_TOOL_SCAN_OUTPUT_HPP
+#define QAXDBG_TOOL_SCAN_OUTPUT_HPP
+
+#include "exit_status.hpp"
+#include "json_writer.hpp"
+#include "scan/log_scanner.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qaxdbg {
+
+// What --type asks for: a record type (the catalog's or a COAUTHINFO),
+// dumps or times; all: every block.
+struct Selection {
+    std::string asked; // the type as --type gave it
+    const qax::RecordDescriptor *record = nullptr;
+    bool dump = false;
+    bool time = false;
+    bool all = true;
+};
+
+// The selection of type (none: every block); empty after a message when
+// type names no block type, or when binary asks for blocks that cannot be
+// written as bytes.
+std::optional<Selection> select_blocks(const std::optional<std::string> &type, bool binary);
+
+// Steps with what they write, in order.
+class ScanSteps {
+  public:
+    // Bytes for standard output, and a message's text (after "qaxdbg: ").
+    void out(std::string_view bytes);
+    void note(std::string_view text);
+    // The pieces since the last step are a step's: a block written (of the
+    // type asked for), and one cut short (exit status 1).
+    void end_step(bool block, bool bad);
+    void clear();
+
+    std::size_t size() const
+    {
+        return steps_.size();
+    }
+    // The bytes and message text the steps hold.
+    std::size_t bytes() const
+    {
+        return text_.size();
+    }
+    // Writes the pieces of steps first to last - 1, the bytes between two
+    // messages in one write.
+    void write(std::size_t first, std::size_t last) const;
+
+    struct Step {
+        std::size_t end; // its pieces end here
+        bool block;
+        bool bad;
+    };
+    const Step &operator[](std::size_t i) const
+    {
+        return steps_[i];
+    }
+
+  private:
+    struct Piece {
+        std::size_t end; // in text_
+        bool message;
+    };
+    std::string text_;
+    std::vector<Piece> pieces_;
+    std::vector<Step> steps_;
+};
+
+// What the steps written tell the exit status.
+struct ScanTally {
+    bool bad = false;   // a block cut short
+    bool found = false; // a block at all
+
+    void count(const ScanSteps::Step &step)
+    {
+        bad = bad || step.bad;
+        found = found || step.block;
+    }
+    // The exit status at the end of the log (a message when no block was found).
+    int status(const char *input_name) const;
+};
+
+// Writes steps first to last - 1 and counts them in tally; false when the
+// output failed and they held a block.
+bool write_steps(const ScanSteps &steps, std::size_t first, std::size_t last, ScanTally &tally);
+
+// What scan writes for the blocks of a selection and the lines it passes
+// over, of the input name (each thread has its own): a sink that renders
+// each step into the steps it is given.
+class StepRenderer : public qax::ScanSink {
+  public:
+    StepRenderer(const Selection &selection, bool binary, bool verbose, const char *name);
+
+    void target(ScanSteps &steps)
+    {
+        steps_ = &steps;
+    }
+    bool block(const qax::LogBlock &block) override;
+    bool passed_over(std::uint64_t line, std::string_view text) override;
+
+  private:
+    void note(const char *format, ...) __attribute__((format(printf, 2, 3)));
+    void write_json(const qax::LogBlock &block);
+    void write_record(JsonWriter &json, const qax::LogBlock &block, const qax::RecordBlock &record,
+                      const qax::TypeMatch &match);
+
+    const Selection &selection_;
+    bool binary_;
+    bool verbose_;
+    const char *name_;
+    ScanSteps *steps_ = nullptr;
+    std::map<const qax::RecordDescriptor *, RecordJson> records_; // each type's JSON, made once
+    std::string line_;
+};
+
+} // namespace qaxdbg
+
+#endif // QAXDBG_TOOL_SCAN_OUTPUT_HPP

@@ -1,0 +1,204 @@
+#include "scan_threads.hpp"
+
+#include "exit_status.hpp"
+#include "host.hpp"
+#include "worker_ring.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace qaxdbg {
+
+#ifdef _WIN32
+
+bool scans_on_threads(const Input &)
+{
+    return false; // the threads are the Linux tool's
+}
+
+int scan_on_threads(const Input &, unsigned, std::uint64_t, const RendererFactory &, Progress &)
+{
+    return kBadUsage;
+}
+
+#else
+
+namespace {
+
+// A regular file read at any place with pread, by several threads at once.
+class FilePositions final : public qax::PositionedSource {
+  public:
+    explicit FilePositions(int fd) : fd_(fd)
+    {
+    }
+    std::size_t read_at(std::uint64_t pos, unsigned char *buffer, std::size_t size,
+                        int &error) const override
+    {
+        std::size_t n = 0;
+        while (n < size) {
+            const ssize_t got = pread(fd_, buffer + n, size - n, static_cast<off_t>(pos + n));
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got < 0) {
+                error = errno;
+                break;
+            }
+            if (got == 0) {
+                break;
+            }
+            n += static_cast<std::size_t>(got);
+        }
+        return n;
+    }
+
+  private:
+    int fd_;
+};
+
+// A chunk in flight: its scan, and what each of its steps writes.
+struct Slot {
+    qax::ChunkState chunk;
+    ScanSteps steps;
+};
+
+// The chunks' scans on the ring, their steps written as join() asks.
+class Joiner final : public qax::ChunkJoiner {
+  public:
+    Joiner(qax::ChunkScan &scan, WorkerRing<Slot> &ring, const RendererFactory &renderers,
+           Progress &progress)
+        : scan_(scan), ring_(ring), held_renderer_(renderers()), progress_(progress)
+    {
+        held_renderer_->target(held_);
+    }
+
+    const qax::ChunkState &wait(std::uint64_t k) override
+    {
+        dispatch();
+        return ring_.wait(k).chunk;
+    }
+    bool write(std::uint64_t k, std::size_t first, std::size_t last) override
+    {
+        return write_steps(ring_.wait(k).steps, first, last, tally_);
+    }
+    void release(std::uint64_t k) override
+    {
+        if (ring_.in_flight() && k == ring_.oldest()) {
+            ring_.release();
+        }
+        // The meter counts the chunks written.
+        const qax::ChunkPlan &plan = scan_.plan();
+        progress_.advance(plan.begin(k + 1) - plan.begin(k));
+        dispatch();
+    }
+    void stop() override
+    {
+        ring_.stop();
+    }
+    qax::ScanSink &held() override
+    {
+        return *held_renderer_;
+    }
+    bool write_held() override
+    {
+        const bool written = write_steps(held_, 0, held_.size(), tally_);
+        held_.clear();
+        return written;
+    }
+    void drop_held() override
+    {
+        held_.clear();
+    }
+
+    const ScanTally &tally() const
+    {
+        return tally_;
+    }
+
+  private:
+    // Hands out the chunks there is room for.
+    void dispatch()
+    {
+        while (ring_.has_room() && ring_.next() < scan_.plan().chunks()) {
+            ring_.next_slot().steps.clear(); // keeps its room
+            ring_.hand_out();
+        }
+    }
+
+    qax::ChunkScan &scan_;
+    WorkerRing<Slot> &ring_;
+    const std::unique_ptr<StepRenderer> held_renderer_;
+    ScanSteps held_;
+    Progress &progress_;
+    ScanTally tally_;
+};
+
+} // namespace
+
+bool scans_on_threads(const Input &input)
+{
+    struct stat status {};
+    const int fd = fileno(input.file());
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        return false;
+    }
+    const off_t origin = lseek(fd, 0, SEEK_CUR);
+    return origin >= 0 &&
+           qax::can_cut_into_chunks(FilePositions(fd), static_cast<std::uint64_t>(origin));
+}
+
+int scan_on_threads(const Input &input, unsigned jobs, std::uint64_t chunk_bytes,
+                    const RendererFactory &renderers, Progress &progress)
+{
+    struct stat status {};
+    const int fd = fileno(input.file());
+    const off_t origin = lseek(fd, 0, SEEK_CUR);
+    if (fstat(fd, &status) != 0 || origin < 0 || status.st_size < origin) {
+        message("%s: read error: %s", input.name(), std::strerror(errno));
+        return kBadData;
+    }
+    const FilePositions file(fd);
+    const qax::ChunkPlan plan =
+        qax::ChunkPlan::even(static_cast<std::uint64_t>(origin),
+                             static_cast<std::uint64_t>(status.st_size), jobs, chunk_bytes);
+    const auto slots =
+        static_cast<std::size_t>(std::min<std::uint64_t>(plan.chunks(), 2 * std::uint64_t{jobs}));
+    keep_large_buffers_in_heap();
+    qax::ChunkScan scan(file, plan, slots);
+    qax::ChunkScan::Joined joined;
+    ScanTally tally;
+    {
+        WorkerRing<Slot> ring(jobs, slots, [&] {
+            const std::shared_ptr<StepRenderer> renderer = renderers();
+            return [&scan, renderer](std::uint64_t k, Slot &slot) {
+                renderer->target(slot.steps);
+                scan.scan(k, slot.chunk, *renderer);
+            };
+        });
+        Joiner joiner(scan, ring, renderers, progress);
+        joined = scan.join(joiner);
+        tally = joiner.tally();
+        // Scans still waiting for the chunks before them end at once.
+        scan.stop();
+    }
+    switch (joined.end) {
+    case qax::ChunkScan::End::done:
+        return tally.status(input.name());
+    case qax::ChunkScan::End::read_error:
+        message("%s: read error: %s", input.name(), std::strerror(joined.error));
+        return kBadData;
+    case qax::ChunkScan::End::output_failed:
+        break;
+    }
+    return kBadData;
+}
+
+#endif // _WIN32
+
+} // namespace qaxdbg
