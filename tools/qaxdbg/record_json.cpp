@@ -1,0 +1,225 @@
+#include "record_json.hpp"
+
+#include "output/walk.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <span>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace qaxdbg {
+namespace {
+
+// Levels of records within records that the writer takes (the records hold
+// records one level deep).
+constexpr std::size_t kMaxDepth = 8;
+
+constexpr JsonKey kTypeKey("type");
+constexpr JsonKey kIndexKey("index");
+constexpr JsonKey kOffsetKey("offset");
+constexpr JsonKey kFieldsKey("fields");
+constexpr JsonKey kCaptionKey("caption");
+constexpr JsonKey kRecordKey("record");
+
+} // namespace
+
+// Row i of the record type has key_[i], "name": as written; a records row
+// has its element's keys in nested_[i]; a record that carries another has
+// the keys of every type it may carry.
+struct RecordJson::Keys {
+    Keys(const qax::RecordDescriptor &record_type, bool with_carried)
+        : rows_(record_type.rows), name_(record_type.name)
+    {
+        for (const qax::FieldRow &row : rows_) {
+            key_.emplace_back(row.name);
+            nested_.push_back(row.kind == qax::RowKind::records
+                                  ? std::make_unique<Keys>(*row.element, false)
+                                  : nullptr);
+            if (row.kind == qax::RowKind::records) {
+                depth_ = std::max(depth_, nested_.back()->depth_ + 1);
+            }
+        }
+        const bool carries = std::any_of(
+            record_type.layout.begin(), record_type.layout.end(),
+            [](const qax::LayoutPart &part) { return part.kind == qax::PartKind::carried; });
+        if (carries && with_carried) {
+            for (const qax::RecordDescriptor *other : qax::record_types()) {
+                carried_.emplace_back(other, std::make_unique<Keys>(*other, false));
+                depth_ = std::max(depth_, carried_.back().second->depth_ + 1);
+            }
+        }
+        if (depth_ > kMaxDepth) {
+            throw std::length_error("records nested too deeply for JSON");
+        }
+    }
+
+    // The type's name as a string.
+    const EscapedString &name() const
+    {
+        return name_;
+    }
+
+    // Writes the fields object of record as json's next value, and for a
+    // record that carries another, its "caption" and "record" members after
+    // it.
+    void write(JsonWriter &json, const qax::RecordDescriptor &record_type,
+               const unsigned char *record) const
+    {
+        Writer writer(this, json);
+        qax::walk_fields(record_type, record, writer);
+        writer.finish();
+    }
+
+  private:
+    // Tells json what comes as the walk visits the fields; the keys of the
+    // record being written are the top of a stack, one level per embedded
+    // record.
+    class Writer : public qax::FieldVisitor {
+      public:
+        Writer(const Keys *keys, JsonWriter &json) : json_(json)
+        {
+            stack_[0] = keys;
+            json_.begin_object();
+        }
+        void finish()
+        {
+            if (!closed_) {
+                json_.end_object();
+            }
+        }
+        void value(const qax::FieldRow &row, std::int64_t value, std::uint32_t /*widened*/)
+        {
+            json_.member(key(row), value);
+        }
+        void array_begin(const qax::FieldRow &row)
+        {
+            json_.key(key(row)).begin_array();
+        }
+        void element(const qax::FieldRow & /*row*/, std::uint32_t /*index*/, std::int64_t value,
+                     std::uint32_t /*widened*/)
+        {
+            json_.number(value);
+        }
+        void array_end(const qax::FieldRow & /*row*/)
+        {
+            json_.end_array();
+        }
+        void records_begin(const qax::FieldRow &row)
+        {
+            json_.key(key(row)).begin_array();
+        }
+        void record_begin(const qax::FieldRow &row, std::uint32_t /*index*/)
+        {
+            json_.begin_object();
+            const Keys *top = stack_[depth_];
+            stack_[++depth_] = top->nested_[top->row_number(row)].get();
+        }
+        void record_end(const qax::FieldRow & /*row*/, std::uint32_t /*index*/)
+        {
+            --depth_;
+            json_.end_object();
+        }
+        void records_end(const qax::FieldRow & /*row*/)
+        {
+            json_.end_array();
+        }
+        // The carrier's fields end here; "caption", then "record": the
+        // carried record as {"type":...,"fields":{...}}, or null.
+        void carried_begin(const qax::Carried &carried)
+        {
+            json_.end_object();
+            closed_ = true;
+            json_.key(kCaptionKey).string(carried.caption).key(kRecordKey);
+            const Keys *keys = stack_[depth_]->carried_keys(carried.type);
+            carried_open_ = keys != nullptr;
+            if (keys == nullptr) {
+                json_.null();
+                return;
+            }
+            json_.begin_object().key(kTypeKey).string(keys->name_);
+            json_.key(kFieldsKey).begin_object();
+            stack_[++depth_] = keys;
+        }
+        void carried_end(const qax::Carried & /*carried*/)
+        {
+            if (carried_open_) {
+                --depth_;
+                json_.end_object().end_object();
+            }
+        }
+
+      private:
+        const EscapedKey &key(const qax::FieldRow &row) const
+        {
+            const Keys *top = stack_[depth_];
+            return top->key_[top->row_number(row)];
+        }
+
+        std::array<const Keys *, kMaxDepth> stack_{};
+        std::size_t depth_ = 0;
+        JsonWriter &json_;
+        bool closed_ = false;       // the outermost fields object already ended (a carrier's)
+        bool carried_open_ = false; // a carried record's object is being written
+    };
+
+    std::size_t row_number(const qax::FieldRow &row) const
+    {
+        return static_cast<std::size_t>(&row - rows_.data());
+    }
+
+    // The keys of a carried record of type; null for none.
+    const Keys *carried_keys(const qax::RecordDescriptor *type) const
+    {
+        for (const auto &entry : carried_) {
+            if (entry.first == type) {
+                return entry.second.get();
+            }
+        }
+        return nullptr;
+    }
+
+    std::span<const qax::FieldRow> rows_;
+    EscapedString name_;    // the type's name
+    std::size_t depth_ = 1; // levels of records, this one included
+    std::vector<EscapedKey> key_;
+    std::vector<std::unique_ptr<Keys>> nested_;
+    std::vector<std::pair<const qax::RecordDescriptor *, std::unique_ptr<Keys>>> carried_;
+};
+
+RecordJson::RecordJson(const qax::RecordDescriptor &record_type)
+    : type_(record_type), keys_(std::make_unique<Keys>(record_type, true))
+{
+}
+
+RecordJson::~RecordJson() = default;
+
+RecordJson::RecordJson(const RecordJson &other) : RecordJson(other.type_)
+{
+}
+
+void RecordJson::write_fields(JsonWriter &json, const unsigned char *record) const
+{
+    json.key(kFieldsKey);
+    keys_->write(json, type_, record);
+}
+
+void RecordJson::write_type(JsonWriter &json) const
+{
+    json.key(kTypeKey).string(keys_->name());
+}
+
+void RecordJson::append(std::string &out, std::uint64_t index, std::uint64_t offset,
+                        const unsigned char *record) const
+{
+    JsonWriter json(out);
+    json.begin_object();
+    write_type(json);
+    json.key(kIndexKey).number(index).key(kOffsetKey).number(offset);
+    write_fields(json, record);
+    json.end_object();
+}
+
+} // namespace qaxdbg
