@@ -74,11 +74,13 @@ class Collect final : public qax::ScanSink {
             }
             if (f.kind == Kind::coauthinfo) {
                 for (const qax::FieldRow &row : match.type->rows) {
-                    f.coauthinfo.push_back(
-                        static_cast<std::uint64_t>(qax::member_value(row, match.bytes.data())));
+                    f.coauthinfo.push_back(row.width == 8
+                                               ? qax::pointer_bits(row, match.bytes.data())
+                                               : static_cast<std::uint64_t>(
+                                                     qax::member_value(row, match.bytes.data())));
                 }
                 const qax::FieldRow &name = match.type->rows[2];
-                f.has_name = qax::member_value(name, match.bytes.data()) != 0 &&
+                f.has_name = qax::pointer_bits(name, match.bytes.data()) != 0 &&
                              match.first_line + match.lines > 2;
                 f.principal_name = f.has_name
                                        ? std::string(qax::pointer_text(name, match.bytes.data()))

@@ -1,6 +1,6 @@
-// The text decoder: the byte-order mark decides, then UTF-16 code units are
-// joined into characters (common/utf16.hpp) and written as UTF-8
-// (common/utf8.hpp), one character at a time.
+// The text decoder: the byte-order mark decides (common/byte_order_mark.hpp),
+// then UTF-16 code units are joined into characters (common/utf16.hpp) and
+// written as UTF-8 (common/utf8.hpp), one character at a time.
 #include "input/text_source.hpp"
 
 #include "common/utf16.hpp"
@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstring>
-#include <string_view>
 
 namespace qax {
 
@@ -32,26 +31,23 @@ void TextSource::fill()
 
 void TextSource::detect()
 {
-    // The longest byte-order mark is three bytes.
-    while (in_len_ < 3 && !in_ended_) {
+    while (in_len_ < bom::kMaxSize && !in_ended_) {
         fill();
     }
-    const auto starts = [&](std::initializer_list<unsigned char> mark) {
-        return in_len_ >= mark.size() && std::equal(mark.begin(), mark.end(), in_);
-    };
-    if (starts({0xFF, 0xFE})) {
+    const bom::Found found = bom::classify(in_, in_len_);
+    switch (found.mark) {
+    case bom::Mark::utf16le:
         encoding_ = Encoding::utf16le;
-        in_pos_ = 2;
-    } else if (starts({0xFE, 0xFF})) {
+        break;
+    case bom::Mark::utf16be:
         encoding_ = Encoding::utf16be;
-        in_pos_ = 2;
-    } else {
+        break;
+    case bom::Mark::utf8:
+    case bom::Mark::none:
         encoding_ = Encoding::bytes;
-        in_pos_ =
-            std::string_view(reinterpret_cast<const char *>(in_), in_len_).starts_with(kUtf8Mark)
-                ? kUtf8Mark.size()
-                : 0;
+        break;
     }
+    in_pos_ = found.size;
 }
 
 std::size_t TextSource::read(unsigned char *buffer, std::size_t size)

@@ -13,17 +13,14 @@
 #ifndef QAXDBG_INPUT_TEXT_SOURCE_HPP
 #define QAXDBG_INPUT_TEXT_SOURCE_HPP
 
+#include "common/byte_order_mark.hpp" // the marks, qax::kUtf8Mark among them
 #include "common/utf8.hpp"
 #include "input/reader.hpp"
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 namespace qax {
-
-// The UTF-8 byte-order mark, dropped at the start of a text.
-inline constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 // The first bad place of a UTF-16 text.
 struct TextError {

@@ -588,9 +588,8 @@ inline const void *element_at(const FieldRow &row, const void *record, std::uint
            static_cast<std::size_t>(index) * row.width;
 }
 
-// The member of width bytes at at, in its declared type's value: signed
-// members sign-extended, unsigned ones zero-extended; a 64-bit member (a
-// pointer's bits, unsigned) as its bits.
+// The member of width bytes (1, 2 or 4) at at, in its declared type's
+// value: signed members sign-extended, unsigned ones zero-extended.
 inline std::int64_t load_member(const void *at, std::uint32_t width, bool is_signed)
 {
     // Each branch converts on its own: a conditional of int32_t and uint32_t
@@ -604,17 +603,30 @@ inline std::int64_t load_member(const void *at, std::uint32_t width, bool is_sig
         return is_signed ? load(std::int8_t{}) : load(std::uint8_t{});
     case 2:
         return is_signed ? load(std::int16_t{}) : load(std::uint16_t{});
-    case 4:
-        return is_signed ? load(std::int32_t{}) : load(std::uint32_t{});
     default:
-        return load(std::uint64_t{});
+        return is_signed ? load(std::int32_t{}) : load(std::uint32_t{});
     }
 }
 
-// The element's own value in its declared type (a 64-bit member's bits).
+// The 64-bit member at at: a pointer's bits.
+inline std::uint64_t load_bits(const void *at)
+{
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, at, sizeof bits);
+    return bits;
+}
+
+// The element's own value in its declared type (of an integer row: value,
+// station, named or array).
 inline std::int64_t member_value(const FieldRow &row, const void *record, std::uint32_t index = 0)
 {
     return load_member(element_at(row, record, index), row.width, row.is_signed);
+}
+
+// The bits of a pointer or pointer_text row's member.
+inline std::uint64_t pointer_bits(const FieldRow &row, const void *record)
+{
+    return load_bits(element_at(row, record));
 }
 
 // The 32-bit argument both conversions of a field line receive: the element

@@ -55,7 +55,10 @@ void load_args(Line &line, const void *record)
         if (arg.kind == ArgKind::count) {
             continue;
         }
-        const std::int64_t value = load_member(bytes + arg.offset, arg.width, arg.is_signed);
+        const std::uint64_t value =
+            arg.width == 8 ? load_bits(bytes + arg.offset)
+                           : static_cast<std::uint64_t>(
+                                 load_member(bytes + arg.offset, arg.width, arg.is_signed));
         const auto word = static_cast<std::uint32_t>(value);
         switch (arg.kind) {
         case ArgKind::high:
@@ -65,7 +68,7 @@ void load_args(Line &line, const void *record)
             arg.value = word & 0xFFu;
             break;
         default:
-            arg.value = line.wide ? static_cast<std::uint64_t>(value) : word;
+            arg.value = line.wide ? value : word;
             break;
         }
     }

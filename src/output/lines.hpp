@@ -106,7 +106,10 @@ inline void row_line(const FieldRow &row, std::uint32_t index, const unsigned ch
         line.args[0] = count_arg(index);
         return;
     }
-    const std::int64_t value = member_value(row, record, index);
+    const bool pointer = row.kind == RowKind::pointer || row.kind == RowKind::pointer_text;
+    const std::uint64_t bits = pointer ? pointer_bits(row, record) : 0;
+    const std::int64_t value =
+        pointer ? static_cast<std::int64_t>(bits) : member_value(row, record, index);
     const auto word = static_cast<std::uint32_t>(value);
     LineArg member{ArgKind::member, width, row.is_signed, offset, word};
     line.count = 2;
@@ -137,12 +140,12 @@ inline void row_line(const FieldRow &row, std::uint32_t index, const unsigned ch
         line.wide = shows_64_bits(form);
         if (line.wide) {
             line.format = row.forms->format64;
-            member.value = static_cast<std::uint64_t>(value);
+            member.value = bits;
         }
         if (row.kind == RowKind::pointer_text) {
-            line.text = value != 0 ? row.forms->text_open : row.forms->null_text;
-            line.live = value != 0 && form == PointerForm::live;
-            if (value != 0 && !line.live) {
+            line.text = bits != 0 ? row.forms->text_open : row.forms->null_text;
+            line.live = bits != 0 && form == PointerForm::live;
+            if (bits != 0 && !line.live) {
                 line.after = pointer_text(row, record);
             }
         }

@@ -59,15 +59,17 @@ enum class StepKind : std::uint8_t {
     carried_end,
 };
 
+// A step, as next() sets it: its members but those its kind names are not
+// set (a step is made for every line of a record, so nothing is set twice).
 struct Step {
-    StepKind kind = StepKind::row;
-    const FieldRow *row = nullptr;
-    const FieldRow *end = nullptr; // values
-    std::uint32_t index = 0;
-    const LayoutPart *part = nullptr;      // own
-    const unsigned char *record = nullptr; // the record the row or part is of
-    std::uint32_t base = 0;                // its offset in the outermost record
-    Carried carried{};                     // carried_begin, carried_end
+    StepKind kind;
+    const FieldRow *row;
+    const FieldRow *end; // values
+    std::uint32_t index;
+    const LayoutPart *part;      // own
+    const unsigned char *record; // the record the row or part is of
+    std::uint32_t base;          // its offset in the outermost record
+    const Carried *carried;      // carried_begin, carried_end
 };
 
 enum class View : std::uint8_t { lines, fields };
@@ -80,7 +82,28 @@ class RecordWalk {
     }
 
     // The next step into step; false after the last.
-    bool next(Step &step);
+    bool next(Step &step)
+    {
+        // Rows of one value, the most common step, and the end of a record
+        // without a layout of its own, here without a call.
+        if (depth_ > 0) {
+            const Frame &frame = stack_[depth_ - 1];
+            if (frame.row != frame.rows_end && single_value(*frame.row)) {
+                step.kind = StepKind::values;
+                step.row = frame.row;
+                step.end = frame.rows_end;
+                step.record = frame.record;
+                step.base = frame.base;
+                return true;
+            }
+            if (depth_ == 1 && frame.row == frame.rows_end && frame.own == nullptr &&
+                !frame.carried_none && frame.part == frame.parts) {
+                depth_ = 0;
+                return false;
+            }
+        }
+        return next_step(step);
+    }
 
     // After a values step: the rows taken end at row.
     void taken_to(const FieldRow *row)
@@ -89,6 +112,9 @@ class RecordWalk {
     }
 
   protected:
+    // next() of any other step.
+    bool next_step(Step &step);
+
     // How a record was entered, and so what its end is.
     enum class Entry : std::uint8_t { root, element, carried };
 
@@ -141,7 +167,7 @@ class RecordWalk {
     Frame stack_[kMaxDepth];
 };
 
-inline bool RecordWalk::next(Step &step)
+inline bool RecordWalk::next_step(Step &step)
 {
     while (depth_ > 0) {
         Frame &frame = stack_[depth_ - 1];
@@ -184,79 +210,88 @@ inline bool RecordWalk::next(Step &step)
         }
         if (frame.own != nullptr) {
             const LayoutPart &part = *frame.own;
-            if (frame.element == part.lines) {
-                frame.own = nullptr;
-                frame.element = 0;
-                continue;
+            if (frame.element != part.lines) {
+                step.kind = StepKind::own;
+                step.part = &part;
+                step.index = frame.element++;
+                step.record = frame.record;
+                step.base = frame.base;
+                return true;
             }
-            step.kind = StepKind::own;
-            step.part = &part;
-            step.index = frame.element++;
-            step.record = frame.record;
-            step.base = frame.base;
-            return true;
+            frame.own = nullptr;
+            frame.element = 0;
         }
         if (frame.carried_none) {
             frame.carried_none = false;
             step.kind = StepKind::carried_end;
-            step.carried = frame.carried;
+            step.carried = &frame.carried;
             step.record = frame.record;
             step.base = frame.base;
             return true;
         }
-        if (frame.part == frame.parts) {
-            // The record's end: of an element or of a carried record, a step.
-            const Entry entry = frame.entry;
-            --depth_;
-            if (entry == Entry::root) {
-                continue;
-            }
-            const Frame &parent = stack_[depth_ - 1];
-            step.record = parent.record;
-            step.base = parent.base;
-            if (entry == Entry::element) {
-                step.kind = StepKind::record_end;
-                step.row = parent.row;
-                step.index = parent.element - 1;
-            } else {
-                step.kind = StepKind::carried_end;
-                step.carried = frame.carried;
-            }
-            return true;
-        }
+        // The next part that has a step: rows and own parts with none are
+        // passed at once.
         const RecordDescriptor &type = *frame.type;
-        const LayoutPart &part = type.layout[frame.part++];
-        switch (part.kind) {
-        case PartKind::rows:
-            frame.row = type.rows.data() + part.first;
-            frame.rows_end = type.rows.data() + part.last;
-            break;
-        case PartKind::own:
-            if (view_ == View::lines) {
-                frame.own = &part;
-            } else {
-                frame.row = type.rows.data() + part.first;
-                frame.rows_end = type.rows.data() + part.last;
+        const FieldRow *rows = type.rows.data();
+        bool entered = false;
+        while (!entered && frame.part != frame.parts) {
+            const LayoutPart &part = type.layout[frame.part++];
+            switch (part.kind) {
+            case PartKind::own:
+                if (view_ == View::lines) {
+                    entered = part.lines != 0;
+                    frame.own = entered ? &part : nullptr;
+                    break;
+                }
+                [[fallthrough]];
+            case PartKind::rows:
+                frame.row = rows + part.first;
+                frame.rows_end = rows + part.last;
+                entered = part.first != part.last;
+                break;
+            case PartKind::carried: {
+                const Carried carried = part.carried(frame.record);
+                step.kind = StepKind::carried_begin;
+                step.record = frame.record;
+                step.base = frame.base;
+                if (carried.type == nullptr) {
+                    frame.carried_none = true;
+                    frame.carried = carried;
+                    step.carried = &frame.carried;
+                } else {
+                    const unsigned char *record = frame.record;
+                    const std::uint32_t base = frame.base;
+                    push(*carried.type, record + carried.offset, base + carried.offset,
+                         Entry::carried);
+                    Frame &into = stack_[depth_ - 1];
+                    into.carried = carried;
+                    step.carried = &into.carried;
+                }
+                return true;
             }
-            break;
-        case PartKind::carried: {
-            const Carried carried = part.carried(frame.record);
-            step.kind = StepKind::carried_begin;
-            step.carried = carried;
-            step.record = frame.record;
-            step.base = frame.base;
-            if (carried.type == nullptr) {
-                frame.carried_none = true;
-                frame.carried = carried;
-            } else {
-                const unsigned char *record = frame.record;
-                const std::uint32_t base = frame.base;
-                push(*carried.type, record + carried.offset, base + carried.offset, Entry::carried);
-                stack_[depth_ - 1].carried = carried;
             }
-            return true;
         }
+        if (entered) {
+            continue;
         }
+        // The record's end: of an element or of a carried record, a step.
+        const Entry entry = frame.entry;
+        --depth_;
+        if (entry == Entry::root) {
+            continue;
+        }
+        const Frame &parent = stack_[depth_ - 1];
+        step.record = parent.record;
+        step.base = parent.base;
+        if (entry == Entry::element) {
+            step.kind = StepKind::record_end;
+            step.row = parent.row;
+            step.index = parent.element - 1;
+        } else {
+            step.kind = StepKind::carried_end;
+            step.carried = &frame.carried; // the frame's slot stays until the next push
+        }
+        return true;
     }
     return false;
 }
@@ -268,7 +303,6 @@ void walk_fields(const RecordDescriptor &record_type, const void *record, Visito
     RecordWalk walk(record_type, record, View::fields);
     Step step;
     while (walk.next(step)) {
-        const FieldRow &row = *step.row;
         switch (step.kind) {
         case StepKind::values: {
             // In locals: the visitor's writes may alias the step's members.
@@ -282,14 +316,15 @@ void walk_fields(const RecordDescriptor &record_type, const void *record, Visito
             walk.taken_to(at);
             break;
         }
-        case StepKind::row:
+        case StepKind::row: {
+            const FieldRow &row = *step.row;
             if (row.kind == RowKind::records) {
                 if (step.index == 0) {
                     visitor.records_begin(row);
                 }
                 visitor.record_begin(row, step.index);
             } else {
-                const auto bits = static_cast<std::uint64_t>(member_value(row, step.record));
+                const std::uint64_t bits = pointer_bits(row, step.record);
                 visitor.pointer(row, bits);
                 if (row.kind == RowKind::pointer_text) {
                     const std::string_view text = pointer_text(row, step.record);
@@ -297,7 +332,9 @@ void walk_fields(const RecordDescriptor &record_type, const void *record, Visito
                 }
             }
             break;
+        }
         case StepKind::array: {
+            const FieldRow &row = *step.row;
             const unsigned char *of = step.record;
             visitor.array_begin(row);
             for (std::uint32_t i = 0; i < row.count; ++i) {
@@ -308,6 +345,7 @@ void walk_fields(const RecordDescriptor &record_type, const void *record, Visito
             break;
         }
         case StepKind::flat_records: {
+            const FieldRow &row = *step.row;
             const unsigned char *of = step.record;
             visitor.records_begin(row);
             for (std::uint32_t i = 0; i < row.count; ++i) {
@@ -324,16 +362,16 @@ void walk_fields(const RecordDescriptor &record_type, const void *record, Visito
             break;
         }
         case StepKind::record_end:
-            visitor.record_end(row, step.index);
-            if (step.index + 1 == row.count) {
-                visitor.records_end(row);
+            visitor.record_end(*step.row, step.index);
+            if (step.index + 1 == step.row->count) {
+                visitor.records_end(*step.row);
             }
             break;
         case StepKind::carried_begin:
-            visitor.carried_begin(step.carried);
+            visitor.carried_begin(*step.carried);
             break;
         case StepKind::carried_end:
-            visitor.carried_end(step.carried);
+            visitor.carried_end(*step.carried);
             break;
         case StepKind::own:
             break;

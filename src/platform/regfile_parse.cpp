@@ -1,6 +1,7 @@
 #include "regfile_parse.hpp"
 
 #include "ascii_case.hpp"
+#include "byte_order_mark.hpp"
 #include "hex_digits.hpp"
 #include "registry_store.hpp"
 #include "registry_text.hpp"
@@ -644,18 +645,24 @@ class Parser {
 
 bool parse_reg(const unsigned char *bytes, std::size_t size, RegSink &sink, ParseError &error)
 {
+    // A version 5.00 file without a mark is UTF-8 too: the parser tells the
+    // reader once it has read the header.
     Encoding encoding = Encoding::bytes;
-    std::size_t start = 0;
-    if (size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
+    const qax::bom::Found mark = qax::bom::classify(bytes, size);
+    switch (mark.mark) {
+    case qax::bom::Mark::utf16le:
         encoding = Encoding::utf16le;
-        start = 2;
-    } else if (size >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) {
+        break;
+    case qax::bom::Mark::utf16be:
         error = ParseError{1, 1, "expected UTF-16LE, UTF-8 or single-byte text, not UTF-16BE"};
         return false;
-    } else if (size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
+    case qax::bom::Mark::utf8:
         encoding = Encoding::utf8;
-        start = 3;
+        break;
+    case qax::bom::Mark::none:
+        break;
     }
+    const std::size_t start = mark.size;
     Reader in(bytes, size, start, encoding);
     Parser parser(in, sink, error);
     return parser.run();

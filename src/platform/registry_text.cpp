@@ -6,11 +6,6 @@
 namespace qaxreg {
 namespace {
 
-bool is_continuation(unsigned char byte)
-{
-    return (byte & 0xC0) == 0x80;
-}
-
 void append_unit(std::u16string &out, char32_t character)
 {
     if (character < 0x10000) {
@@ -56,42 +51,11 @@ char16_t upper(char16_t c)
 
 Decoded decode_utf8(const unsigned char *text, std::size_t size)
 {
-    const unsigned char lead = text[0];
-    const Decoded escaped{escaped_byte_first - 0x80 + lead, 1};
-    if (lead < 0x80) {
-        return {lead, 1};
+    const qax::utf8::Decoded decoded = qax::utf8::decode(text, size);
+    if (!decoded.well_formed) {
+        return {escaped_byte_first - 0x80 + text[0], 1};
     }
-    std::size_t length = 0;
-    char32_t character = 0;
-    char32_t least = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        character = lead & 0x1F;
-        least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        character = lead & 0x0F;
-        least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        character = lead & 0x07;
-        least = 0x10000;
-    } else {
-        return escaped;
-    }
-    if (size < length) {
-        return escaped;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if (!is_continuation(text[i])) {
-            return escaped;
-        }
-        character = (character << 6) | (text[i] & 0x3F);
-    }
-    if (character < least || character > 0x10FFFF || is_surrogate(character)) {
-        return escaped;
-    }
-    return {character, length};
+    return {decoded.character, decoded.size};
 }
 
 void append_utf8(std::string &out, char32_t character)

@@ -33,9 +33,9 @@ struct Decoded {
     std::size_t size;   // bytes used, at least 1
 };
 
-// One character of UTF-8 from the start of text (size > 0). A byte that
-// does not begin a valid, shortest-form sequence decodes as an escaped byte
-// and uses one byte.
+// One character of UTF-8 from the start of text (size > 0), as
+// qax::utf8::decode reads it. A byte that does not begin a valid,
+// shortest-form sequence decodes as an escaped byte and uses one byte.
 Decoded decode_utf8(const unsigned char *text, std::size_t size);
 
 // Appends the UTF-8 of a code point, or the byte an escaped byte stands for.

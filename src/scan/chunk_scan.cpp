@@ -1,5 +1,6 @@
 #include "scan/chunk_scan.hpp"
 
+#include "common/byte_order_mark.hpp"
 #include "input/dump_line.hpp"
 #include "input/text_source.hpp"
 #include "scan/line_ends.hpp"
@@ -60,14 +61,11 @@ std::uint64_t ChunkPlan::begin(std::uint64_t k) const
 
 bool can_cut_into_chunks(const PositionedSource &source, std::uint64_t origin)
 {
-    unsigned char head[2] = {};
+    unsigned char head[bom::kMaxSize] = {};
     int error = 0;
     const std::size_t got = source.read_at(origin, head, sizeof head, error);
-    if (error != 0) {
-        return false;
-    }
-    const std::string_view start(reinterpret_cast<const char *>(head), got);
-    return !(start == "\xFF\xFE" || start == "\xFE\xFF");
+    const bom::Mark mark = bom::classify(head, got).mark;
+    return error == 0 && mark != bom::Mark::utf16le && mark != bom::Mark::utf16be;
 }
 
 std::optional<std::size_t> ChunkState::meets(const Mark &other) const
@@ -116,8 +114,10 @@ void ChunkScan::lay_out(std::uint64_t k, ChunkState &chunk) const
     while (const std::optional<std::uint64_t> end = ends.next()) {
         if (!chunk.own_dump_ && line < chunk.owned_) {
             if (std::optional<std::string_view> text = ends.line()) {
-                if (k == 0 && line == 0 && text->starts_with(kUtf8Mark)) {
-                    text->remove_prefix(kUtf8Mark.size()); // the text source drops it
+                if (k == 0 && line == 0) {
+                    // The text source drops a UTF-8 byte-order mark.
+                    const auto *head = reinterpret_cast<const unsigned char *>(text->data());
+                    text->remove_prefix(bom::classify(head, text->size()).size);
                 }
                 chunk.own_dump_ = dump_line_address(*text);
             }

@@ -105,15 +105,16 @@ Fit fit_line(Line &line, std::string_view text, unsigned char *record, FormatPla
 // line that does not fit took back.
 struct LabelledSlots {
     explicit LabelledSlots(const FieldRow &row, const unsigned char *record)
-        : value(member_value(row, record)), form(pointer_form(row, record)),
-          text(pointer_text(row, record))
+        : value(row.width == 8 ? pointer_bits(row, record)
+                               : static_cast<std::uint64_t>(member_value(row, record))),
+          form(pointer_form(row, record)), text(pointer_text(row, record))
     {
     }
     void put(const FieldRow &row, unsigned char *record) const
     {
         const LineArg slot{ArgKind::member, static_cast<std::uint8_t>(row.width), row.is_signed,
                            row.offset, 0};
-        store_arg(slot, record, static_cast<std::uint64_t>(value));
+        store_arg(slot, record, value);
         const RowForms *forms = row.forms;
         if (forms != nullptr &&
             (row.kind == RowKind::pointer || row.kind == RowKind::pointer_text)) {
@@ -125,7 +126,7 @@ struct LabelledSlots {
         }
     }
 
-    std::int64_t value;
+    std::uint64_t value;
     PointerForm form;
     std::string_view text;
 };
@@ -161,7 +162,7 @@ Fit fit_labelled(Line &line, std::string_view text, unsigned char *record)
     }
     const LabelledSlots kept(row, record);
     LabelledSlots slots = kept;
-    slots.value = static_cast<std::int64_t>(value);
+    slots.value = value;
     const bool pointer = row.kind == RowKind::pointer || row.kind == RowKind::pointer_text;
     // The line printing the value in a form writes, into rendered: true when
     // it is text (of a pointer's text, the head and the closing quote around

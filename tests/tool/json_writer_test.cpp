@@ -3,6 +3,7 @@
 // with every character that needs an escape.
 #include "QaxDbg.h"
 #include "json_writer.hpp"
+#include "record_json.hpp"
 #include "support/record_json.hpp"
 
 #include <cstddef>
@@ -129,6 +130,29 @@ TEST(ToolJson, WriterPlacesItsOwnPunctuation)
          R"(["000aabff",""])"},
         {"replacing", [](qaxdbg::JsonWriter &j) { j.string_replacing("a\xFF"); },
          "\"a\xEF\xBF\xBD\""},
+        {"values and keys that end in commas",
+         [](qaxdbg::JsonWriter &j) {
+             j.begin_array().string(",").begin_object().key(",").string(",,").end_object();
+             j.string_replacing(",").end_array();
+         },
+         R"([",",{",":",,"},","])"},
+        {"escaped ahead: short, filling the room, longer, with escapes",
+         [](qaxdbg::JsonWriter &j) {
+             static const qaxdbg::EscapedKey kShort("a");
+             static const qaxdbg::EscapedKey kFull("twenty-nine characters long.."); // 32 written
+             static const qaxdbg::EscapedKey kLong("a key of thirty-one characters!");
+             static const qaxdbg::EscapedKey kEscaped("tab\there");
+             static const qaxdbg::EscapedString kText("\"quoted\"");
+             static const qaxdbg::EscapedString kLongText(std::string(40, 'x'));
+             j.begin_object().member(kShort, -7).member(kFull, std::uint64_t{UINT64_MAX});
+             j.key(kLong).string(kText).member(kEscaped, std::int64_t{INT64_MIN});
+             j.key(kShort).begin_array().string(kLongText).string(kText).end_array();
+             j.end_object();
+         },
+         "{\"a\":-7,\"twenty-nine characters long..\":18446744073709551615,"
+         "\"a key of thirty-one characters!\":\"\\\"quoted\\\"\","
+         "\"tab\\there\":-9223372036854775808,"
+         "\"a\":[\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\",\"\\\"quoted\\\"\"]}"},
     };
     for (const Case &c : cases) {
         std::string out = "kept:";
@@ -136,6 +160,19 @@ TEST(ToolJson, WriterPlacesItsOwnPunctuation)
         c.write(json);
         EXPECT_EQ(out, std::string("kept:") + c.expected) << c.name;
     }
+}
+
+// Text of many kilobytes: every character that needs an escape, and
+// characters of one to four bytes, in turns that fall across every offset.
+std::string long_text()
+{
+    std::string text;
+    for (int i = 0; text.size() < 20000; ++i) {
+        text += static_cast<char>(i % 0x20);
+        text += "\"\\\xc3\xa9\xe3\x81\x82\xf0\x9f\x98\x80";
+        text.append(static_cast<std::size_t>(i % 7), 'x');
+    }
+    return text;
 }
 
 TEST(ToolJson, StringsEscapeAsTheDocumentDoes)
@@ -151,7 +188,8 @@ TEST(ToolJson, StringsEscapeAsTheDocumentDoes)
                                  "\b\f\n\r\t\x01\x1f\x7f",
                                  every_ascii,
                                  "リードデータタイプ不明",
-                                 "バス,STN状態変化情報\n"};
+                                 "バス,STN状態変化情報\n",
+                                 long_text()};
     for (const std::string &text : texts) {
         std::string out;
         qaxdbg::append_json_string(out, text);
@@ -174,7 +212,9 @@ TEST(ToolJson, IllFormedUtf8IsReplacedAsTheDocumentReplacesIt)
                                  "\xe3\x81\"\xc3\n\xf0\x9f\x98\\",
                                  "\xe3\x81",
                                  "\xf0\x9f\x98",
-                                 "\xc3"};
+                                 "\xc3",
+                                 long_text() + "\xe3\x81",
+                                 long_text() + "\xed\xa0\x80" + long_text()};
     for (const std::string &text : texts) {
         bool well_formed = true;
         try {

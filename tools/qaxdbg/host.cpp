@@ -1,6 +1,7 @@
 #include "host.hpp"
 
 #include "common/utf16.hpp"
+#include "common/utf8.hpp"
 
 #include <cerrno>
 #include <clocale>
@@ -81,57 +82,6 @@ bool output_reader_gone()
     return WriteFile(output, "\n", 1, &written, nullptr) == 0 && closed(GetLastError());
 }
 
-namespace {
-
-void append_utf8(std::string &out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | c >> 6);
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | c >> 12);
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | c >> 18);
-        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// The character that starts text[at], and its length in bytes; 0 for a
-// byte that starts none. Surrogates (three bytes) are taken as characters.
-std::size_t utf8_character(std::string_view text, std::size_t at, char32_t &c)
-{
-    const auto lead = static_cast<unsigned char>(text[at]);
-    if (lead < 0x80) {
-        c = lead;
-        return 1;
-    }
-    const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                               : lead >= 0xE0 && lead <= 0xEF ? 3
-                               : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                              : 0;
-    if (length == 0 || text.size() - at < length) {
-        return 0;
-    }
-    c = lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[at + k]);
-        if ((next & 0xC0) != 0x80) {
-            return 0;
-        }
-        c = c << 6 | (next & 0x3F);
-    }
-    constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-    return c >= kLeast[length] && c <= 0x10FFFF ? length : 0;
-}
-
-} // namespace
-
 std::string to_utf8(std::wstring_view text)
 {
     std::string out;
@@ -142,7 +92,8 @@ std::string to_utf8(std::wstring_view text)
             qax::utf16::is_low_surrogate(text[i + 1])) {
             c = qax::utf16::join_surrogates(c, text[++i]);
         }
-        append_utf8(out, c);
+        char bytes[qax::utf8::kMaxBytes];
+        out.append(bytes, qax::utf8::encode(c, bytes));
     }
     return out;
 }
@@ -151,15 +102,19 @@ std::wstring to_utf16(std::string_view text)
 {
     std::wstring out;
     out.reserve(text.size());
+    const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
     for (std::size_t at = 0; at < text.size();) {
-        char32_t c = 0;
-        const std::size_t length = utf8_character(text, at, c);
-        if (length == 0) {
-            out += static_cast<wchar_t>(0xDC00 + static_cast<unsigned char>(text[at]));
+        // A surrogate's three bytes come back as the lone surrogate they
+        // stand for; a byte that starts no character as 0xDC00 + byte.
+        const qax::utf8::Decoded decoded =
+            qax::utf8::decode(bytes + at, text.size() - at, qax::utf8::Surrogates::taken);
+        if (!decoded.well_formed) {
+            out += static_cast<wchar_t>(0xDC00 + bytes[at]);
             ++at;
             continue;
         }
-        at += length;
+        at += decoded.size;
+        const char32_t c = decoded.character;
         if (c >= 0x10000) {
             out += static_cast<wchar_t>(qax::utf16::high_surrogate(c));
             out += static_cast<wchar_t>(qax::utf16::low_surrogate(c));

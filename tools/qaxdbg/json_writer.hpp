@@ -1,29 +1,20 @@
 // JSON written straight into a string: the compact text that
 // nlohmann::json's dump() gives for the same values, byte for byte, without
-// building a document first.
-//
-//   std::string out;
-//   const qaxdbg::RecordJson json(*qax::find_record_type("V_FRAME"));
-//   json.append(out, index, offset, record);   // {"type":"V_FRAME",...}
-//
-// JsonWriter writes any other JSON the tool gives; RecordJson writes a
-// record's members through it.
+// building a document first. Every JSON the tool gives goes through
+// JsonWriter; a record's members through RecordJson (record_json.hpp),
+// which tells the writer what comes.
 #ifndef QAXDBG_TOOL_JSON_WRITER_HPP
 #define QAXDBG_TOOL_JSON_WRITER_HPP
-
-#include "records/catalog.hpp"
 
 #include <algorithm>
 #include <charconv>
 #include <concepts>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <vector>
 
 namespace qaxdbg {
 
@@ -44,23 +35,11 @@ bool is_utf8(std::string_view text);
 void append_json_number(std::string &out, std::int64_t value);
 void append_json_number(std::string &out, std::uint64_t value);
 
-// One JSON value appended to a string by a writer that places the keys,
-// the commas and the nesting itself: callers say what comes, never where a
-// comma goes. The text is compact, as nlohmann::json's dump() writes it.
-//
-//   JsonWriter json(out);
-//   json.begin_object();
-//   json.key("line").number(3);
-//   json.key("bytes").hex(bytes);        // "0a1b..."
-//   json.key("also").begin_array().string("V_ERR").end_array();
-//   json.end_object();                   // {"line":3,"bytes":"0a1b...","also":["V_ERR"]}
-//
-// The text goes straight into room made ahead in the string; the string
-// ends where the text does once the outermost value is complete.
 // A key known at compile time, held as written ("name":), for a key written
 // for every record: it must need no escape (checked at compile time).
 class JsonKey {
   public:
+    // The bytes a short key is copied in, whatever its length.
     static constexpr std::size_t kRoom = 32;
 
     consteval explicit JsonKey(std::string_view name) : size_(name.size() + 3)
@@ -86,10 +65,55 @@ class JsonKey {
     std::size_t size_;
 };
 
+// Text escaped once at run time, for what is written over and over and
+// known only as the program runs (a record type's name and its members'):
+// a key ("name": as written) or a string ("name" as written).
+class EscapedText {
+  protected:
+    EscapedText() = default;
+    // Holds the JSON string of text, then what follows it.
+    void hold(std::string_view text, std::string_view after);
+
+  private:
+    friend class JsonWriter;
+    char short_[JsonKey::kRoom]{}; // a short text, then room up to kRoom
+    std::string long_;             // a text longer than kRoom
+    std::size_t size_ = 0;
+};
+
+class EscapedKey : public EscapedText {
+  public:
+    explicit EscapedKey(std::string_view name)
+    {
+        hold(name, ":");
+    }
+};
+
+class EscapedString : public EscapedText {
+  public:
+    explicit EscapedString(std::string_view text)
+    {
+        hold(text, "");
+    }
+};
+
+// One JSON value appended to a string by a writer that places the keys,
+// the commas and the nesting itself: callers say what comes, never where a
+// comma goes. The text is compact, as nlohmann::json's dump() writes it.
+//
+//   JsonWriter json(out);
+//   json.begin_object();
+//   json.key("line").number(3);
+//   json.key("bytes").hex(bytes);        // "0a1b..."
+//   json.key("also").begin_array().string("V_ERR").end_array();
+//   json.end_object();                   // {"line":3,"bytes":"0a1b...","also":["V_ERR"]}
+//
+// The text goes straight into room made ahead in the string; the string
+// ends where the text does once the outermost value is complete.
 class JsonWriter {
   public:
     explicit JsonWriter(std::string &out)
-        : out_(out), start_(out.size()), at_(out.size()), end_(out.size())
+        : out_(out), start_(out.size()), at_(out.data() + out.size()), end_(at_)
     {
     }
 
@@ -110,34 +134,31 @@ class JsonWriter {
         return close(']');
     }
 
-    // The key of the next value, in an object.
-    JsonWriter &key(std::string_view name)
-    {
-        separate();
-        string_text(name);
-        put(':');
-        after_key_ = true;
-        return *this;
-    }
+    // The key of the next value, in an object: escaped here, or as it was
+    // escaped ahead.
+    JsonWriter &key(std::string_view name);
     JsonWriter &key(const JsonKey &name)
     {
-        separate();
-        // All its room at once: a copy of known size.
-        std::memcpy(room(JsonKey::kRoom), name.text_, JsonKey::kRoom);
-        at_ += name.size_;
-        after_key_ = true;
+        char *at = room(JsonKey::kRoom);
+        std::memcpy(at, name.text_, JsonKey::kRoom); // its whole room: a copy of known size
+        at_ = at + name.size_;
+        return *this;
+    }
+    JsonWriter &key(const EscapedKey &name)
+    {
+        at_ = put_escaped(room(escaped_room(name)), name);
         return *this;
     }
 
     // text (UTF-8) as a string; string_replacing writes each ill-formed
     // UTF-8 sequence in it as U+FFFD.
-    JsonWriter &string(std::string_view text)
-    {
-        separate();
-        string_text(text);
-        return done();
-    }
+    JsonWriter &string(std::string_view text);
     JsonWriter &string_replacing(std::string_view text);
+    // A string escaped ahead.
+    JsonWriter &string(const EscapedString &text)
+    {
+        return done(put_escaped(room(escaped_room(text) + 1), text));
+    }
 
     // bytes as a string of lower-case hexadecimal pairs, as `xxd -p` writes
     // them: the one spelling of a byte string in the tool's JSON.
@@ -146,155 +167,120 @@ class JsonWriter {
     template <std::integral T>
     requires(!std::is_same_v<T, bool>) JsonWriter &number(T value)
     {
-        separate();
-        char *at = room(24);
-        at_ += static_cast<std::size_t>(std::to_chars(at, at + 24, value).ptr - at);
-        return done();
+        return done(put_number(room(kMaxDigits + 1), value));
     }
     JsonWriter &boolean(bool value)
     {
-        separate();
-        put(value ? std::string_view("true") : std::string_view("false"));
-        return done();
+        return word(value ? std::string_view("true") : std::string_view("false"));
     }
     JsonWriter &null()
     {
-        separate();
-        put("null");
-        return done();
+        return word("null");
     }
 
-    // A value already in JSON (a string escaped once ahead).
-    JsonWriter &raw(std::string_view json)
+    // key(name).number(value) at once, for the members of a record, written
+    // for every record.
+    template <std::integral T>
+    requires(!std::is_same_v<T, bool>) JsonWriter &member(const EscapedKey &name, T value)
     {
-        separate();
-        put(json);
-        return done();
-    }
-
-    // For a writer of its own (a record's fields): the place to write the
-    // next value at, with room for size characters; raw_end(end) says where
-    // the text written there ends (it may be called again for more room).
-    char *raw_begin(std::size_t size)
-    {
-        separate();
-        return room(size);
-    }
-    // The place to write at, no value begun (after raw_end, before more).
-    char *raw_at()
-    {
-        return out_.data() + at_;
-    }
-    void raw_end(char *end)
-    {
-        at_ = static_cast<std::size_t>(end - out_.data());
-        done();
+        char *at = put_escaped(room(escaped_room(name) + kMaxDigits + 1), name);
+        return done(put_number(at, value));
     }
 
   private:
-    // The comma before a value or a key that is not its container's first;
-    // none after a key.
-    void separate()
+    // The longest decimal of an integer: "-9223372036854775808", with room.
+    static constexpr std::size_t kMaxDigits = 24;
+
+    // value in decimal at at, which has room for kMaxDigits; the place
+    // after it. A 64-bit value that a 32-bit type holds (a record's members
+    // all do) is written with 32-bit arithmetic, which takes less time.
+    template <typename T> static char *put_number(char *at, T value)
     {
-        if (after_key_) {
-            after_key_ = false;
-            return;
-        }
-        if (depth_ > 0) {
-            const std::uint64_t bit = std::uint64_t{1} << ((depth_ - 1) & 63u);
-            if ((started_ & bit) != 0) {
-                put(',');
+        if constexpr (std::is_same_v<T, std::int64_t>) {
+            if (value >= INT32_MIN && value < 0) {
+                return put_number(at, static_cast<std::int32_t>(value));
             }
-            started_ |= bit;
+            if (value >= 0 && value <= UINT32_MAX) {
+                return put_number(at, static_cast<std::uint32_t>(value));
+            }
         }
+        return std::to_chars(at, at + kMaxDigits, value).ptr;
     }
+
+    // Each value in a container is followed by a comma as it is written;
+    // the bracket that closes the container takes the place of the last.
     JsonWriter &open(char bracket)
     {
-        separate();
-        put(bracket);
-        started_ &= ~(std::uint64_t{1} << (depth_ & 63u));
+        *room(1) = bracket;
+        ++at_;
         ++depth_;
         return *this;
     }
     JsonWriter &close(char bracket)
     {
-        put(bracket);
+        char *at = room(2);
+        // The bracket that opened it, or the comma after its last value.
+        if (at[-1] == ',') {
+            --at;
+        }
+        *at = bracket;
         --depth_;
-        return done();
+        return done(at + 1);
     }
-    // Once the outermost value is complete the string ends with it.
-    JsonWriter &done()
+    // A value ends at at, with room for one more character: in a container
+    // the comma after it; the outermost value ends the string.
+    JsonWriter &done(char *at)
     {
-        if (depth_ == 0) {
-            out_.resize(at_);
-            end_ = at_;
+        if (depth_ != 0) {
+            *at++ = ',';
+            at_ = at;
+        } else {
+            at_ = at;
+            finish();
         }
         return *this;
+    }
+    void finish();
+
+    // The room that put_escaped takes.
+    static std::size_t escaped_room(const EscapedText &text)
+    {
+        return std::max(text.size_, JsonKey::kRoom);
+    }
+    // Escaped text at at, which has escaped_room(text); the place after it.
+    static char *put_escaped(char *at, const EscapedText &text)
+    {
+        if (text.size_ <= JsonKey::kRoom) {
+            std::memcpy(at, text.short_, JsonKey::kRoom); // as a JsonKey's
+        } else {
+            std::memcpy(at, text.long_.data(), text.size_);
+        }
+        return at + text.size_;
+    }
+    JsonWriter &word(std::string_view text)
+    {
+        char *at = room(text.size() + 1);
+        std::memcpy(at, text.data(), text.size());
+        return done(at + text.size());
     }
     // Room for size more characters at the place to write; that place.
     char *room(std::size_t size)
     {
-        if (end_ - at_ < size) {
-            // Doubling the room made, from a line's worth, so that growing
-            // is rare; what the string held before is not counted.
-            end_ = std::max({at_ + size, 2 * end_ - start_, start_ + 64});
-            out_.resize(end_);
+        if (static_cast<std::size_t>(end_ - at_) < size) [[unlikely]] {
+            grow(size);
         }
-        return out_.data() + at_;
+        return at_;
     }
-    void put(char c)
-    {
-        *room(1) = c;
-        ++at_;
-    }
-    void put(std::string_view text)
-    {
-        std::memcpy(room(text.size()), text.data(), text.size());
-        at_ += text.size();
-    }
-    void string_text(std::string_view text);
+    void grow(std::size_t size);
+    // text as a string, quoted and escaped, each ill-formed UTF-8 sequence
+    // replaced when replacing, at the place to write.
+    template <bool kReplacing> void put_string(std::string_view text);
 
     std::string &out_;
-    std::size_t start_;         // where the writer began
-    std::size_t at_;            // where the next character goes
-    std::size_t end_;           // the end of the room made
-    std::uint32_t depth_ = 0;   // containers open (at most 64)
-    std::uint64_t started_ = 0; // bit d: the container at depth d + 1 holds something
-    bool after_key_ = false;    // a key was written, its value comes next
-};
-
-// The JSON of one record type, its keys escaped once ahead. Reusable across
-// records; not shared between threads while it runs (a copy per thread).
-class RecordJson {
-  public:
-    explicit RecordJson(const qax::RecordDescriptor &record_type);
-    ~RecordJson();
-    RecordJson(const RecordJson &other);
-    RecordJson &operator=(const RecordJson &) = delete;
-
-    // "type":"NAME" as the next member of the object json has open.
-    void write_type(JsonWriter &json) const;
-
-    // "fields":{"member":value,...} as the next member of the object json
-    // has open, in the order of the record: each member's own value in its
-    // declared type, arrays as arrays, embedded records as objects. A record
-    // that carries another adds "caption" (UTF-8) and "record"
-    // ({"type":...,"fields":{...}} of the carried record, or null).
-    void write_fields(JsonWriter &json, const unsigned char *record) const;
-
-    // One line of `print --format json`, without its line end:
-    // {"type":"V_FRAME","index":0,"offset":0,"fields":{...}} (and a
-    // carrier's "caption" and "record").
-    void append(std::string &out, std::uint64_t index, std::uint64_t offset,
-                const unsigned char *record) const;
-
-    struct Keys; // the escaped keys of one record type and of the records it holds
-
-  private:
-    const qax::RecordDescriptor &type_;
-    std::string type_json_; // "NAME"
-    std::string head_;      // "type":"NAME","index":
-    std::unique_ptr<Keys> keys_;
+    std::size_t start_;       // where the writer began
+    char *at_;                // where the next character goes
+    char *end_;               // the end of the room made
+    std::uint32_t depth_ = 0; // containers open
 };
 
 } // namespace qaxdbg

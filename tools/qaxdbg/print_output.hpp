@@ -17,7 +17,7 @@
 #define QAXDBG_TOOL_PRINT_OUTPUT_HPP
 
 #include "captions.hpp"
-#include "json_writer.hpp"
+#include "record_json.hpp"
 #include "records/catalog.hpp"
 
 #include <cstddef>

@@ -8,6 +8,7 @@
 
 #include "exit_status.hpp"
 #include "json_writer.hpp"
+#include "record_json.hpp"
 #include "scan/log_scanner.hpp"
 
 #include <cstddef>
