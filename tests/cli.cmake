@@ -1,7 +1,7 @@
 # The qaxdbg tool, run as a user runs it: a table of commands with their
 # expected output and exit codes, JSON read back, dumps compared with one
-# library call, paging on a pseudo-terminal, captions in either encoding, the committed samples, the README,
-# and the installed tool.
+# library call, paging on a pseudo-terminal, captions in either encoding, the committed samples, the
+# tool's guide (docs/tool.md), and the installed tool.
 if(TARGET qaxdbg)
   find_package(Python3 COMPONENTS Interpreter REQUIRED)
 
@@ -12,7 +12,7 @@ if(TARGET qaxdbg)
   target_link_libraries(print_reference PRIVATE QaxDbg::QaxDbg qaxdbg_warnings)
 
   # qaxdbg.exe runs the same cases under Wine, and pages on Wine's console;
-  # the samples and the README's help text are checked on Linux, what Windows
+  # the samples and the help text in docs/tool.md are checked on Linux, what Windows
   # alone gives the tool (group windows) under Wine.
   set(groups commands json dump exports pager captions scan)
   set(wine)
@@ -22,7 +22,7 @@ if(TARGET qaxdbg)
   else()
     # Threads decode records and scan logs on Linux only; the meter is tested
     # on a Linux pseudo-terminal.
-    list(APPEND groups jobs scanjobs samples readme progress follow)
+    list(APPEND groups jobs scanjobs samples guide progress follow)
   endif()
   foreach(group IN LISTS groups)
     add_test(NAME cli.${group}

@@ -26,7 +26,7 @@ Groups:
               for every type, scan's JSON is print's, and a mixed log gives the
               blocks, partial lines, passed-over lines and exit code it should
     samples   the committed sample files are what examples/generate.py makes
-    readme    the README shows the --help text of the tool
+    guide     the tool's guide, docs/tool.md, shows the --help text of the tool
     windows   qaxdbg.exe on what Windows gives it: files over 2 GiB, a closed pipe,
               Unicode file names and arguments, registry text on a console
 The tool runs in the examples directory, so messages name files plainly.
@@ -1631,7 +1631,7 @@ def run_large_file(work):
               % (" ".join(argv[:-1]), code, err, out[:300]))
 
 
-# ---------------------------------------------------------------- samples, readme
+# ---------------------------------------------------------------- samples, guide
 
 def run_samples():
     done = subprocess.run([sys.executable, os.path.join(examples(), "generate.py"), "--check"],
@@ -1639,14 +1639,14 @@ def run_samples():
     check(done.returncode == 0, "samples: " + done.stderr.decode())
 
 
-def run_readme():
+def run_guide():
     _, out, _ = run(["--help"])
-    with open(os.path.join(ARGS.source, "README.md"), "rb") as f:
-        readme = f.read()
+    with open(os.path.join(ARGS.source, "docs", "tool.md"), "rb") as f:
+        guide = f.read()
     indented = b"".join(b"    " + line if line.strip() else line
                         for line in out.splitlines(keepends=True))
-    check(b"## The qaxdbg tool" in readme and indented in readme,
-          "README: the section '## The qaxdbg tool' shows 'qaxdbg --help' (indented by four):\n"
+    check(guide.startswith(b"# The qaxdbg tool\n") and b"`qaxdbg --help`:\n\n" + indented in guide,
+          "docs/tool.md: the guide '# The qaxdbg tool' shows 'qaxdbg --help' (indented by four):\n"
           + indented.decode())
 
 
@@ -1921,7 +1921,7 @@ def run_follow():
 GROUPS = {"commands": run_commands, "json": run_json, "dump": run_dump, "exports": run_exports,
           "jobs": run_jobs, "scanjobs": run_scan_jobs,
           "pager": run_pager, "captions": run_captions, "samples": run_samples,
-          "readme": run_readme, "scan": run_scan, "windows": run_windows,
+          "guide": run_guide, "scan": run_scan, "windows": run_windows,
           "progress": run_progress, "follow": run_follow}
 
 

@@ -16,7 +16,7 @@ run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
 # What main.c prints, the same on Windows (scripts/test-windows-archive.sh).
 file(READ ${SOURCE_DIR}/expected.txt expected)
 foreach(program consumer_cmake consumer_pkgconfig)
-  # The programs find the libraries of the prefix as the README tells.
+  # The programs find the libraries of the prefix as docs/packaging.md tells.
   run(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${prefix}/${LIBDIR} ${WORK_DIR}/build/${program})
   if(NOT last_output STREQUAL expected)
     message(FATAL_ERROR "${program} printed:\n${last_output}")
