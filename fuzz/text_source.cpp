@@ -92,8 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     using Encoding = qax::TextSource::Encoding;
     if (whole.encoding == Encoding::bytes) {
         QAXFUZZ_CHECK(!whole.failed);
-        const bool mark = original.starts_with("\xEF\xBB\xBF");
-        QAXFUZZ_CHECK(whole.text == original.substr(mark ? 3 : 0));
+        const bool mark = original.starts_with(qax::kUtf8Mark);
+        QAXFUZZ_CHECK(whole.text == original.substr(mark ? qax::kUtf8Mark.size() : 0));
         return 0;
     }
     QAXFUZZ_CHECK(whole.encoding == Encoding::utf16le || whole.encoding == Encoding::utf16be);

@@ -4,6 +4,7 @@
 // nothing, and once, under the store's lock, to apply it. A bad file thus
 // changes nothing, and no other thread sees half of a good one.
 #include "QaxPlatform.h"
+#include "byte_order_mark.hpp"
 #include "regfile_export.hpp"
 #include "regfile_parse.hpp"
 #include "registry_store.hpp"
@@ -148,7 +149,8 @@ LONG write_file(const char *path, const std::u16string &text)
         return error_of_errno(errno, ERROR_CANTWRITE);
     }
     // UTF-16LE after its byte-order mark, written in pieces.
-    bool ok = std::fwrite("\xFF\xFE", 1, 2, file) == 2;
+    bool ok = std::fwrite(qax::bom::kUtf16leMark.data(), 1, qax::bom::kUtf16leMark.size(), file) ==
+              qax::bom::kUtf16leMark.size();
     std::vector<unsigned char> chunk;
     constexpr std::size_t piece = 32768;
     for (std::size_t at = 0; ok && at < text.size(); at += piece) {

@@ -200,109 +200,115 @@ bool ends_number(char conv, char next)
            (conv != 'X' || hex::upper_digit_value(next) < 0);
 }
 
-// scan_format, and with reprint, the test that the line is what printing
-// the numbers read with format writes.
-template <bool Check>
-Scanned scan(const char *format, std::string_view line, std::int64_t *values, std::size_t max,
-             Reprint *reprint)
+// A conversion of a format: its zero flag, width and letter.
+struct Conversion {
+    bool zero = false;
+    int width = 0;
+    char conv = 0;
+};
+
+// The conversion at format[f] (after its '%'), f moved past it.
+Conversion read_conversion(std::string_view format, std::size_t &f)
+{
+    Conversion c;
+    c.zero = f < format.size() && format[f] == '0';
+    while (f < format.size() && is_digit(format[f])) {
+        c.width = c.width * 10 + (format[f] - '0');
+        ++f;
+    }
+    c.conv = f < format.size() ? format[f++] : '\0';
+    return c;
+}
+
+// What scan() has found of the printed form of the numbers read, for
+// Reprint: whether every conversion's number can be told, whether each
+// stands as printed, and which are %d.
+struct Told {
+    bool known = true;
+    bool printed = true;
+    std::uint32_t as_signed = 0;
+
+    // Notes number n of conversion c, the next of the format being next.
+    void note(const Conversion &c, char next, const Number &n, std::size_t i)
+    {
+        if (!ends_number(c.conv, next) || i >= 32) {
+            known = false;
+            return;
+        }
+        printed = printed && as_printed(n, c.zero, static_cast<std::size_t>(c.width));
+        if (c.conv == 'd') {
+            as_signed |= std::uint32_t{1} << i;
+        }
+    }
+};
+
+// scan_format; with told, what printing the numbers read gives too.
+Scanned scan(std::string_view format, std::string_view line, std::int64_t *values, std::size_t max,
+             Told *told)
 {
     Scanned out;
     std::size_t p = 0;
     bool too_wide = false;
-    bool known = true;
-    bool printed = true;
     bool line_end = false;
-    std::uint32_t as_signed = 0;
-    for (const char *f = format; *f != '\0';) {
-        if (*f == '\n' && f[1] == '\0') {
+    for (std::size_t f = 0; f < format.size();) {
+        // The final "\n": the line ends here.
+        if (format[f] == '\n' && f + 1 == format.size()) {
             if (p != line.size()) {
                 return out;
             }
             line_end = true;
             break;
         }
-        if (*f != '%') {
-            if (p >= line.size() || line[p] != *f) {
+        // Literal text, as it stands.
+        if (format[f] != '%') {
+            if (p >= line.size() || line[p] != format[f]) {
                 return out;
             }
             ++p;
             ++f;
             continue;
         }
+        // A number.
         ++f;
-        const bool zero = *f == '0';
-        int width = 0;
-        while (is_digit(*f)) {
-            width = width * 10 + (*f - '0');
-            ++f;
-        }
-        const char conv = *f++;
-        if (conv == 's') {
-            if (!zero) {
-                for (int i = 1; i < width && p < line.size() && line[p] == ' '; ++i) {
-                    ++p;
-                }
-            }
-            // A weekday: three letters, or "(?N)".
-            const std::size_t start = p;
-            if (line.substr(p, 2) == "(?") {
-                const std::size_t close = line.find(')', p);
-                if (close == std::string_view::npos) {
-                    return out;
-                }
-                p = close + 1;
-            } else {
-                if (line.size() - p < 3) {
-                    return out;
-                }
-                p += 3;
-            }
-            out.text = line.substr(start, p - start);
-            known = false;
-            continue;
-        }
-        if (out.count == max) {
-            return out;
-        }
+        const Conversion c = read_conversion(format, f);
         Number n;
-        if (!read_number(line, p, conv, zero, width, n)) {
+        if (out.count == max || !read_number(line, p, c.conv, c.zero, c.width, n)) {
             return out;
         }
         too_wide = too_wide || n.too_wide;
-        if constexpr (Check) {
-            if (!ends_number(conv, *f) || out.count >= 32) {
-                known = false;
-            } else {
-                printed = printed && as_printed(n, zero, static_cast<std::size_t>(width));
-                if (conv == 'd') {
-                    as_signed |= std::uint32_t{1} << out.count;
-                }
-            }
+        if (told != nullptr) {
+            told->note(c, f < format.size() ? format[f] : '\0', n, out.count);
         }
         values[out.count++] = n.value;
     }
     out.fit = too_wide ? Fit::bad : Fit::good;
-    if constexpr (Check) {
-        reprint->known = known && line_end;
-        reprint->printed = printed;
-        reprint->as_signed = as_signed;
+    out.end = p;
+    if (told != nullptr) {
+        told->known = told->known && line_end;
     }
     return out;
 }
 
 } // namespace
 
-Scanned scan_format(const char *format, std::string_view line, std::int64_t *values,
+Scanned scan_format(std::string_view format, std::string_view line, std::int64_t *values,
                     std::size_t max)
 {
-    return scan<false>(format, line, values, max, nullptr);
+    return scan(format, line, values, max, nullptr);
 }
 
-Scanned scan_format(const char *format, std::string_view line, std::int64_t *values,
+Scanned scan_format(std::string_view format, std::string_view line, std::int64_t *values,
                     std::size_t max, Reprint &reprint)
 {
+    Told told;
+    const Scanned scanned = scan(format, line, values, max, &told);
     reprint = {};
-    return scan<true>(format, line, values, max, &reprint);
+    if (scanned.fit != Fit::none) {
+        reprint.known = told.known;
+        reprint.printed = told.printed;
+        reprint.as_signed = told.as_signed;
+    }
+    return scanned;
 }
 
 FormatPlan::FormatPlan(const char *format) : format_(format)

@@ -21,16 +21,16 @@ enum class Fit : std::uint8_t {
 struct Scanned {
     Fit fit = Fit::none;
     std::size_t count = 0; // numbers read
-    std::string_view text; // what a %s conversion took
+    std::size_t end = 0;   // the characters of the line read (of a fit that is not none)
 };
 
 // Takes line apart along format: its literal characters must stand in the
 // line as they are; each conversion (%X, %d, %u with a zero flag and a
-// width, and one %s: a weekday) reads a number into values, at most max of
-// them. A final "\n" in the format is the end of the line; a format without
-// one matches the start of the line. A number with more digits than any
-// 32-bit value has makes the fit bad.
-Scanned scan_format(const char *format, std::string_view line, std::int64_t *values,
+// width) reads a number into values, at most max of them. A final "\n" in
+// the format is the end of the line; a format without one matches the start
+// of the line. A number with more digits than any 32-bit value has makes the
+// fit bad.
+Scanned scan_format(std::string_view format, std::string_view line, std::int64_t *values,
                     std::size_t max);
 
 // What printing the numbers a line was read into gives, told without
@@ -53,7 +53,7 @@ struct Reprint {
 };
 
 // scan_format, and what printing the numbers read gives into reprint.
-Scanned scan_format(const char *format, std::string_view line, std::int64_t *values,
+Scanned scan_format(std::string_view format, std::string_view line, std::int64_t *values,
                     std::size_t max, Reprint &reprint);
 
 // A format taken apart once, to scan many lines along it: its literal runs

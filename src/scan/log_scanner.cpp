@@ -1,7 +1,9 @@
 #include "scan/log_scanner.hpp"
 
 #include "com/coauthinfo.hpp"
+#include "common/ascii_case.hpp"
 #include "dump/dump.hpp"
+#include "records/catalog.hpp"
 #include "scan/line_shape.hpp"
 
 #include <algorithm>
@@ -18,6 +20,14 @@ LogScanner::LogScanner(ByteSource &text, std::uint64_t first_line)
 std::size_t LogScanner::window_lines()
 {
     return std::max(2 * longest_record_lines(), kScanDumpPiece / kDumpBytesPerLine) + 2;
+}
+
+const RecordDescriptor *find_block_record_type(std::string_view name)
+{
+    if (ascii::equal_ignoring_case(name, coauthinfo_descriptor.name)) {
+        return &coauthinfo_descriptor;
+    }
+    return find_record_type(name);
 }
 
 std::string_view LogScanner::line_text(std::uint64_t number) const

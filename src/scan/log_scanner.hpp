@@ -65,6 +65,10 @@ class ScanSink {
     ScanSink &operator=(const ScanSink &) = default;
 };
 
+// The record type of blocks a scan reads of that name, without regard to
+// case: one of the catalog's, or COAUTHINFO; null if none.
+const RecordDescriptor *find_block_record_type(std::string_view name);
+
 class LogScanner {
   public:
     // Scans text, a whole log from its first line.

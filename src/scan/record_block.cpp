@@ -469,24 +469,30 @@ LabelledRecord::LabelledRecord(const RecordDescriptor &type) : image_(type.size)
     match_.type = &type;
     match_.bytes = image_;
     starts_ = line_starts(type, image_.data());
+    for (const FieldRow &row : type.rows) {
+        labels_.push_back(row_label(row));
+    }
 }
 
 const TypeMatch *LabelledRecord::read(LineWindow &window)
 {
-    const std::string_view front = window.at(0)->text;
-    const RecordDescriptor &type = *match_.type;
-    if (front.starts_with(row_label(type.rows.front()))) {
-        read_record(window, 0, kToTheEnd, match_, image_.data());
-        return &match_;
-    }
     // Most lines are told by the labels' first characters alone.
-    for (const LineStart &start : starts_) {
-        const std::string_view label = row_label(type.rows[start.row_from]);
-        if (!front.empty() && front[0] == label[0] && front.starts_with(label)) {
-            read_record_from(window, 0, kToTheEnd, start, match_, image_.data());
-            // A line like a member's that is none.
-            return match_.lines > 0 ? &match_ : nullptr;
+    const std::string_view front = window.at(0)->text;
+    if (front.empty()) {
+        return nullptr;
+    }
+    for (std::size_t k = 0; k < labels_.size(); ++k) {
+        const std::string_view label = labels_[k];
+        if (front[0] != label[0] || !front.starts_with(label)) {
+            continue;
         }
+        if (k == 0) {
+            read_record(window, 0, kToTheEnd, match_, image_.data());
+            return &match_;
+        }
+        read_record_from(window, 0, kToTheEnd, starts_[k - 1], match_, image_.data());
+        // A line like a member's that is none.
+        return match_.lines > 0 ? &match_ : nullptr;
     }
     return nullptr;
 }

@@ -122,7 +122,8 @@ class LabelledRecord {
   private:
     TypeMatch match_;
     std::vector<unsigned char> image_;
-    std::vector<LineStart> starts_; // its lines but the first
+    std::vector<LineStart> starts_;        // its lines but the first
+    std::vector<std::string_view> labels_; // of its lines, in order
 };
 
 } // namespace qax

@@ -13,13 +13,11 @@ bool utf8_captions(std::string_view encoding)
 
 std::string caption_line_utf8(const qax::Line &line)
 {
-    // "                  (" text ")\n": the text between the first "(" and
-    // the last ")".
-    const std::string_view text = line.format;
-    const std::size_t open = text.find('(');
-    const std::size_t close = text.rfind(')');
-    return std::string(text.substr(0, open + 1)) + std::string(line.utf8) +
-           std::string(text.substr(close));
+    qax::CaptionParts parts;
+    if (!qax::caption_parts(line, parts)) {
+        return line.format;
+    }
+    return std::string(parts.before) + std::string(line.utf8) + std::string(parts.after);
 }
 
 void print_text(std::FILE *stream, const qax::RecordDescriptor &type, const unsigned char *record,

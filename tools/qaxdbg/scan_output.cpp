@@ -1,6 +1,5 @@
 #include "scan_output.hpp"
 
-#include "com/coauthinfo.hpp"
 #include "common/ascii_case.hpp"
 #include "records/catalog.hpp"
 
@@ -16,15 +15,6 @@ namespace {
 // The type names of blocks that are no records.
 constexpr const char *kDumpType = "dump";
 constexpr const char *kTimeType = "time";
-
-// The record types a scan reads: the catalog's, and a COAUTHINFO.
-const qax::RecordDescriptor *find_scanned_type(std::string_view name)
-{
-    if (qax::ascii::equal_ignoring_case(name, qax::coauthinfo_descriptor.name)) {
-        return &qax::coauthinfo_descriptor;
-    }
-    return qax::find_record_type(name);
-}
 
 // The match of the selected record type in block, if it has one.
 const qax::TypeMatch *selected(const Selection &selection, const qax::LogBlock &block)
@@ -119,7 +109,7 @@ std::optional<Selection> select_blocks(const std::optional<std::string> &type, b
     selection.asked = *type;
     selection.dump = qax::ascii::equal_ignoring_case(*type, kDumpType);
     selection.time = qax::ascii::equal_ignoring_case(*type, kTimeType);
-    selection.record = find_scanned_type(*type);
+    selection.record = qax::find_block_record_type(*type);
     if (!selection.dump && !selection.time && selection.record == nullptr) {
         message("unknown block type '%s' (dump, time, COAUTHINFO or a record type: 'qaxdbg "
                 "types')",

@@ -21,7 +21,7 @@
 
 namespace qaxdbg {
 
-// What --type asks for: a record type (the catalog's or a COAUTHINFO),
+// What --type asks for: a record type (the catalog's or COAUTHINFO),
 // dumps or times; all: every block.
 struct Selection {
     std::string asked; // the type as --type gave it
