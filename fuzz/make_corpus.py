@@ -134,6 +134,33 @@ def scan_seeds():
     return seeds
 
 
+def seams_seeds():
+    """Logs cut into chunks: a header of cuts (their number, then two bytes
+    each), the lines a chunk's scan reads past its chunk and the chunks the
+    join's own scan may pass, then the log; long enough logs (more lines
+    than the scanner's window) that the chunks' scans are cut short and
+    the join scans on across seams."""
+    scans = scan_seeds()
+
+    def seed(cuts, seam_lines, rescan_chunks, log):
+        return (bytes([len(cuts)]) + b"".join(struct.pack("<H", c) for c in cuts) +
+                bytes([seam_lines, rescan_chunks]) + log)
+
+    dump = dump_text(sample("V_FRAME.bin")[:32], 0)
+    defrsc = b"bno             : 0x00000005(5)\n"
+    many = scans["print_v_sinf"] * 2 + scans["mixed_log"] * 10 + scans["dump_v_sinf_part"]
+    return {
+        "mixed_few_cuts": seed([100, 900, 2000], 4, 1, scans["mixed_log"] * 3),
+        "coauthinfo": seed([150, 600], 2, 2, scans["coauthinfo_headless"] * 4),
+        "long_sinf_and_dumps": seed([5000, 20000, 40000, 60000], 8, 1, many),
+        # The first dump after a date on its line, later two dumps from 0.
+        "first_dump_after_date": seed([300, 3000, 30000], 2, 2,
+                                      b"2024/03/15 Fri" + dump + b"app: step\n" * 2000 +
+                                      (dump * 2 + b"app: step\n" * 20) * 20),
+        "one_line_records": seed([1000, 17000, 33000, 49000], 3, 3, defrsc * 3000),
+    }
+
+
 def reg_seeds():
     text = sample("sample.reg")
     v5 = text.decode("utf-8")
@@ -167,6 +194,7 @@ def main():
         "dump": dump_seeds(),
         "reg_import": reg_seeds(),
         "scan": scan_seeds(),
+        "seams": seams_seeds(),
         "text_source": text_source_seeds(),
     }
     for target, seeds in targets.items():

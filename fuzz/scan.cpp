@@ -33,8 +33,9 @@ std::string record_text(const qax::TypeMatch &match)
     while (lines.next(line)) {
         // A pointer's text makes a line as long as a log's line may be.
         char rendered[qax::kScanMaxLine + 64];
-        QAXFUZZ_CHECK(qax::format_line(rendered, sizeof rendered, line) > 0);
-        text += rendered;
+        const int length = qax::format_line(rendered, sizeof rendered, line);
+        QAXFUZZ_CHECK(length > 0);
+        text.append(rendered, static_cast<std::size_t>(length));
     }
     return text;
 }

@@ -3,7 +3,7 @@
 # The fuzz preset builds them as libFuzzer programs (fuzz/CMakeLists.txt);
 # every other build replays their corpus and regressions as tests
 # (tests/hardening.cmake).
-set(QAXDBG_FUZZ_TARGETS dump hex_text print reg_import scan text_source)
+set(QAXDBG_FUZZ_TARGETS dump hex_text print reg_import scan seams text_source)
 
 # Adds the target's source and libraries to the program: the exported
 # functions and the core linked in (a sanitized libQaxDbg.so cannot be linked

@@ -4,6 +4,7 @@
 
 #include "output.h"
 
+#include <climits>
 #include <cstring>
 
 namespace qax {
@@ -196,11 +197,18 @@ int format_line(char *buffer, std::size_t size, const Line &line)
     if (head < 0 || !has_pointer_text(line)) {
         return head;
     }
+    // The text as its bytes stand (a NUL byte too), then the closing text.
+    const std::string_view close = line.row->forms->text_close;
     const auto used = static_cast<std::size_t>(head);
-    const int rest =
-        qax_snprintf(buffer + used, size - used, "%.*s%s", static_cast<int>(line.after.size()),
-                     line.after.data(), line.row->forms->text_close);
-    return rest < 0 ? -1 : head + rest;
+    const std::size_t length = used + line.after.size() + close.size();
+    if (length >= size || length > INT_MAX) {
+        buffer[size - 1] = '\0';
+        return -1;
+    }
+    std::memcpy(buffer + used, line.after.data(), line.after.size());
+    std::memcpy(buffer + used + line.after.size(), close.data(), close.size());
+    buffer[length] = '\0';
+    return static_cast<int>(length);
 }
 
 void write_line(std::FILE *stream, const Line &line)
@@ -209,15 +217,19 @@ void write_line(std::FILE *stream, const Line &line)
         // The head first; a label, sixteen digits and a decimal fit many
         // times over.
         char head[256];
-        if (format_head(head, sizeof head, line) < 0) {
+        const int length = format_head(head, sizeof head, line);
+        if (length < 0) {
             return;
         }
         if (line.live) {
             line.row->forms->write_text(stream, head, line.args[0].value);
-        } else {
-            qax_fprintf(stream, "%s%.*s%s", head, static_cast<int>(line.after.size()),
-                        line.after.data(), line.row->forms->text_close);
+            return;
         }
+        // A text read back, as it stands.
+        qax_write_text(stream, head, static_cast<std::size_t>(length));
+        qax_write_text(stream, line.after.data(), line.after.size());
+        qax_write_text(stream, line.row->forms->text_close,
+                       std::strlen(line.row->forms->text_close));
         return;
     }
 #if defined(__GNUC__)

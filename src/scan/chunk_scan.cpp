@@ -187,9 +187,9 @@ void ChunkScan::stop()
 // The scan of the log from a chunk's first line on: the first chunk's
 // bytes are a text's start (a byte-order mark dropped), a later one's
 // follow a line end.
-struct ChunkScan::Rescan {
-    Rescan(const PositionedSource &source, std::uint64_t k, std::uint64_t start, std::uint64_t end,
-           std::uint64_t base, std::optional<std::uint32_t> first_dump)
+struct ChunkScan::Part {
+    Part(const PositionedSource &source, std::uint64_t k, std::uint64_t start, std::uint64_t end,
+         std::uint64_t base, std::optional<std::uint32_t> first_dump)
         : range(source, start, end), text(range),
           scanner(k == 0 ? static_cast<ByteSource &>(text) : range, base)
     {
@@ -214,7 +214,7 @@ void ChunkScan::scan(std::uint64_t k, ChunkState &state, ScanSink &sink)
     if (!count(k, state) || state.empty_ || state.error_ != 0) {
         return;
     }
-    Rescan part(source_, k, state.start_, state.cut_, state.base_, state.first_dump_);
+    Part part(source_, k, state.start_, state.cut_, state.base_, state.first_dump_);
     const std::uint64_t valid_end = state.valid_ == kNone ? kNone : state.base_ + state.valid_;
     part.scanner.run(sink,
                      [&](std::uint64_t line, bool line_start, const LogScanner::Carry &carry) {
@@ -229,98 +229,129 @@ void ChunkScan::scan(std::uint64_t k, ChunkState &state, ScanSink &sink)
     }
 }
 
+// join()'s own scan of the log from a chunk's start on: the steps its chunk's
+// scan wrote are dropped, each later one is written until one meets a step
+// of a later chunk's scan, from which join() goes on.
+class ChunkScan::OwnScan final : public ScanSink {
+  public:
+    OwnScan(ChunkScan &chunks, ChunkJoiner &joiner, std::uint64_t k, std::size_t written)
+        : chunks_(chunks), joiner_(joiner), written_(written), later_(k + 1),
+          give_up_(k + 1 + chunks.plan_.rescan_chunks)
+    {
+        const ChunkState &from = joiner.wait(k);
+        part_.emplace(chunks.source_, k, from.start_, kNone, from.base_, from.first_dump_);
+        joiner.release(k);
+        if (++chunks.rescans_in_row_ > chunks.plan_.rescan_chunks) {
+            go_alone(); // seam after seam missed: the chunks' scans only compete
+        }
+    }
+
+    // Scans to where it meets a later chunk's scan (then k and i are that
+    // chunk and step, and nothing is returned) or to the log's end.
+    std::optional<Joined> run(std::uint64_t &k, std::size_t &i)
+    {
+        const bool ended = part_->scanner.run(
+            *this, [&](std::uint64_t line, bool line_start, const LogScanner::Carry &carry) {
+                return decide({line, line_start, carry}, k, i);
+            });
+        if (failed_) {
+            return Joined{End::output_failed, 0};
+        }
+        if (!ended) {
+            return std::nullopt;
+        }
+        if (part_->range.failed()) {
+            return Joined{End::read_error, part_->range.error()};
+        }
+        return Joined{};
+    }
+
+    // Each step to the joiner's sink, then written or dropped as decide()
+    // said.
+    bool block(const LogBlock &block) override
+    {
+        joiner_.held().block(block);
+        return settle();
+    }
+    bool passed_over(std::uint64_t line, std::string_view text) override
+    {
+        joiner_.held().passed_over(line, text);
+        return settle();
+    }
+
+  private:
+    // What becomes of the step at mark: dropped (its chunk's scan wrote
+    // it), the end of this scan (it meets a later chunk's; false), or
+    // written.
+    bool decide(const Mark &mark, std::uint64_t &k, std::size_t &i)
+    {
+        write_ = steps_++ >= written_;
+        if (!write_) {
+            return true;
+        }
+        if (!alone_ && later_ >= give_up_) {
+            // No seam within a few chunks: the chunks' scans start from other
+            // state than this one (a log whose dumps are placed by its first
+            // one), so they would only compete with it.
+            go_alone();
+        }
+        if (const std::optional<std::size_t> p = meets_later(mark)) {
+            k = later_;
+            i = *p;
+            return false;
+        }
+        return true;
+    }
+
+    // The step of the later chunk's scan that mark meets, if any: chunks
+    // whose lines are all before it are passed.
+    std::optional<std::size_t> meets_later(const Mark &mark)
+    {
+        while (!alone_ && later_ < chunks_.chunks_) {
+            const ChunkState &chunk = joiner_.wait(later_);
+            if (later_ + 1 < chunks_.chunks_ && chunk.next_base() <= mark.line) {
+                joiner_.release(later_++);
+                continue;
+            }
+            return chunk.meets(mark);
+        }
+        return std::nullopt;
+    }
+
+    void go_alone()
+    {
+        joiner_.stop();
+        chunks_.stop();
+        alone_ = true;
+    }
+
+    bool settle()
+    {
+        if (!write_) {
+            joiner_.drop_held();
+            return true;
+        }
+        failed_ = !joiner_.write_held();
+        return !failed_;
+    }
+
+    ChunkScan &chunks_;
+    ChunkJoiner &joiner_;
+    std::optional<Part> part_;
+    const std::size_t written_; // the steps of its chunk's scan written
+    std::size_t steps_ = 0;     // the steps scanned
+    std::uint64_t later_;       // the chunk of the line scanned
+    const std::uint64_t give_up_;
+    bool alone_ = false;  // the chunks' scans stopped: this one goes on to the end
+    bool write_ = false;  // the step being scanned is written
+    bool failed_ = false; // the output failed
+};
+
 std::optional<ChunkScan::Joined> ChunkScan::rescan(ChunkJoiner &joiner, std::uint64_t &k,
                                                    std::size_t &i)
 {
-    // The scan of chunk k again (its first steps are written), then on.
-    const ChunkState &from = joiner.wait(k);
-    Rescan part(source_, k, from.start_, kNone, from.base_, from.first_dump_);
-    const std::size_t written = i;
-    joiner.release(k);
-    std::uint64_t later = k + 1; // the chunk of the line scanned
-    const std::uint64_t give_up = later + plan_.rescan_chunks;
-    bool alone = false; // the chunks' scans stopped: this one goes on to the end
-    if (++rescans_in_row_ > plan_.rescan_chunks) {
-        joiner.stop(); // seam after seam missed: the chunks' scans only compete
-        stop();
-        alone = true;
-    }
-    std::size_t n = 0;
-    bool hold = false; // the step being scanned is written, not dropped
-    std::optional<Joined> met;
-    // Each step to the joiner's sink, then written or dropped as the mark
-    // before it decided.
-    class Held final : public ScanSink {
-      public:
-        Held(ChunkJoiner &joiner, const bool &hold) : joiner_(joiner), hold_(hold)
-        {
-        }
-        bool block(const LogBlock &block) override
-        {
-            joiner_.held().block(block);
-            return settle();
-        }
-        bool passed_over(std::uint64_t line, std::string_view text) override
-        {
-            joiner_.held().passed_over(line, text);
-            return settle();
-        }
-        bool failed = false;
-
-      private:
-        bool settle()
-        {
-            if (!hold_) {
-                joiner_.drop_held();
-                return true;
-            }
-            failed = !joiner_.write_held();
-            return !failed;
-        }
-        ChunkJoiner &joiner_;
-        const bool &hold_;
-    } held(joiner, hold);
-    const auto on_step = [&](std::uint64_t line, bool line_start, const LogScanner::Carry &carry) {
-        if (n++ < written) {
-            hold = false;
-            return true;
-        }
-        if (!alone && later >= give_up) {
-            // No seam within a few chunks: the chunks' scans start from
-            // other state than this one (a log whose dumps are placed by its
-            // first one), so they would only compete with it.
-            joiner.stop();
-            stop();
-            alone = true;
-        }
-        const Mark mark{line, line_start, carry};
-        while (!alone && later < chunks_) {
-            const ChunkState &chunk = joiner.wait(later);
-            if (later + 1 < chunks_ && chunk.next_base() <= line) {
-                joiner.release(later++);
-                continue;
-            }
-            if (const std::optional<std::size_t> p = chunk.meets(mark)) {
-                k = later;
-                i = *p;
-                met = Joined{};
-                return false;
-            }
-            break;
-        }
-        hold = true;
-        return true;
-    };
-    if (!part.scanner.run(held, on_step)) {
-        if (held.failed) {
-            return Joined{End::output_failed, 0};
-        }
-        return std::nullopt; // met a later chunk's scan
-    }
-    if (part.range.failed()) {
-        return Joined{End::read_error, part.range.error()};
-    }
-    return Joined{};
+    OwnScan own(*this, joiner, k, i);
+    return own.run(k, i);
 }
 
 ChunkScan::Joined ChunkScan::join(ChunkJoiner &joiner)

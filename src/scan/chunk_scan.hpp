@@ -180,9 +180,10 @@ class ChunkScan {
     // Counts chunk k in and waits until the chunks before it are: its first
     // line's number and the first dump's address. False after stop().
     bool count(std::uint64_t k, ChunkState &chunk);
-    // The scan of a chunk at from, a part of the log (the first one decoded
-    // as a text, its byte-order mark dropped).
-    struct Rescan;
+    // The scan of the log from a chunk's first line on (the first chunk's
+    // decoded as a text, its byte-order mark dropped).
+    struct Part;
+    class OwnScan;
     // join()'s own scan from chunk k's start, past the written steps of its
     // scan, until a step meets one of a later chunk's; then k and i are that
     // chunk and step. How it ended when it ends first.

@@ -2,7 +2,6 @@
 #include "captions.hpp"
 #include "commands.hpp"
 #include "exit_status.hpp"
-#include "follow.hpp"
 #include "input/hex_text.hpp"
 #include "input/reader.hpp"
 #include "input/text_source.hpp"
@@ -11,6 +10,7 @@
 #include "print_output.hpp"
 #include "progress.hpp"
 #include "records/catalog.hpp"
+#include "source_stack.hpp"
 
 #include <algorithm>
 #include <cinttypes>
@@ -37,22 +37,6 @@ struct PrintOptions {
     bool follow = false;
 };
 
-// Why the source stopped, in the words of a message.
-void report_failure(const Input &input, const qax::HexTextSource *hex,
-                    const qax::TextSource *text_source, int read_error)
-{
-    char text[160];
-    if (hex != nullptr && hex->error() != nullptr) {
-        qax::format_hex_error(text, sizeof text, *hex->error());
-        message("%s:%s", input.name(), text);
-    } else if (text_source != nullptr && text_source->error() != nullptr) {
-        qax::format_text_error(text, sizeof text, *text_source->error());
-        message("%s:%s", input.name(), text);
-    } else {
-        message("%s: read error: %s", input.name(), std::strerror(read_error));
-    }
-}
-
 int run_print(const PrintOptions &options)
 {
     const qax::RecordDescriptor *type = qax::find_record_type(options.type);
@@ -74,8 +58,7 @@ int run_print(const PrintOptions &options)
         return kBadUsage;
     }
     // The bytes to be read, when the input is a regular file (with --hex,
-    // its text).
-    // A followed file has no size to come.
+    // its text). A followed file has no size to come.
     std::optional<std::uint64_t> total = input.bytes_left();
     if (total && !options.hex) {
         *total = *total > *skip ? *total - *skip : 0;
@@ -84,27 +67,13 @@ int run_print(const PrintOptions &options)
         total.reset();
     }
     Progress progress(options.progress, total);
-    qax::FileSource file(input.file());
-    std::unique_ptr<FollowSource> follow;
-    if (options.follow) {
-        catch_interrupt();
-        follow =
-            std::make_unique<FollowSource>(input.file(), options.file == "-" ? "" : options.file);
-    }
-    MeteredSource metered(follow ? static_cast<qax::ByteSource &>(*follow) : file, progress);
-    // Hex text may come in UTF-16 (as Windows PowerShell writes it).
-    std::unique_ptr<qax::TextSource> text;
-    std::unique_ptr<qax::HexTextSource> hex;
-    qax::ByteSource *source = &metered;
-    if (options.hex) {
-        text = std::make_unique<qax::TextSource>(metered);
-        hex = std::make_unique<qax::HexTextSource>(*text);
-        source = hex.get();
-    }
+    SourceStack sources(
+        input, options.file, options.hex ? SourceStack::Reads::hex : SourceStack::Reads::bytes,
+        options.follow ? SourceStack::Follow::whole : SourceStack::Follow::no, progress);
     const std::uint64_t count =
         options.count.empty() ? qax::RecordReader::kNoLimit : *parse_number(options.count);
     std::optional<qax::RecordReader> reader;
-    reader.emplace(*source, type->size, *skip, count);
+    reader.emplace(sources.source(), type->size, *skip, count);
 
     const bool json = options.format == "json";
     const auto jobs = static_cast<unsigned>(*parse_number(options.jobs));
@@ -128,12 +97,11 @@ int run_print(const PrintOptions &options)
             continue;
         }
         sink->finish(); // the records before any message
-        if (follow && follow->interrupted() && result != qax::ReadResult::failed) {
+        if (sources.interrupted() && result != qax::ReadResult::failed) {
             return kSuccess; // Ctrl-C: a record still being written is no loss
         }
-        if (follow && follow->restarted() != nullptr) {
-            message("%s: %s; reading it from its start", input.name(), follow->restarted());
-            reader.emplace(*source, type->size, 0, count);
+        if (sources.restarted()) {
+            reader.emplace(sources.source(), type->size, 0, count);
             continue;
         }
         switch (result) {
@@ -150,7 +118,7 @@ int run_print(const PrintOptions &options)
             return kBadData;
         }
         case qax::ReadResult::failed:
-            report_failure(input, hex.get(), text.get(), follow ? follow->error() : file.error());
+            sources.report_failure();
             return kBadData;
         }
     }

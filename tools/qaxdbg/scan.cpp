@@ -2,8 +2,6 @@
 // data, one JSON line each (or, for one type, as binary records).
 #include "commands.hpp"
 #include "exit_status.hpp"
-#include "follow.hpp"
-#include "input/text_source.hpp"
 #include "input_file.hpp"
 #include "numbers.hpp"
 #include "print_output.hpp"
@@ -11,8 +9,8 @@
 #include "scan/log_scanner.hpp"
 #include "scan_output.hpp"
 #include "scan_threads.hpp"
+#include "source_stack.hpp"
 
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -102,47 +100,31 @@ int run_scan(const ScanOptions &options)
     if (!options.follow && jobs > 1 && scans_on_threads(input)) {
         return scan_on_threads(input, jobs, *parse_number(options.chunk_bytes), renderer, progress);
     }
-    qax::FileSource file(input.file());
-    std::unique_ptr<FollowSource> follow;
-    if (options.follow) {
-        catch_interrupt();
-        // Each line reaches the scanner as soon as it is written.
-        follow = std::make_unique<FollowSource>(
-            input.file(), options.file == "-" ? "" : options.file, FollowSource::Fill::some);
-    }
-    MeteredSource metered(follow ? static_cast<qax::ByteSource &>(*follow) : file, progress);
+    SourceStack sources(input, options.file, SourceStack::Reads::text,
+                        // Each line reaches the scanner as soon as it is written.
+                        options.follow ? SourceStack::Follow::some : SourceStack::Follow::no,
+                        progress);
     const std::unique_ptr<StepRenderer> render = renderer();
     WrittenSteps steps(*render, !options.follow && input.bytes_left().has_value());
     for (;;) {
-        // A log may be UTF-16 (as Windows PowerShell writes with ">").
-        qax::TextSource text(metered);
-        qax::LogScanner scanner(text);
+        qax::LogScanner scanner(sources.source());
         if (!scanner.scan(steps) || !steps.flush()) {
             return kBadData; // the output failed
         }
         if (scanner.failed()) {
-            if (const qax::TextError *error = text.error()) {
-                char what[160];
-                qax::format_text_error(what, sizeof what, *error);
-                message("%s:%s", input.name(), what);
-            } else {
-                message("%s: read error: %s", input.name(),
-                        std::strerror(follow ? follow->error() : file.error()));
-            }
+            sources.report_failure();
             return kBadData;
         }
-        if (follow && follow->interrupted()) {
+        if (sources.interrupted()) {
             // Ctrl-C: the blocks so far are out; one it cut short was
             // reported as such, as at the end of any log.
             return steps.tally().bad ? kBadData : kSuccess;
         }
-        if (follow && follow->restarted() != nullptr) {
-            // The file's old text ended as a log does; the new one is
-            // scanned from its first line.
-            message("%s: %s; reading it from its start", input.name(), follow->restarted());
-            continue;
+        // A restarted file's old text ended as a log does; the new one is
+        // scanned from its first line.
+        if (!sources.restarted()) {
+            break;
         }
-        break;
     }
     return steps.tally().status(input.name());
 }

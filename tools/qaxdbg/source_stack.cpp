@@ -1,0 +1,75 @@
+#include "source_stack.hpp"
+
+#include "exit_status.hpp"
+
+#include <cstring>
+
+namespace qaxdbg {
+namespace {
+
+FollowSource::Fill fill_of(SourceStack::Follow follow)
+{
+    return follow == SourceStack::Follow::some ? FollowSource::Fill::some
+                                               : FollowSource::Fill::whole;
+}
+
+} // namespace
+
+SourceStack::SourceStack(const Input &input, const std::string &path, Reads reads, Follow follow,
+                         Progress &progress)
+    : input_(input), reads_(reads), file_(input.file()),
+      follow_(follow == Follow::no ? nullptr
+                                   : std::make_unique<FollowSource>(
+                                         input.file(), path == "-" ? "" : path, fill_of(follow))),
+      metered_(follow_ ? static_cast<qax::ByteSource &>(*follow_) : file_, progress)
+{
+    if (follow_) {
+        catch_interrupt();
+    }
+    decode();
+}
+
+void SourceStack::decode()
+{
+    hex_.reset();
+    text_.reset();
+    top_ = &metered_;
+    if (reads_ != Reads::bytes) {
+        top_ = &text_.emplace(metered_);
+    }
+    if (reads_ == Reads::hex) {
+        top_ = &hex_.emplace(*text_);
+    }
+}
+
+bool SourceStack::restarted()
+{
+    if (!follow_ || follow_->restarted() == nullptr) {
+        return false;
+    }
+    message("%s: %s; reading it from its start", input_.name(), follow_->restarted());
+    decode();
+    return true;
+}
+
+bool SourceStack::interrupted() const
+{
+    return follow_ && follow_->interrupted();
+}
+
+void SourceStack::report_failure() const
+{
+    char what[160];
+    if (hex_ && hex_->error() != nullptr) {
+        qax::format_hex_error(what, sizeof what, *hex_->error());
+        message("%s:%s", input_.name(), what);
+    } else if (text_ && text_->error() != nullptr) {
+        qax::format_text_error(what, sizeof what, *text_->error());
+        message("%s:%s", input_.name(), what);
+    } else {
+        message("%s: read error: %s", input_.name(),
+                std::strerror(follow_ ? follow_->error() : file_.error()));
+    }
+}
+
+} // namespace qaxdbg

@@ -1,0 +1,76 @@
+// The sources a command reads its input through, one on another: the file
+// (followed: as it grows, as tail -F reads it), the progress meter, and for
+// text its decoding (UTF-16 to UTF-8), for hex text its bytes. print and
+// scan build their input this way, and start it anew the same way when a
+// followed file is truncated or replaced.
+#ifndef QAXDBG_TOOL_SOURCE_STACK_HPP
+#define QAXDBG_TOOL_SOURCE_STACK_HPP
+
+#include "follow.hpp"
+#include "input/hex_text.hpp"
+#include "input/reader.hpp"
+#include "input/text_source.hpp"
+#include "input_file.hpp"
+#include "progress.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace qaxdbg {
+
+class SourceStack {
+  public:
+    // What the command reads: bytes, a text (a log may be UTF-16, as
+    // Windows PowerShell writes it with ">"), or hex text (the same).
+    enum class Reads : std::uint8_t { bytes, text, hex };
+    // How a followed file is read: what reaches a text reader at once
+    // (scan), or whole reads (print, whose records are whole only so).
+    enum class Follow : std::uint8_t { no, whole, some };
+
+    // The sources of input, named path on the command line, the meter
+    // advanced by what is read.
+    SourceStack(const Input &input, const std::string &path, Reads reads, Follow follow,
+                Progress &progress);
+    SourceStack(const SourceStack &) = delete;
+    SourceStack &operator=(const SourceStack &) = delete;
+
+    // The top of the stack, to read from.
+    qax::ByteSource &source()
+    {
+        return *top_;
+    }
+    // The text decoder, of a text or hex text (else null).
+    const qax::TextSource *text() const
+    {
+        return text_ ? &*text_ : nullptr;
+    }
+
+    // After the top came short: whether the followed file was truncated or
+    // replaced, and then (after a message saying why) the decoders are made
+    // anew for its text, to be read from its first byte.
+    bool restarted();
+    // After the top came short: whether Ctrl-C ended the following.
+    bool interrupted() const;
+
+    // Why the top failed, in a message: the text's bad place, or the read
+    // error.
+    void report_failure() const;
+
+  private:
+    void decode();
+
+    const Input &input_;
+    Reads reads_;
+    qax::FileSource file_;
+    std::unique_ptr<FollowSource> follow_;
+    MeteredSource metered_;
+    std::optional<qax::TextSource> text_;
+    std::optional<qax::HexTextSource> hex_;
+    qax::ByteSource *top_ = nullptr;
+};
+
+} // namespace qaxdbg
+
+#endif // QAXDBG_TOOL_SOURCE_STACK_HPP
