@@ -205,7 +205,9 @@ int format_line(char *buffer, std::size_t size, const Line &line)
         buffer[size - 1] = '\0';
         return -1;
     }
-    std::memcpy(buffer + used, line.after.data(), line.after.size());
+    if (!line.after.empty()) {
+        std::memcpy(buffer + used, line.after.data(), line.after.size());
+    }
     std::memcpy(buffer + used + line.after.size(), close.data(), close.size());
     buffer[length] = '\0';
     return static_cast<int>(length);
@@ -227,7 +229,9 @@ void write_line(std::FILE *stream, const Line &line)
         }
         // A text read back, as it stands.
         qax_write_text(stream, head, static_cast<std::size_t>(length));
-        qax_write_text(stream, line.after.data(), line.after.size());
+        if (!line.after.empty()) {
+            qax_write_text(stream, line.after.data(), line.after.size());
+        }
         qax_write_text(stream, line.row->forms->text_close,
                        std::strlen(line.row->forms->text_close));
         return;

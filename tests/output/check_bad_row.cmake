@@ -17,9 +17,12 @@ set(reason_BAD_LABEL_COLUMN "the label does not end at the colon's column")
 set(reason_BAD_HEX_WIDTH "the hex width does not match the member's size")
 set(reason_BAD_HEX_ALIGNMENT "not right-aligned")
 set(reason_BAD_INDEX_COLUMN "the label's columns vary with the index")
+set(reason_BAD_UNLISTED_LABEL "the forms of a row begin with different labels")
+set(reason_BAD_POINTER_WIDTH "conversions do not match")
+set(reason_BAD_TOO_DEEP "records nested deeper than kMaxDepth")
 foreach(variant BAD_MISSING_DECIMAL BAD_STRING_CONVERSION BAD_ARRAY_WITHOUT_INDEX
                 BAD_SCALAR_AS_STATION BAD_LABEL_COLUMN BAD_HEX_WIDTH BAD_HEX_ALIGNMENT
-                BAD_INDEX_COLUMN)
+                BAD_INDEX_COLUMN BAD_UNLISTED_LABEL BAD_POINTER_WIDTH BAD_TOO_DEEP)
   execute_process(COMMAND ${CXX} ${flags} -D${variant} ${SOURCE}
     RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
   if(rc EQUAL 0)
