@@ -84,11 +84,14 @@ class RecordWalk {
     // The next step into step; false after the last.
     bool next(Step &step)
     {
-        // Rows of one value, the most common step, and the end of a record
-        // without a layout of its own, here without a call.
-        if (depth_ > 0) {
-            const Frame &frame = stack_[depth_ - 1];
-            if (frame.row != frame.rows_end && single_value(*frame.row)) {
+        // Rows of one value, the most common step, the rows parts before
+        // them and the end of the walk, here without a call.
+        while (depth_ > 0) {
+            Frame &frame = stack_[depth_ - 1];
+            if (frame.row != frame.rows_end) {
+                if (!single_value(*frame.row)) {
+                    break;
+                }
                 step.kind = StepKind::values;
                 step.row = frame.row;
                 step.end = frame.rows_end;
@@ -96,11 +99,24 @@ class RecordWalk {
                 step.base = frame.base;
                 return true;
             }
-            if (depth_ == 1 && frame.row == frame.rows_end && frame.own == nullptr &&
-                !frame.carried_none && frame.part == frame.parts) {
+            if (frame.own != nullptr || frame.carried_none) {
+                break;
+            }
+            if (frame.part == frame.parts) {
+                if (depth_ != 1) {
+                    break;
+                }
                 depth_ = 0;
                 return false;
             }
+            const LayoutPart &part = frame.type->layout[frame.part];
+            if (part.kind != PartKind::rows &&
+                (part.kind != PartKind::own || view_ != View::fields)) {
+                break;
+            }
+            ++frame.part;
+            frame.row = frame.type->rows.data() + part.first;
+            frame.rows_end = frame.type->rows.data() + part.last;
         }
         return next_step(step);
     }
