@@ -120,19 +120,25 @@ def run(argv, stdin=b"", cwd=None, stdout=subprocess.PIPE, pipe=False, registry=
         return subprocess.run(program(ARGS.qaxdbg) + argv, stdout=stdout,
                               stderr=subprocess.PIPE, cwd=cwd or examples(), timeout=120,
                               env=env, **feed)
-    if pipe:
-        done = go(input=stdin)
-    elif isinstance(stdin, str):
-        fd = os.open(stdin, os.O_RDONLY)
-        try:
-            done = go(stdin=fd)
-        finally:
-            os.close(fd)
-    else:
+
+    def attempt():
+        if pipe:
+            return go(input=stdin)
+        if isinstance(stdin, str):
+            fd = os.open(stdin, os.O_RDONLY)
+            try:
+                return go(stdin=fd)
+            finally:
+                os.close(fd)
         with tempfile.TemporaryFile() as feed:
             feed.write(stdin)
             feed.seek(0)
-            done = go(stdin=feed)
+            return go(stdin=feed)
+    done = attempt()
+    if ARGS.wine and done.returncode != 0 and b"ShellExecuteEx failed" in (done.stdout or b""):
+        # Wine did not start the program (wine-run.sh says more): once more.
+        print("note: Wine did not start qaxdbg %s; starting it again" % argv, file=sys.stderr)
+        done = attempt()
     err = done.stderr.decode("utf-8", "replace")
     if ARGS.wine:
         # Standard output is binary on Windows; messages go to standard error
@@ -1942,6 +1948,10 @@ def main():
     for name in ["reference", "print_reference"]:
         if getattr(ARGS, name):
             setattr(ARGS, name, os.path.abspath(getattr(ARGS, name)))
+    if ARGS.wine:
+        # The programs write to the checks' own pipes and consoles
+        # (wine-run.sh would otherwise pass their output on through tee).
+        os.environ["QAXDBG_WINE_STREAM"] = "1"
     for group in ARGS.groups:
         GROUPS[group]()
     if FAILURES:

@@ -141,6 +141,32 @@ if [ -n "${QAXDBG_WINE_IMPORT:-}" ]; then
   fi
 fi
 
-status=0
-WINEPREFIX=$prefix "$wine" "$@" || status=$?
+# Now and then, on a loaded machine, Wine does not start the program at all:
+# its loader falls back to start.exe, whose CreateProcess fails with "Internal
+# error", written to standard output, and the run's status is 1. Such a run
+# is started once more. To see that message standard output goes through
+# tee (and a copy in the run's directory), unless it is a terminal or
+# QAXDBG_WINE_STREAM is set: the cli tests, which watch the program's own
+# pipe close and page on a console, set it and start again themselves.
+unstarted() {
+  [ "$(stat -c %s "$1")" -lt 1024 ] && grep -q 'ShellExecuteEx failed' "$1"
+}
+if [ -t 1 ] || [ -n "${QAXDBG_WINE_STREAM:-}" ]; then
+  status=0
+  WINEPREFIX=$prefix "$wine" "$@" || status=$?
+  exit "$status"
+fi
+out=$(mktemp --suffix=.out "$cache/run.XXXXXX")
+trap 'cleanup; rm -f "$out"' EXIT
+for attempt in 1 2; do
+  set +e
+  WINEPREFIX=$prefix "$wine" "$@" | tee "$out"
+  status=${PIPESTATUS[0]}
+  set -e
+  if [ "$status" -eq 0 ] || [ "$attempt" -eq 2 ] || ! unstarted "$out"; then
+    break
+  fi
+  echo "wine-run: Wine did not start $1; starting it again" >&2
+  WINEPREFIX=$prefix "$wineserver" --kill >/dev/null 2>&1 || true
+done
 exit "$status"
