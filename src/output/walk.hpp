@@ -312,10 +312,25 @@ inline bool RecordWalk::next_step(Step &step)
     return false;
 }
 
+// The fields of a flat record (every row one value), given to visitor: its
+// walk's one values step, taken at once.
+template <typename Visitor>
+void visit_flat(const RecordDescriptor &record_type, const unsigned char *record, Visitor &visitor)
+{
+    for (const FieldRow &row : record_type.rows) {
+        const std::int64_t value = member_value(row, record);
+        visitor.value(row, value, static_cast<std::uint32_t>(value));
+    }
+}
+
 // The fields view of record (of record_type), given to visitor.
 template <typename Visitor>
 void walk_fields(const RecordDescriptor &record_type, const void *record, Visitor &visitor)
 {
+    if (record_type.flat) {
+        visit_flat(record_type, static_cast<const unsigned char *>(record), visitor);
+        return;
+    }
     RecordWalk walk(record_type, record, View::fields);
     Step step;
     while (walk.next(step)) {
@@ -368,10 +383,7 @@ void walk_fields(const RecordDescriptor &record_type, const void *record, Visito
                 const unsigned char *element =
                     static_cast<const unsigned char *>(element_at(row, of, i));
                 visitor.record_begin(row, i);
-                for (const FieldRow &field : row.element->rows) {
-                    const std::int64_t value = member_value(field, element);
-                    visitor.value(field, value, static_cast<std::uint32_t>(value));
-                }
+                visit_flat(*row.element, element, visitor);
                 visitor.record_end(row, i);
             }
             visitor.records_end(row);

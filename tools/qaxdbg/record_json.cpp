@@ -5,6 +5,8 @@
 #include <array>
 #include <cstddef>
 #include <span>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -141,7 +143,8 @@ struct RecordJson::Keys {
         {
             json_.end_object();
             closed_ = true;
-            json_.key(kCaptionKey).string(carried.caption).key(kRecordKey);
+            stack_[depth_]->write_caption(json_.key(kCaptionKey), carried.caption);
+            json_.key(kRecordKey);
             const Keys *keys = stack_[depth_]->carried_keys(carried.type);
             carried_open_ = keys != nullptr;
             if (keys == nullptr) {
@@ -182,6 +185,24 @@ struct RecordJson::Keys {
         return static_cast<std::size_t>(&row - rows_.data());
     }
 
+    // caption as a string. A carrier has a few captions, one a line: each
+    // is escaped when first seen and kept, up to kCaptionsKept of them.
+    void write_caption(JsonWriter &json, std::string_view caption) const
+    {
+        for (const auto &[text, escaped] : captions_) {
+            if (text == caption) {
+                json.string(escaped);
+                return;
+            }
+        }
+        if (captions_.size() == kCaptionsKept) {
+            json.string(caption);
+            return;
+        }
+        const auto &kept = captions_.emplace_back(std::string(caption), EscapedString(caption));
+        json.string(kept.second);
+    }
+
     // The keys of a carried record of type; null for none.
     const Keys *carried_keys(const qax::RecordDescriptor *type) const
     {
@@ -199,6 +220,10 @@ struct RecordJson::Keys {
     std::vector<std::unique_ptr<EscapedKey>> text_key_; // of pointer_text rows
     std::vector<std::unique_ptr<Keys>> nested_;
     std::vector<std::pair<const qax::RecordDescriptor *, std::unique_ptr<Keys>>> carried_;
+    static constexpr std::size_t kCaptionsKept = 16;
+    // The captions written, each with its string; the one copy per thread
+    // (RecordJson's) is the only writer.
+    mutable std::vector<std::pair<std::string, EscapedString>> captions_;
 };
 
 RecordJson::RecordJson(const qax::RecordDescriptor &record_type)
