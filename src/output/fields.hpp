@@ -508,9 +508,11 @@ consteval FieldRow pointer_row(const char *format, const char *name, std::size_t
     if (text) {
         detail::check_format(format, {Conv::hex, Conv::dec, Conv::text});
         detail::check_format(forms.format64, {Conv::hex64, Conv::dec64, Conv::text});
+        // Its writer goes unchecked: built with sanitizers, a function's
+        // address is no constant expression.
         if (forms.null_text == nullptr || forms.text_open == nullptr ||
-            forms.text_close == nullptr || forms.write_text == nullptr) {
-            throw "field row: a pointer's text needs its texts and its writer";
+            forms.text_close == nullptr) {
+            throw "field row: a pointer's text needs its texts";
         }
     } else {
         detail::check_format(format, {Conv::hex, Conv::dec});

@@ -124,8 +124,10 @@ consteval bool carries_each_type_listed()
 {
     for (const Carriage &carriage : kCarriages) {
         bool listed = false;
+        // By name, each type's own: distinct objects' addresses do not
+        // compare in a constant expression under every compiler's options.
         for (const RecordDescriptor *type : kCarriedTypes) {
-            listed = listed || type == carriage.carried;
+            listed = listed || std::string_view(type->name) == carriage.carried->name;
         }
         if (!listed) {
             throw "kCarriedTypes lists every type an envelope carries";
