@@ -87,6 +87,8 @@ if [ ! -f "$template/.complete" ]; then
   exec 9>"$cache/template.lock"
   flock 9
   if [ ! -f "$template/.complete" ]; then
+    # What a template's maker that was killed left; none is at work now.
+    rm -rf "$cache"/fresh.*
     fresh=$(mktemp -d "$cache/fresh.XXXXXX")
     if ! env WINEPREFIX="$fresh" WINEARCH="$arch" "$wine" wineboot --init >"$fresh.log" 2>&1; then
       echo "wine-run: making a Wine prefix failed:" >&2
@@ -104,18 +106,37 @@ if [ ! -f "$template/.complete" ]; then
   exec 9>&-
 fi
 
-# Runs that were killed before they could clean up.
-find "$cache" -maxdepth 1 \( -name 'run.*' -o -name 'fresh.*' \) -mmin +180 \
-  -exec rm -rf {} + 2>/dev/null || true
-
-prefix=$(mktemp -d "$cache/run.XXXXXX")
+# Each run's prefix, standard-output copy and lock live in runs/ under the
+# names run.XXXXXX, run.XXXXXX.out and run.XXXXXX.lock. The run holds its lock
+# (so do Wine's processes, which inherit it) for as long as it lives; a run
+# that was killed before it could clean up is removed by a later run once
+# nothing holds its lock. A prefix's own time stamps say nothing of its age:
+# `cp -a` gives it the template's.
+runs=$cache/runs
+mkdir -p "$runs"
+# A lock made in the last minute may not be held yet; others' sweeps remove
+# locks while this one looks.
+find "$runs" -maxdepth 1 -name 'run.*.lock' -mmin +1 -print0 2>/dev/null |
+  while IFS= read -r -d '' stale; do
+    if flock -n "$stale" true 2>/dev/null; then
+      rm -rf "${stale%.lock}" "${stale%.lock}.out"
+      rm -f "$stale"
+    fi
+  done || true
+lock=$(mktemp "$runs/run.XXXXXX.lock")
+exec 8>"$lock"
+flock 8
+prefix=${lock%.lock}
+out=$prefix.out
+mkdir "$prefix"
 cleanup() {
   local server_dir
   server_dir=$(printf 'server-%x-%x' $(stat -c '%d %i' "$prefix"))
   WINEPREFIX=$prefix "$wineserver" --kill >/dev/null 2>&1 || true
   # The server's empty socket directory, named after the prefix.
   rm -rf "${TMPDIR:-/tmp}"/wine-*/"$server_dir" "/tmp/.wine-$(id -u)/$server_dir" 2>/dev/null || true
-  rm -rf "$prefix"
+  rm -rf "$prefix" "$out"
+  rm -f "$lock"
 }
 trap cleanup EXIT
 if cp -al "$template/." "$prefix/" 2>/dev/null; then
@@ -156,8 +177,6 @@ if [ -t 1 ] || [ -n "${QAXDBG_WINE_STREAM:-}" ]; then
   WINEPREFIX=$prefix "$wine" "$@" || status=$?
   exit "$status"
 fi
-out=$(mktemp --suffix=.out "$cache/run.XXXXXX")
-trap 'cleanup; rm -f "$out"' EXIT
 for attempt in 1 2; do
   set +e
   WINEPREFIX=$prefix "$wine" "$@" | tee "$out"
