@@ -887,8 +887,9 @@ def run_scan():
     dump = run(["dump", "V_ERR.bin"])[1]
     vtimers = without_heads(run(["print", "VTIMER", "VTIMER.bin"])[1])
     headless_coauthinfo = (
-        b'{"line":2,"type":"COAUTHINFO","fields":{"dwAuthzSvc":0,"pwszServerPrincName":0,'
-        b'"dwAuthnLevel":6,"dwImpersonationLevel":3,"pAuthIdentityData":0,"dwCapabilities":0},'
+        b'{"line":2,"type":"COAUTHINFO","fields":{"dwAuthzSvc":0,"pwszServerPrincName":"00000000",'
+        b'"dwAuthnLevel":6,"dwImpersonationLevel":3,"pAuthIdentityData":"00000000",'
+        b'"dwCapabilities":0},'
         b'"principal_name":null,"partial":true,"broke":2,"headless":true,"first_line":1}\n')
     first, rest = vtime.split(b"\n", 1)
     vtime_json = b'{"line":1,"type":"V_TIME","fields":{"sec":5,"msec":42,"master_stn":79}}\n'
@@ -942,9 +943,9 @@ def run_scan():
             ("a COAUTHINFO with a damaged label inside",
              COAUTHINFO.replace(b"dwAuthnLevel ", b"dwAuthnLevl "), [],
              b'{"line":1,"type":"COAUTHINFO","fields":{"dwAuthnSvc":10,"dwAuthzSvc":0,'
-             b'"pwszServerPrincName":0},"principal_name":null,"partial":true,"broke":4}\n'
+             b'"pwszServerPrincName":"00000000"},"principal_name":null,"partial":true,"broke":4}\n'
              b'{"line":5,"type":"COAUTHINFO","fields":{"dwImpersonationLevel":3,'
-             b'"pAuthIdentityData":0,"dwCapabilities":0},"partial":true,"broke":5,'
+             b'"pAuthIdentityData":"00000000","dwCapabilities":0},"partial":true,"broke":5,'
              b'"headless":true,"first_line":4}\n', "", 1),
             ("nothing found", b"hello\n", [], b"", "qaxdbg: (standard input): no block found\n",
              1),
@@ -953,7 +954,27 @@ def run_scan():
         code, out, err = run(["scan"] + argv, log)
         check((code, out, err) == (want_code, want_out, want_err),
               "scan %s of %s: exit %d, %r, %r" % (" ".join(argv), what, code, out, err))
+    run_scan_wide_pointers()
     run_scan_near_misses()
+
+
+def run_scan_wide_pointers():
+    """A 64-bit build's pointers past 2^53 come back whole from a reader of doubles."""
+    log = (COAUTHINFO
+           .replace(b"0x00000000(0) NULL",
+                    b'0x7FF5A0B1C2D3E4F7(9220452497449280759) "host/srv"')
+           .replace(b"00000000(0)\ndwCap", b"8000000000000001(-9223372036854775807)\ndwCap"))
+    want = (b'{"line":1,"type":"COAUTHINFO","fields":{"dwAuthnSvc":10,"dwAuthzSvc":0,'
+            b'"pwszServerPrincName":"7ff5a0b1c2d3e4f7","dwAuthnLevel":6,'
+            b'"dwImpersonationLevel":3,"pAuthIdentityData":"8000000000000001",'
+            b'"dwCapabilities":0},"principal_name":"host/srv"}\n')
+    code, out, err = run(["scan", "-"], log)
+    check((code, out, err) == (0, want, ""),
+          "scan of a 64-bit build's COAUTHINFO: exit %d, %r, %r" % (code, out, err))
+    # As jq and JavaScript read it: every number a double.
+    fields = json.loads(out or b"{}", parse_int=float).get("fields", {})
+    check(int(fields.get("pwszServerPrincName", "0"), 16) == 0x7FF5A0B1C2D3E4F7,
+          "a 64-bit pointer read as doubles: %r" % fields)
 
 
 def run_scan_near_misses():

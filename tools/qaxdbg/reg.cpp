@@ -166,8 +166,16 @@ std::string value_json(const std::string &path, const std::string &name, DWORD t
     const bool is_string = type == REG_SZ || type == REG_EXPAND_SZ;
     const bool is_number = type == REG_DWORD || type == REG_QWORD;
     // The typed form is given only when it says every byte; else data_hex.
+    // A REG_QWORD's value is a string of its decimal digits: a number past
+    // 2^53 would not come back whole from most JSON readers.
     if (is_number && data.size() == (type == REG_DWORD ? 4u : 8u)) {
-        json.key("data").number(little_endian(data.data(), data.size()));
+        if (type == REG_DWORD) {
+            json.key("data").number(little_endian(data.data(), data.size()));
+        } else {
+            std::string digits;
+            append_json_number(digits, little_endian(data.data(), data.size()));
+            json.key("data").string(digits);
+        }
     } else if (is_string && is_text(bytes)) {
         json.key("data").string(bytes.substr(0, bytes.size() - 1));
     } else if (type == REG_MULTI_SZ && is_string_list(bytes)) {
@@ -366,11 +374,11 @@ Command add_reg(CLI::App &app)
         "than the library's " +
         std::to_string(qax::registry::data_bytes) +
         " bytes is named in a message (exit status 1).\n"
-        "JSON: {\"key\":PATH,\"name\":NAME,\"type\":\"REG_SZ\",\"data\":...}, numbers for\n"
-        "REG_DWORD and REG_QWORD, an array for REG_MULTI_SZ, strings for REG_SZ and\n"
-        "REG_EXPAND_SZ, lowercase hex for other data; a key or name that is not\n"
-        "UTF-8, and data that its type cannot say whole, as \"key_hex\",\n"
-        "\"name_hex\" or \"data_hex\".\n"
+        "JSON: {\"key\":PATH,\"name\":NAME,\"type\":\"REG_SZ\",\"data\":...}, a number for\n"
+        "REG_DWORD, a string of its decimal digits for REG_QWORD, an array for\n"
+        "REG_MULTI_SZ, strings for REG_SZ and REG_EXPAND_SZ, lowercase hex for\n"
+        "other data; a key or name that is not UTF-8, and data that its type\n"
+        "cannot say whole, as \"key_hex\", \"name_hex\" or \"data_hex\".\n"
         "\n"
         "Examples:\n" +
         (kRegistryFromFile
