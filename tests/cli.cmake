@@ -10,6 +10,8 @@ if(TARGET qaxdbg)
   add_executable(print_reference ${CMAKE_CURRENT_SOURCE_DIR}/cli/print_reference.cpp)
   target_include_directories(print_reference PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(print_reference PRIVATE QaxDbg::QaxDbg qaxdbg_warnings)
+  add_executable(types_reference ${CMAKE_CURRENT_SOURCE_DIR}/cli/types_reference.cpp)
+  target_link_libraries(types_reference PRIVATE QaxDbg::QaxDbg qaxdbg_warnings)
 
   # qaxdbg.exe runs the same cases under Wine, and pages on Wine's console;
   # the samples and the help text in docs/tool.md are checked on Linux, what Windows
@@ -29,6 +31,7 @@ if(TARGET qaxdbg)
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/cli/run.py ${wine}
               --qaxdbg $<TARGET_FILE:qaxdbg> --reference $<TARGET_FILE:dump_reference>
               --print-reference $<TARGET_FILE:print_reference>
+              --types-reference $<TARGET_FILE:types_reference>
               --source ${PROJECT_SOURCE_DIR} ${group})
     # 77: a part that needs a pseudo-terminal was skipped, none can be opened.
     set_tests_properties(cli.${group} PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77)

@@ -135,6 +135,12 @@ struct Carried {
     std::string_view caption;     // what the head says of it, in UTF-8 (for JSON)
 };
 
+// A value of a carrier's selecting field and the record it carries then.
+struct Selection {
+    std::int64_t value;
+    const RecordDescriptor *type;
+};
+
 // A part of a record's own layout. The record's lines are those of its
 // parts in order:
 //   rows     the field lines of rows [first, last)
@@ -153,6 +159,12 @@ struct LayoutPart {
     std::uint32_t lines = 0; // own
     PartKind kind = PartKind::rows;
     bool to_stdout = false; // own: the lines go to standard output, the stream only tested
+    // carried, for the views that describe the layout: the field whose value
+    // selects the record, the values that carry one (any other carries
+    // nothing), and where it starts in the carrier.
+    const FieldRow *selected_by = nullptr;
+    std::span<const Selection> selections = {};
+    std::uint32_t carried_at = 0;
 };
 
 // How a reader tells a line of a record back from other text.

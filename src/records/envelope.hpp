@@ -9,6 +9,7 @@
 #include "notices.hpp"
 #include "output/lines.hpp"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -104,6 +105,18 @@ inline void caption_line(const void *record, std::uint32_t /*l*/, Line &out)
     out.utf8 = caption.utf8;
 }
 
+// Where the carried record starts.
+inline constexpr std::uint32_t kCarriedAt = offsetof(V_READ, read_data);
+
+// The data types that carry a record, and the record each carries.
+inline constexpr auto kSelections = [] {
+    std::array<Selection, std::size(kCarriages)> selections{};
+    for (std::size_t i = 0; i < selections.size(); ++i) {
+        selections[i] = {kCarriages[i].data_type, kCarriages[i].carried};
+    }
+    return selections;
+}();
+
 // The record that the data type selects; of an unknown type nothing past the
 // head is read.
 inline Carried carried_of(const void *record)
@@ -113,7 +126,7 @@ inline Carried carried_of(const void *record)
     if (carriage == nullptr) {
         return {nullptr, 0, kUnknownCaption.utf8};
     }
-    return {carriage->carried, offsetof(V_READ, read_data), carriage->caption.utf8};
+    return {carriage->carried, kCarriedAt, carriage->caption.utf8};
 }
 
 // The types the envelope carries, each once.
@@ -142,7 +155,12 @@ inline constexpr LayoutPart kReadLayout[] = {
     {.first = 0, .last = 1, .kind = PartKind::rows},
     {.line = &caption_line, .lines = 1, .kind = PartKind::own},
     {.first = 1, .last = 2, .kind = PartKind::rows},
-    {.carried = &carried_of, .carries = kCarriedTypes, .kind = PartKind::carried},
+    {.carried = &carried_of,
+     .carries = kCarriedTypes,
+     .kind = PartKind::carried,
+     .selected_by = &kDataTypeRow,
+     .selections = kSelections,
+     .carried_at = kCarriedAt},
 };
 
 } // namespace records

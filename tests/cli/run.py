@@ -749,6 +749,54 @@ def run_json():
     code, via_hex, _ = run(["print", "V_SINF", "--hex", "--format", "json"], dumped)
     _, direct, _ = run(["print", "V_SINF", "V_SINF.bin", "--format", "json"])
     check(code == 0 and via_hex == direct, "json of dumped and re-read V_SINF records")
+    run_types_layout()
+
+
+def run_types_layout():
+    """types --format json against the structs as the compiler lays them out,
+    and each label against the lines print writes."""
+    code, out, err = run(["types", "--format", "json"])
+    check(code == 0 and err == "", "types --format json: exit %d, %r" % (code, err))
+    told = []
+    labels = []
+    for obj in map(json.loads, out.decode("utf-8").splitlines()):
+        t = obj["type"]
+        told.append("%s size %d" % (t, obj["size"]))
+        for f in obj["fields"]:
+            told.append("%s %s %d %d %d %d" % (t, f["key"], f["offset"], f["width"],
+                                               f["signed"], f.get("count", 1)))
+            labels.append((t, f))
+        carried = obj.get("carried")
+        if carried:
+            for c in carried["types"]:
+                told.append("%s carries %s at %d for %s" % (
+                    t, c["type"], carried["offset"],
+                    " ".join(map(str, c[carried["selected_by"]]))))
+        for c in obj.get("cells", []):
+            told.append("%s cell %d line %d %s[%d] at %d" % (
+                t, c["number"], c["line"], c["key"], c["index"], c["offset"]))
+    done = subprocess.run(program(ARGS.types_reference), stdout=subprocess.PIPE, check=True)
+    want = done.stdout.decode().replace("\r\n", "\n").splitlines()
+    differ = [(a, b) for a, b in zip(told, want) if a != b][:1]
+    check(told == want, "types --format json against the structs: %d lines for %d, first "
+          "difference %r" % (len(told), len(want), differ))
+    # Each label begins its lines in print's text (a grid's are its cells').
+    printed = {t: run(["print", t, t + ".bin", "--count", "1"])[1] for t in TYPES}
+    for t, f in labels:
+        if t == "QAX_V_TDR":
+            continue
+        label = f["label"] % 0 if "%" in f["label"] else f["label"]
+        after = b"-" if f["kind"] == "records" else b" *:"
+        check(re.search(b"^" + re.escape(label.encode()) + after, printed[t], re.M) is not None,
+              "types: %s's label %r begins no line of print" % (t, f["label"]))
+    # One type as a table: the whole text.
+    code, out, err = run(["types", "v_read"])
+    check((code, out, err) == (0, golden("types_V_READ.out"), ""),
+          "types v_read: exit %d, %r, %r" % (code, out, err))
+    code, out, err = run(["types", "nope", "--format", "json"])
+    check((code, out, err) == (2, b"", "qaxdbg: unknown record type 'nope' ('qaxdbg types' "
+                                        "lists them)\n"),
+          "types nope: exit %d, %r, %r" % (code, out, err))
 
 
 # ---------------------------------------------------------------- scan
@@ -1593,7 +1641,8 @@ def run_unicode_names(work):
         (["print", "V_ERR", "ないファイル.bin"], b"",
          "qaxdbg: ないファイル.bin: No such file or directory\n", 1),
         (["dump", "日本語"], b"", "qaxdbg: 日本語: Is a directory\n", 1),
-        (["types", "データ"], b"", "qaxdbg: unexpected argument 'データ'\n" + usage(" types"), 2),
+        (["types", "データ"], b"",
+         "qaxdbg: unknown record type 'データ' ('qaxdbg types' lists them)\n", 2),
     ]
     results = parallel(lambda c: run(c[0], cwd=work, env=UTF8_LOCALE), table)
     for (argv, want_out, want_err, want_code), (code, out, err) in zip(table, results):
@@ -1959,6 +2008,7 @@ def main():
     parser.add_argument("--source", required=True, help="the source tree")
     parser.add_argument("--reference", help="the dump_reference program")
     parser.add_argument("--print-reference", help="the print_reference program")
+    parser.add_argument("--types-reference", help="the types_reference program")
     parser.add_argument("--wine", nargs=1, default=[],
                         help="runs the programs, Windows ones, through this (wine-run.sh)")
     parser.add_argument("--update", action="store_true")
@@ -1966,7 +2016,7 @@ def main():
     ARGS = parser.parse_args()
     ARGS.qaxdbg = os.path.abspath(ARGS.qaxdbg)
     ARGS.source = os.path.abspath(ARGS.source)
-    for name in ["reference", "print_reference"]:
+    for name in ["reference", "print_reference", "types_reference"]:
         if getattr(ARGS, name):
             setattr(ARGS, name, os.path.abspath(getattr(ARGS, name)))
     if ARGS.wine:

@@ -1,4 +1,4 @@
-// qaxdbg types, qaxdbg print: the record catalog and records read back to back.
+// qaxdbg print: records of one type read back to back.
 #include "captions.hpp"
 #include "commands.hpp"
 #include "exit_status.hpp"
@@ -13,7 +13,6 @@
 #include "source_stack.hpp"
 
 #include <algorithm>
-#include <cinttypes>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -125,19 +124,6 @@ int run_print(const PrintOptions &options)
 }
 
 } // namespace
-
-Command add_types(CLI::App &app)
-{
-    CLI::App *types = app.add_subcommand("types", "List the record types and their sizes");
-    types->footer(
-        "Example:\n  qaxdbg types        # one 'NAME SIZE' line per type, e.g. 'V_FRAME 32'");
-    return {types, [] {
-                for (const qax::RecordDescriptor *type : qax::record_types()) {
-                    std::printf("%s %" PRIu32 "\n", type->name, type->size);
-                }
-                return kSuccess;
-            }};
-}
 
 Command add_print(CLI::App &app)
 {
