@@ -35,6 +35,8 @@ The tool runs in the examples directory, so messages name files plainly.
 import argparse
 import atexit
 import concurrent.futures
+import csv
+import io
 import json
 import os
 import random
@@ -750,6 +752,87 @@ def run_json():
     _, direct, _ = run(["print", "V_SINF", "V_SINF.bin", "--format", "json"])
     check(code == 0 and via_hex == direct, "json of dumped and re-read V_SINF records")
     run_types_layout()
+    run_csv()
+
+
+def csv_columns(fields, prefix=""):
+    """A JSON fields object as CSV columns: arrays key[i], records key[i].sub."""
+    for key, value in fields.items():
+        if isinstance(value, list):
+            for i, element in enumerate(value):
+                if isinstance(element, dict):
+                    yield from csv_columns(element, "%s%s[%d]." % (prefix, key, i))
+                else:
+                    yield "%s%s[%d]" % (prefix, key, i), str(element)
+        else:
+            yield prefix + key, str(value)
+
+
+def run_csv():
+    """print --format csv: read back by Python's csv module, the JSON's values;
+    --fields selects and orders the fields of both."""
+    outputs = parallel(lambda t: (run(["print", t, t + ".bin", "--format", "csv"]),
+                                  run(["print", t, t + ".bin", "--format", "json"])), TYPES)
+    for t, ((code, out, err), (_, js, _)) in zip(TYPES, outputs):
+        if not check(code == 0 and err == "" and out.endswith(b"\r\n"),
+                     "csv %s: exit %d, %r" % (t, code, err)):
+            continue
+        rows = list(csv.reader(io.StringIO(out.decode("utf-8"), newline="")))
+        header, rows = rows[0], rows[1:]
+        want = []
+        for obj in map(json.loads, js.decode("utf-8").splitlines()):
+            cells = dict(csv_columns(obj["fields"]))
+            cells.update(index=str(obj["index"]), input_offset=str(obj["offset"]))
+            if "caption" in obj:
+                carried = obj["record"]
+                cells.update(caption=obj["caption"], record_type=carried["type"] if carried else "")
+                cells.update(csv_columns(carried["fields"] if carried else {}, "record."))
+            check(set(cells) <= set(header), "csv %s: columns %r missing" %
+                  (t, sorted(set(cells) - set(header))))
+            want.append([cells.get(column, "") for column in header])
+        first = [(a, b) for a, b in zip(rows, want) if a != b][:1]
+        check(rows == want, "csv %s: %d rows for %d, first differing %r" %
+              (t, len(rows), len(want), first))
+    for argv, want_out, want_err, want_code in [
+            (["print", "V_FRAME", "V_FRAME.bin", "--format", "csv", "--fields", "src_stn,dest_stn",
+              "-n", "2"],
+             b"index,input_offset,src_stn,dest_stn\r\n0,0,773,258\r\n1,32,65535,65535\r\n", "", 0),
+            (["print", "V_FRAME", "V_FRAME.bin", "--format", "json", "--fields", "src_stn,dest_stn",
+              "-n", "1"],
+             b'{"type":"V_FRAME","index":0,"offset":0,"fields":{"src_stn":773,"dest_stn":258}}\n',
+             "", 0),
+            (["print", "V_SINF", "V_SINF.bin", "--format", "json", "--fields",
+              "vtimer,t_sts_array", "-n", "1"],
+             None, "", 0),
+            (["print", "V_READ", "V_READ.bin", "--format", "json", "--fields", "reserved",
+              "-n", "1"],
+             b'{"type":"V_READ","index":0,"offset":0,"fields":{"reserved":0},'
+             b'"caption":"\xe5\xbf\x9c\xe7\xad\x94\xe3\x83\x95\xe3\x83\xac\xe3\x83\xbc'
+             b'\xe3\x83\xa0","record":{"type":"V_FRAME","fields":{"request_id":42,'
+             b'"hoc_hec":4660,"a_timer":500,"dummy":0,"dest_stn":258,"src_stn":773,"length":64,'
+             b'"control_flag":32768,"header_check_sum":48879,"data_check_sum":65535,'
+             b'"frame_type":17,"status":128,"echo":7,"ap_command":2561,"data_word_length":16}}}\n',
+             "", 0),
+            (["print", "V_ERR", "V_ERR.bin", "--format", "csv", "--fields", "rqid,nope"], b"",
+             "qaxdbg: --fields: no field 'nope'; the fields of V_ERR: "
+             "error_stn,error_code,fatal,flag,dummy1,rqid\n", 2),
+            (["print", "V_ERR", "V_ERR.bin", "--format", "json", "--fields", "rqid,rqid"], b"",
+             "qaxdbg: --fields: 'rqid' is given twice; the fields of V_ERR: "
+             "error_stn,error_code,fatal,flag,dummy1,rqid\n", 2),
+            (["print", "V_ERR", "V_ERR.bin", "--fields", "rqid"], b"",
+             "qaxdbg: --fields: only for --format json or csv (the printers write every "
+             "field)\n", 2),
+            (["print", "V_ERR", "-", "--format", "csv"],
+             b"index,input_offset,error_stn,error_code,fatal,flag,dummy1,rqid\r\n", "", 0)]:
+        code, out, err = run(argv, b"")
+        if want_out is None:
+            # The selected fields of the whole JSON line, in the order asked for.
+            _, whole, _ = run(argv[:5] + ["-n", "1"])
+            obj = json.loads(whole)
+            obj["fields"] = {k: obj["fields"][k] for k in ("vtimer", "t_sts_array")}
+            want_out = json.dumps(obj, ensure_ascii=False, separators=(",", ":")).encode() + b"\n"
+        check((code, out, err) == (want_code, want_out, want_err),
+              "%s: exit %d, %r, %r" % (" ".join(argv), code, out[:300], err))
 
 
 def run_types_layout():
@@ -1220,7 +1303,7 @@ def run_jobs():
                 f.write(data)
             with open(cut, "wb") as f:
                 f.write(data + data[:size // 2 + 1])  # a truncated last record
-            for form in ["text", "json"]:
+            for form in ["text", "json", "csv"]:
                 variants = [([whole], b""), ([cut], b""), ([whole, "--skip", "5", "--count", "17"],
                                                           b""), (["-"], data)]
                 for argv, stdin in variants:

@@ -2,6 +2,7 @@
 #include "captions.hpp"
 #include "commands.hpp"
 #include "exit_status.hpp"
+#include "field_selection.hpp"
 #include "input/hex_text.hpp"
 #include "input/reader.hpp"
 #include "input/text_source.hpp"
@@ -29,6 +30,7 @@ struct PrintOptions {
     std::string count;
     bool hex = false;
     std::string format = "text";
+    std::string fields;
     std::string encoding = "auto";
     std::string jobs = "0";          // 0: the default of default_jobs
     std::string chunk_records = "0"; // 0: default_chunk_records
@@ -41,6 +43,15 @@ int run_print(const PrintOptions &options)
     const qax::RecordDescriptor *type = qax::find_record_type(options.type);
     if (type == nullptr) {
         message("unknown record type '%s' ('qaxdbg types' lists them)", options.type.c_str());
+        return kBadUsage;
+    }
+    if (!options.fields.empty() && options.format == "text") {
+        message("--fields: only for --format json or csv (the printers write every field)");
+        return kBadUsage;
+    }
+    const std::optional<std::vector<const qax::FieldRow *>> fields =
+        select_fields(*type, options.fields);
+    if (!fields) {
         return kBadUsage;
     }
     Input input(options.file);
@@ -74,11 +85,21 @@ int run_print(const PrintOptions &options)
     std::optional<qax::RecordReader> reader;
     reader.emplace(sources.source(), type->size, *skip, count);
 
-    const bool json = options.format == "json";
+    RecordFormat format;
+    format.kind = options.format == "json"  ? RecordFormat::Kind::json
+                  : options.format == "csv" ? RecordFormat::Kind::csv
+                                            : RecordFormat::Kind::text;
+    format.utf8_captions = utf8_captions(options.encoding);
+    format.fields = *fields;
+    if (format.kind == RecordFormat::Kind::csv) {
+        // The header first, whatever follows: records, none, or a message.
+        const std::string header = RecordCsv(*type, *fields).header();
+        std::fwrite(header.data(), 1, header.size(), stdout);
+    }
     const auto jobs = static_cast<unsigned>(*parse_number(options.jobs));
     const auto chunk_records = static_cast<std::size_t>(*parse_number(options.chunk_records));
     const std::unique_ptr<RecordSink> sink = make_record_sink(
-        *type, json, utf8_captions(options.encoding),
+        *type, format,
         // Followed, each record goes out as soon as it is whole.
         options.follow ? 1
         : jobs != 0    ? jobs
@@ -148,9 +169,16 @@ Command add_print(CLI::App &app)
         "--hex", options->hex,
         "Input is hex text: the lines of qaxdbg dump, or hex pairs like '0x2A 00,ff' or runs "
         "like '2a0000ff', one run a line (the first line fixes which)");
-    print->add_option("--format", options->format, "Output: text (the library's printers) or json")
+    print
+        ->add_option("--format", options->format,
+                     "Output: text (the library's printers), json or csv")
         ->type_name("FORMAT")
-        ->check(CLI::IsMember({"text", "json"}));
+        ->check(CLI::IsMember({"text", "json", "csv"}));
+    print
+        ->add_option("--fields", options->fields,
+                     "JSON and CSV: only these fields, in this order (KEY,...: JSON keys, as "
+                     "'qaxdbg types TYPE' lists them)")
+        ->type_name("KEYS");
     print
         ->add_option("--encoding", options->encoding,
                      "Envelope captions in text: cp932 (the library's bytes), utf-8, or auto "
@@ -173,7 +201,12 @@ Command add_print(CLI::App &app)
         ->check(number_check(kMaxChunkRecords));
     static_assert(qax::HexTextSource::kMaxLineBytes == 1 << 20, "the footer names the limit");
     print->footer(std::string("Each record is headed by '# TYPE INDEX at 0xOFFSET'; with --format "
-                              "json,\none object per line.\nNumbers: ") +
+                              "json,\none object per line; with --format csv, a header line, "
+                              "then one line per\nrecord (RFC 4180, CR LF): index, input_offset, "
+                              "then the fields, arrays as\nkey[i], embedded records as "
+                              "key[i].sub; V_READ adds caption, record_type and\nrecord.KEY for "
+                              "the keys of every type it carries (empty where the one\ncarried "
+                              "lacks it).\nNumbers: ") +
                   kNumberForms +
                   ".\n"
                   "--hex: a line gives at most 1 MiB of bytes. Dump lines are exactly those of "
@@ -185,6 +218,8 @@ Command add_print(CLI::App &app)
                   "  qaxdbg print V_FRAME examples/V_FRAME.bin\n"
                   "  qaxdbg print V_FRAME -s 0x20 -n 1 examples/V_FRAME.bin   # the second record\n"
                   "  qaxdbg print v_read --format json < examples/V_READ.bin\n"
+                  "  qaxdbg print V_FRAME --format csv --fields src_stn,dest_stn "
+                  "examples/V_FRAME.bin\n"
                   "  qaxdbg print V_READ --encoding=utf-8 examples/V_READ.bin\n"
                   "  qaxdbg dump examples/V_ERR.bin | qaxdbg print V_ERR --hex");
     return {print, [options] { return run_print(*options); }};

@@ -20,29 +20,41 @@
 
 namespace qaxdbg {
 
-RecordWriter::RecordWriter(const qax::RecordDescriptor &type, bool json, bool utf8_captions)
-    : type_(type), json_(json ? std::make_unique<RecordJson>(type) : nullptr),
-      utf8_captions_(utf8_captions)
+RecordWriter::RecordWriter(const qax::RecordDescriptor &type, const RecordFormat &format)
+    : type_(type), json_(format.kind == RecordFormat::Kind::json
+                             ? std::make_unique<RecordJson>(type, format.fields)
+                             : nullptr),
+      csv_(format.kind == RecordFormat::Kind::csv ? std::make_unique<RecordCsv>(type, format.fields)
+                                                  : nullptr),
+      utf8_captions_(format.utf8_captions)
 {
 }
 
 void RecordWriter::write(std::FILE *stream, std::uint64_t index, std::uint64_t offset,
                          const unsigned char *record)
 {
-    if (json_ == nullptr) {
+    if (json_ == nullptr && csv_ == nullptr) {
         std::fprintf(stream, "# %s %" PRIu64 " at 0x%08" PRIX64 "\n", type_.name, index, offset);
         print_text(stream, type_, record, utf8_captions_);
         return;
     }
     line_.clear();
-    json_->append(line_, index, offset, record);
-    line_ += '\n';
+    if (csv_ != nullptr) {
+        csv_->append(line_, index, offset, record);
+    } else {
+        json_->append(line_, index, offset, record);
+        line_ += '\n';
+    }
     std::fwrite(line_.data(), 1, line_.size(), stream);
 }
 
 bool RecordWriter::append(std::string &text, std::uint64_t index, std::uint64_t offset,
                           const unsigned char *record)
 {
+    if (csv_ != nullptr) {
+        csv_->append(text, index, offset, record);
+        return true;
+    }
     if (json_ == nullptr) {
         return false;
     }
@@ -86,9 +98,9 @@ unsigned default_jobs([[maybe_unused]] std::FILE *input, [[maybe_unused]] std::u
 #endif
 }
 
-bool decodes_in_memory(const qax::RecordDescriptor &type, bool json)
+bool decodes_in_memory(const qax::RecordDescriptor &type, const RecordFormat &format)
 {
-    return json || !qax::writes_to_stdout(type);
+    return format.kind != RecordFormat::Kind::text || !qax::writes_to_stdout(type);
 }
 
 namespace {
@@ -102,8 +114,8 @@ std::size_t record_stride(std::uint32_t record_size)
 // Every record written to standard output as it comes.
 class DirectSink final : public RecordSink {
   public:
-    DirectSink(const qax::RecordDescriptor &type, bool json, bool utf8_captions)
-        : writer_(type, json, utf8_captions), storage_(record_stride(type.size) / 8),
+    DirectSink(const qax::RecordDescriptor &type, const RecordFormat &format)
+        : writer_(type, format), storage_(record_stride(type.size) / 8),
           record_(reinterpret_cast<unsigned char *>(storage_.data()), type.size)
     {
     }
@@ -179,10 +191,9 @@ class MemoryStream {
 // Chunks of records decoded by worker threads, written in input order.
 class ParallelSink final : public RecordSink {
   public:
-    ParallelSink(const qax::RecordDescriptor &type, bool json, bool utf8_captions, unsigned jobs,
+    ParallelSink(const qax::RecordDescriptor &type, const RecordFormat &format, unsigned jobs,
                  std::size_t chunk_records)
-        : type_(type), json_(json), utf8_captions_(utf8_captions),
-          chunk_records_(std::max<std::size_t>(1, chunk_records)),
+        : type_(type), format_(format), chunk_records_(std::max<std::size_t>(1, chunk_records)),
           stride_(record_stride(type.size)),
           ring_(jobs, 2 * std::size_t{jobs}, [this] { return decoder(); })
     {
@@ -285,7 +296,7 @@ class ParallelSink final : public RecordSink {
     WorkerRing<Chunk>::Work decoder()
     {
         auto stream = std::make_shared<MemoryStream>();
-        auto writer = std::make_shared<RecordWriter>(type_, json_, utf8_captions_);
+        auto writer = std::make_shared<RecordWriter>(type_, format_);
         // A record whose size is no multiple of 8 is copied here first, so
         // that printers may read it in place.
         auto aligned = std::make_shared<std::vector<std::uint64_t>>(stride_ / 8);
@@ -326,8 +337,7 @@ class ParallelSink final : public RecordSink {
     }
 
     const qax::RecordDescriptor &type_;
-    const bool json_;
-    const bool utf8_captions_;
+    const RecordFormat format_;
     const std::size_t chunk_records_;
     const std::size_t stride_;
     Chunk *current_ = nullptr; // the chunk being filled, once room() has chosen it
@@ -338,25 +348,25 @@ class ParallelSink final : public RecordSink {
 
 } // namespace
 
-std::unique_ptr<RecordSink> make_record_sink(const qax::RecordDescriptor &type, bool json,
-                                             bool utf8_captions, unsigned jobs,
+std::unique_ptr<RecordSink> make_record_sink(const qax::RecordDescriptor &type,
+                                             const RecordFormat &format, unsigned jobs,
                                              std::size_t chunk_records, std::FILE *input)
 {
 #ifdef _WIN32
     static_cast<void>(jobs);
     static_cast<void>(chunk_records);
     static_cast<void>(input);
-    return std::make_unique<DirectSink>(type, json, utf8_captions);
+    return std::make_unique<DirectSink>(type, format);
 #else
-    if (jobs <= 1 || !decodes_in_memory(type, json)) {
-        return std::make_unique<DirectSink>(type, json, utf8_captions);
+    if (jobs <= 1 || !decodes_in_memory(type, format)) {
+        return std::make_unique<DirectSink>(type, format);
     }
     // The input and standard output stay with this thread: without their
     // locks, which every read and write would take once other threads run.
     __fsetlocking(input, FSETLOCKING_BYCALLER);
     __fsetlocking(stdout, FSETLOCKING_BYCALLER);
     keep_large_buffers_in_heap();
-    return std::make_unique<ParallelSink>(type, json, utf8_captions, jobs, chunk_records);
+    return std::make_unique<ParallelSink>(type, format, jobs, chunk_records);
 #endif
 }
 

@@ -17,6 +17,7 @@
 #define QAXDBG_TOOL_PRINT_OUTPUT_HPP
 
 #include "captions.hpp"
+#include "record_csv.hpp"
 #include "record_json.hpp"
 #include "records/catalog.hpp"
 
@@ -26,25 +27,36 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace qaxdbg {
 
+// How print writes records: the library's printers' text (with
+// utf8_captions, an envelope's caption in UTF-8), JSON lines or CSV lines;
+// JSON and CSV with the fields selected (empty: all).
+struct RecordFormat {
+    enum class Kind : std::uint8_t { text, json, csv };
+    Kind kind = Kind::text;
+    bool utf8_captions = false;
+    std::vector<const qax::FieldRow *> fields;
+};
+
 // One record as print writes it: "# TYPE INDEX at 0xOFFSET" and the
-// library's printer (with utf8_captions, an envelope's caption in UTF-8), or
-// its JSON line.
+// library's printer, or its JSON or CSV line.
 class RecordWriter {
   public:
-    RecordWriter(const qax::RecordDescriptor &type, bool json, bool utf8_captions);
+    RecordWriter(const qax::RecordDescriptor &type, const RecordFormat &format);
     void write(std::FILE *stream, std::uint64_t index, std::uint64_t offset,
                const unsigned char *record);
-    // The JSON line appended to text, line end included; false, with nothing
-    // appended, for text, which the printers write to a stream.
+    // The JSON or CSV line appended to text, line end included; false, with
+    // nothing appended, for text, which the printers write to a stream.
     bool append(std::string &text, std::uint64_t index, std::uint64_t offset,
                 const unsigned char *record);
 
   private:
     const qax::RecordDescriptor &type_;
-    std::unique_ptr<RecordJson> json_; // null for text
+    std::unique_ptr<RecordJson> json_; // null for text and CSV
+    std::unique_ptr<RecordCsv> csv_;   // null for text and JSON
     bool utf8_captions_;
     std::string line_;
 };
@@ -82,14 +94,14 @@ unsigned default_jobs(std::FILE *input, std::uint64_t skip);
 
 // Whether records of type in that format can be decoded off the main thread:
 // not the TDR grid's text, whose printer writes to standard output itself.
-bool decodes_in_memory(const qax::RecordDescriptor &type, bool json);
+bool decodes_in_memory(const qax::RecordDescriptor &type, const RecordFormat &format);
 
 // A sink writing to standard output with jobs threads (1: this one, and
 // nothing in between) in chunks of chunk_records records. With several
 // threads, input (the stream the records come from) and standard output are
 // then used by the calling thread alone.
-std::unique_ptr<RecordSink> make_record_sink(const qax::RecordDescriptor &type, bool json,
-                                             bool utf8_captions, unsigned jobs,
+std::unique_ptr<RecordSink> make_record_sink(const qax::RecordDescriptor &type,
+                                             const RecordFormat &format, unsigned jobs,
                                              std::size_t chunk_records, std::FILE *input);
 
 } // namespace qaxdbg

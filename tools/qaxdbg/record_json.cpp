@@ -22,6 +22,109 @@ constexpr JsonKey kFieldsKey("fields");
 constexpr JsonKey kCaptionKey("caption");
 constexpr JsonKey kRecordKey("record");
 
+// Passes on to Inner what the walk gives of one of the record's own fields
+// (row), and with carried, what it gives of the record carried: so that the
+// fields come in the order asked for, one walk each.
+template <typename Inner> class OneField : public qax::FieldVisitor {
+  public:
+    OneField(Inner &inner, const qax::FieldRow *row, bool carried)
+        : inner_(inner), row_(row), carried_(carried)
+    {
+    }
+    void value(const qax::FieldRow &row, std::int64_t value, std::uint32_t widened)
+    {
+        if (passes(row)) {
+            inner_.value(row, value, widened);
+        }
+    }
+    void pointer(const qax::FieldRow &row, std::uint64_t bits)
+    {
+        if (passes(row)) {
+            inner_.pointer(row, bits);
+        }
+    }
+    void text(const qax::FieldRow &row, const std::string_view *text)
+    {
+        if (passes(row)) {
+            inner_.text(row, text);
+        }
+    }
+    void array_begin(const qax::FieldRow &row)
+    {
+        if (passes(row)) {
+            inner_.array_begin(row);
+        }
+    }
+    void element(const qax::FieldRow &row, std::uint32_t index, std::int64_t value,
+                 std::uint32_t widened)
+    {
+        if (passes(row)) {
+            inner_.element(row, index, value, widened);
+        }
+    }
+    void array_end(const qax::FieldRow &row)
+    {
+        if (passes(row)) {
+            inner_.array_end(row);
+        }
+    }
+    void records_begin(const qax::FieldRow &row)
+    {
+        if (passes(row)) {
+            inside_ = inside_ || depth_ == 0;
+            inner_.records_begin(row);
+        }
+    }
+    void record_begin(const qax::FieldRow &row, std::uint32_t index)
+    {
+        if (passes(row)) {
+            inner_.record_begin(row, index);
+        }
+        ++depth_;
+    }
+    void record_end(const qax::FieldRow &row, std::uint32_t index)
+    {
+        --depth_;
+        if (passes(row)) {
+            inner_.record_end(row, index);
+        }
+    }
+    void records_end(const qax::FieldRow &row)
+    {
+        if (passes(row)) {
+            inner_.records_end(row);
+            inside_ = inside_ && depth_ != 0;
+        }
+    }
+    void carried_begin(const qax::Carried &carried)
+    {
+        in_carried_ = carried_;
+        if (carried_) {
+            inner_.carried_begin(carried);
+        }
+    }
+    void carried_end(const qax::Carried &carried)
+    {
+        if (carried_) {
+            inner_.carried_end(carried);
+        }
+        in_carried_ = false;
+    }
+
+  private:
+    bool passes(const qax::FieldRow &row) const
+    {
+        return in_carried_ || (depth_ == 0 ? &row == row_ : inside_);
+    }
+
+    Inner &inner_;
+    const qax::FieldRow *row_;
+    bool carried_;
+    std::uint32_t depth_ = 0;
+    bool inside_ = false;     // within row_'s records
+    bool in_carried_ = false; // within the carried record, passed on
+};
+
 } // namespace
 
 // Row i of the record type has key_[i], "name": as written; a records row
@@ -58,10 +161,16 @@ struct RecordJson::Keys {
     // record that carries another, its "caption" and "record" members after
     // it.
     void write(JsonWriter &json, const qax::RecordDescriptor &record_type,
-               const unsigned char *record) const
+               const unsigned char *record, std::span<const qax::FieldRow *const> selected) const
     {
         Writer writer(this, json);
-        qax::walk_fields(record_type, record, writer);
+        if (selected.empty()) {
+            qax::walk_fields(record_type, record, writer);
+        }
+        for (std::size_t i = 0; i < selected.size(); ++i) {
+            OneField<Writer> one(writer, selected[i], i + 1 == selected.size());
+            qax::walk_fields(record_type, record, one);
+        }
         writer.finish();
     }
 
@@ -234,21 +343,23 @@ struct RecordJson::Keys {
     mutable std::vector<std::pair<std::string, EscapedString>> captions_;
 };
 
-RecordJson::RecordJson(const qax::RecordDescriptor &record_type)
-    : type_(record_type), keys_(std::make_unique<Keys>(record_type, true))
+RecordJson::RecordJson(const qax::RecordDescriptor &record_type,
+                       std::span<const qax::FieldRow *const> selected)
+    : type_(record_type), selected_(selected.begin(), selected.end()),
+      keys_(std::make_unique<Keys>(record_type, true))
 {
 }
 
 RecordJson::~RecordJson() = default;
 
-RecordJson::RecordJson(const RecordJson &other) : RecordJson(other.type_)
+RecordJson::RecordJson(const RecordJson &other) : RecordJson(other.type_, other.selected_)
 {
 }
 
 void RecordJson::write_fields(JsonWriter &json, const unsigned char *record) const
 {
     json.key(kFieldsKey);
-    keys_->write(json, type_, record);
+    keys_->write(json, type_, record, selected_);
 }
 
 void RecordJson::write_type(JsonWriter &json) const

@@ -13,7 +13,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace qaxdbg {
 
@@ -21,7 +23,10 @@ namespace qaxdbg {
 // records; not shared between threads while it runs (a copy per thread).
 class RecordJson {
   public:
-    explicit RecordJson(const qax::RecordDescriptor &record_type);
+    // selected: the type's own fields to write, in that order (empty: all);
+    // a carrier's "caption" and "record" follow them still.
+    explicit RecordJson(const qax::RecordDescriptor &record_type,
+                        std::span<const qax::FieldRow *const> selected = {});
     ~RecordJson();
     RecordJson(const RecordJson &other);
     RecordJson &operator=(const RecordJson &) = delete;
@@ -46,6 +51,7 @@ class RecordJson {
 
   private:
     const qax::RecordDescriptor &type_;
+    std::vector<const qax::FieldRow *> selected_;
     std::unique_ptr<Keys> keys_;
 };
 

@@ -235,7 +235,8 @@ std::string type_text(const qax::RecordDescriptor &type)
         for (const qax::RecordDescriptor *type_carried : part->carries) {
             std::string values;
             for (const std::int64_t value : values_carrying(*part, type_carried)) {
-                values += (values.empty() ? "" : ", ") + std::to_string(value);
+                values += values.empty() ? "" : ", ";
+                values += std::to_string(value);
             }
             carried.push_back({type_carried->name, values});
         }

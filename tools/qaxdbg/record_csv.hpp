@@ -1,0 +1,50 @@
+// The CSV of records of one type (RFC 4180: fields with a comma, a double
+// quote or a line end between double quotes, each double quote doubled;
+// lines end in CR LF), its columns and values as the walk over the record's
+// fields (output/walk.hpp) gives them:
+//   index,input_offset  the record's number and byte offset in the input
+//   key           a field of one value, as JSON gives it
+//   key[i]        element i of an array
+//   key[i].sub    member sub of embedded record i
+//   caption, record_type, record.key...
+//                 a carrier's caption (UTF-8), the type it carries (empty for
+//                 none), and the union of the carried types' columns, empty
+//                 where the record carried lacks one
+#ifndef QAXDBG_TOOL_RECORD_CSV_HPP
+#define QAXDBG_TOOL_RECORD_CSV_HPP
+
+#include "records/catalog.hpp"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace qaxdbg {
+
+// Reusable across records; not shared between threads while it runs (a
+// copy per thread).
+class RecordCsv {
+  public:
+    // selected: the type's fields to write, in that order (empty: all).
+    RecordCsv(const qax::RecordDescriptor &record_type,
+              std::span<const qax::FieldRow *const> selected);
+
+    // The header line, line end included.
+    std::string header() const;
+
+    // The line of one record, line end included, appended to out.
+    void append(std::string &out, std::uint64_t index, std::uint64_t offset,
+                const unsigned char *record);
+
+  private:
+    const qax::RecordDescriptor &type_;
+    std::vector<std::string> columns_;
+    std::unordered_map<std::string, std::size_t> column_of_;
+    std::vector<std::string> cells_;
+};
+
+} // namespace qaxdbg
+
+#endif // QAXDBG_TOOL_RECORD_CSV_HPP
