@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <new>
+#include <shared_mutex>
 #include <string_view>
 
 namespace {

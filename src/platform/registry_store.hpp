@@ -8,8 +8,8 @@
 // closed, forged or null handle is recognised and refused.
 //
 // Locking: tree_mutex() guards every key (shared for reading, exclusive for
-// changes); the handle table has a lock of its own, always taken after the
-// tree's lock, never before it.
+// changes; no call takes it twice); the handle table has a lock of its own,
+// always taken after the tree's lock, never before it.
 #ifndef QAXPLATFORM_REGISTRY_STORE_HPP
 #define QAXPLATFORM_REGISTRY_STORE_HPP
 
@@ -21,7 +21,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <shared_mutex>
+#include <pthread.h>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -97,6 +97,50 @@ struct Cursors {
     Cursor<Key::Values::iterator> values;
 };
 
+// A readers-writer lock that lets a waiting writer in before new readers:
+// threads that keep walking a key (each call a short shared hold, but held
+// by one or another of them all the time) would otherwise keep a writer out
+// for as long as they walk (std::shared_mutex prefers readers on glibc;
+// writers waited seconds behind six walkers on two cores). Not recursive:
+// a thread never takes it while holding it.
+class TreeMutex {
+  public:
+    TreeMutex()
+    {
+        pthread_rwlockattr_t attributes;
+        pthread_rwlockattr_init(&attributes);
+        pthread_rwlockattr_setkind_np(&attributes, PTHREAD_RWLOCK_PREFER_WRITER_NONRECURSIVE_NP);
+        pthread_rwlock_init(&lock_, &attributes);
+        pthread_rwlockattr_destroy(&attributes);
+    }
+    ~TreeMutex()
+    {
+        pthread_rwlock_destroy(&lock_);
+    }
+    TreeMutex(const TreeMutex &) = delete;
+    TreeMutex &operator=(const TreeMutex &) = delete;
+
+    void lock()
+    {
+        pthread_rwlock_wrlock(&lock_);
+    }
+    void unlock()
+    {
+        pthread_rwlock_unlock(&lock_);
+    }
+    void lock_shared()
+    {
+        pthread_rwlock_rdlock(&lock_);
+    }
+    void unlock_shared()
+    {
+        pthread_rwlock_unlock(&lock_);
+    }
+
+  private:
+    pthread_rwlock_t lock_;
+};
+
 // What a handle stands for.
 struct Ref {
     std::shared_ptr<Key> key;
@@ -110,7 +154,7 @@ class Store {
   public:
     static Store &instance();
 
-    std::shared_mutex &tree_mutex()
+    TreeMutex &tree_mutex()
     {
         return tree_mutex_;
     }
@@ -147,7 +191,7 @@ class Store {
     Iterator nth(const Ref &ref, Cursor<Iterator> Cursors::*which, Container &entries,
                  std::uint64_t version, DWORD index);
 
-    std::shared_mutex tree_mutex_;
+    TreeMutex tree_mutex_;
     std::array<std::shared_ptr<Key>, root_count> roots_;
 
     std::mutex table_mutex_;
