@@ -379,7 +379,7 @@ def cases():
         case("no subcommand", [], None,
              re.compile(r"qaxdbg: A subcommand is required\n" + re.escape(usage(""))), 2),
         case("unknown subcommand", ["frobnicate"], None,
-             "qaxdbg: unknown command 'frobnicate' (commands: print, dump, time, reg, types, scan)\n"
+             "qaxdbg: unknown command 'frobnicate' (commands: print, dump, time, reg, types, scan, diff)\n"
              + usage(""), 2),
         case("version", ["--version"], b"qaxdbg 1.0.0\n"),
         case("dump", ["dump", "V_STATUS.bin"], "dump_V_STATUS.out"),
@@ -529,7 +529,7 @@ def cases():
                         rb"address the first dump began at\.\n.*")),
     ]
     table += unicode_reg_cases()
-    for sub in ["print", "dump", "time", "reg", "types", "scan"]:
+    for sub in ["print", "dump", "time", "reg", "types", "scan", "diff"]:
         table.append(case(sub + " --help", [sub, "--help"],
                           re.compile(rb"(?s).*Usage: qaxdbg " + sub.encode() + rb".*Example.*")))
     return table
@@ -753,6 +753,57 @@ def run_json():
     check(code == 0 and via_hex == direct, "json of dumped and re-read V_SINF records")
     run_types_layout()
     run_csv()
+    run_diff()
+
+
+def run_diff():
+    """qaxdbg diff: two captures compared record by record, by index or by key."""
+    frames = sample("V_FRAME.bin")
+    changed = bytearray(frames)
+    changed[32 + 14] ^= 1  # record 1's src_stn
+    sinf = bytearray(sample("V_SINF.bin"))
+    sinf[320 + 3 * 4] ^= 1  # record 0's vtimer[3].t_ack: vtimer is at offset 320
+    with tempfile.TemporaryDirectory() as work:
+        for name, data in [("a.bin", frames), ("b.bin", changed), ("short.bin", frames[32:]),
+                           ("s.bin", sinf), ("cut.bin", frames[:40])]:
+            with open(os.path.join(work, name), "wb") as f:
+                f.write(data)
+        sinf_path = os.path.join(examples(), "V_SINF.bin")
+        src = [b"src STN         :     0x0305(773)(D:3 S:5)",
+               b"src STN         :     0xFFFF(65535)(D:255 S:255)",
+               b"src STN         :     0xFFFE(65534)(D:255 S:254)"]
+        for argv, want_out, want_err, want_code in [
+                (["V_FRAME", "a.bin", "a.bin"], b"", "", 0),
+                (["V_FRAME", "a.bin", "b.bin"],
+                 b"# V_FRAME A 1 at 0x00000020, B 1 at 0x00000020\n-" + src[1] + b"\n+" + src[2] +
+                 b"\n", "", 1),
+                (["v_frame", "a.bin", "b.bin", "--format", "json"],
+                 b'{"type":"V_FRAME","index_a":1,"offset_a":32,"index_b":1,"offset_b":32,'
+                 b'"lines":[{"line":6,"key":"src_stn","label":"src STN","a":"' + src[1] +
+                 b'","b":"' + src[2] + b'"}]}\n', "", 1),
+                # By index, a record missing at the start misaligns all; by key, one is missing.
+                (["V_FRAME", "a.bin", "short.bin", "--key", "request_id"],
+                 b"# V_FRAME A 0 at 0x00000000 only\n", "", 1),
+                (["V_FRAME", "short.bin", "a.bin", "--key", "request_id", "--format", "json"],
+                 b'{"type":"V_FRAME","index_b":0,"offset_b":0,"only":"b"}\n', "", 1),
+                (["V_SINF", sinf_path, "s.bin", "--format", "json"],
+                 b'{"type":"V_SINF","index_a":0,"offset_a":0,"index_b":0,"offset_b":0,"lines":'
+                 b'[{"line":163,"key":"vtimer[3].t_ack","label":"t_ack",'
+                 b'"a":"t_ack           :     0x0353(851)","b":"t_ack           :     0x0352(850)"}]}'
+                 b'\n', "", 1),
+                (["V_FRAME", "a.bin", "nope.bin"], b"",
+                 "qaxdbg: nope.bin: No such file or directory\n", 2),
+                (["V_FRAME", "a.bin", "cut.bin"], b"",
+                 "qaxdbg: cut.bin: truncated V_FRAME at offset 32: expected 32 bytes, found 8\n",
+                 2),
+                (["V_FRAME", "a.bin", "b.bin", "--key", "nope"], b"",
+                 "qaxdbg: --key: no field 'nope' of one value; the fields of V_FRAME that may be "
+                 "keys: request_id,hoc_hec,a_timer,dummy,dest_stn,src_stn,length,control_flag,"
+                 "header_check_sum,data_check_sum,frame_type,status,echo,ap_command,"
+                 "data_word_length\n", 2)]:
+            code, out, err = run(["diff"] + argv, cwd=work)
+            check((code, out, err) == (want_code, want_out, want_err),
+                  "diff %s: exit %d, %r, %r" % (" ".join(argv), code, out, err))
 
 
 def csv_columns(fields, prefix=""):

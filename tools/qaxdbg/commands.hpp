@@ -20,6 +20,7 @@ Command add_dump(CLI::App &app);
 Command add_time(CLI::App &app);
 Command add_reg(CLI::App &app);
 Command add_scan(CLI::App &app);
+Command add_diff(CLI::App &app);
 
 } // namespace qaxdbg
 

@@ -84,11 +84,12 @@ int run(int argc, char **argv)
     // with the usage line of the command it was given to.
     app.allow_extras();
     app.footer("Run 'qaxdbg COMMAND --help' for a command's options and an example.\n"
-               "Exit status: 0 success, 1 bad data (input or output), 2 bad usage.");
+               "Exit status: 0 success, 1 bad data (input or output), 2 bad usage;\n"
+               "diff: 0 the same, 1 different, 2 trouble.");
 
     const qaxdbg::Command commands[] = {
-        qaxdbg::add_print(app), qaxdbg::add_dump(app),  qaxdbg::add_time(app),
-        qaxdbg::add_reg(app),   qaxdbg::add_types(app), qaxdbg::add_scan(app),
+        qaxdbg::add_print(app), qaxdbg::add_dump(app), qaxdbg::add_time(app), qaxdbg::add_reg(app),
+        qaxdbg::add_types(app), qaxdbg::add_scan(app), qaxdbg::add_diff(app),
     };
     for (const qaxdbg::Command &command : commands) {
         command.app->allow_extras();
