@@ -1,8 +1,8 @@
 #include "record_csv.hpp"
 
 #include "output/walk.hpp"
+#include "pointer_hex.hpp"
 
-#include <cstdio>
 #include <string_view>
 
 namespace qaxdbg {
@@ -51,10 +51,7 @@ class CellWriter : public qax::FieldVisitor {
     }
     void pointer(const qax::FieldRow &row, std::uint64_t bits)
     {
-        char digits[17];
-        const int size =
-            std::snprintf(digits, sizeof digits, "%08llx", static_cast<unsigned long long>(bits));
-        put(prefix_ + row.name, std::string(digits, static_cast<std::size_t>(size)));
+        put(prefix_ + row.name, pointer_hex(bits));
     }
     void text(const qax::FieldRow &row, const std::string_view *text)
     {

@@ -1,11 +1,11 @@
 #include "record_json.hpp"
 
 #include "output/walk.hpp"
+#include "pointer_hex.hpp"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <span>
 #include <string>
 #include <string_view>
@@ -206,15 +206,9 @@ struct RecordJson::Keys {
         {
             json_.member(key(row), value);
         }
-        // A pointer is a string, as its text shows it but in lower case (at
-        // least eight digits): a number past 2^53 would not come back whole
-        // from most JSON readers.
         void pointer(const qax::FieldRow &row, std::uint64_t bits)
         {
-            char digits[17];
-            const int size = std::snprintf(digits, sizeof digits, "%08llx",
-                                           static_cast<unsigned long long>(bits));
-            json_.key(key(row)).string(std::string_view(digits, static_cast<std::size_t>(size)));
+            json_.key(key(row)).string(pointer_hex(bits));
         }
         void text(const qax::FieldRow &row, const std::string_view *text)
         {
