@@ -37,43 +37,8 @@ constexpr int kSame = 0;
 constexpr int kDiffer = 1;
 constexpr int kTrouble = 2;
 
-// The records of one input, read whole; false, after a message, for an
-// input that could not be read or ends in a cut record.
-bool read_records(const std::string &path, const qax::RecordDescriptor &type,
-                  std::vector<std::uint64_t> &storage, std::size_t &count)
-{
-    const Input input(path);
-    if (input.file() == nullptr) {
-        return false;
-    }
-    std::vector<unsigned char> bytes;
-    unsigned char block[65536];
-    for (std::size_t got = 0; (got = std::fread(block, 1, sizeof block, input.file())) != 0;) {
-        bytes.insert(bytes.end(), block, block + got);
-    }
-    if (std::ferror(input.file()) != 0) {
-        message("%s: %s", input.name(), std::strerror(errno));
-        return false;
-    }
-    if (bytes.size() % type.size != 0) {
-        message("%s: truncated %s at offset %" PRIu64 ": expected %" PRIu32
-                " bytes, found %" PRIu64,
-                input.name(), type.name,
-                static_cast<std::uint64_t>(bytes.size() / type.size * type.size), type.size,
-                static_cast<std::uint64_t>(bytes.size() % type.size));
-        return false;
-    }
-    count = bytes.size() / type.size;
-    // Each record on its own eight-byte boundary, so printers may read it in place.
-    const std::size_t stride = (std::size_t{type.size} + 7) / 8;
-    storage.assign(count * stride, 0);
-    for (std::size_t i = 0; i < count; ++i) {
-        std::memcpy(storage.data() + i * stride, bytes.data() + i * type.size, type.size);
-    }
-    return true;
-}
-
-// The records of a file, each at an aligned place.
+// The records of a file, each on its own eight-byte boundary, so printers
+// may read it in place.
 struct Records {
     std::vector<std::uint64_t> storage;
     std::size_t count = 0;
@@ -83,6 +48,36 @@ struct Records {
         return reinterpret_cast<const unsigned char *>(storage.data() + i * stride);
     }
 };
+
+// The records of one input, read whole, record by record; false, after a
+// message, for an input that could not be read or ends in a cut record.
+bool read_records(const std::string &path, const qax::RecordDescriptor &type, Records &records)
+{
+    const Input input(path);
+    if (input.file() == nullptr) {
+        return false;
+    }
+    records.stride = (std::size_t{type.size} + 7) / 8;
+    std::vector<std::uint64_t> record(records.stride);
+    std::size_t got = 0;
+    while ((got = std::fread(record.data(), 1, type.size, input.file())) == type.size) {
+        records.storage.insert(records.storage.end(), record.begin(), record.end());
+        ++records.count;
+        std::fill(record.begin(), record.end(), 0);
+    }
+    if (std::ferror(input.file()) != 0) {
+        message("%s: %s", input.name(), std::strerror(errno));
+        return false;
+    }
+    if (got != 0) {
+        message("%s: truncated %s at offset %" PRIu64 ": expected %" PRIu32
+                " bytes, found %" PRIu64,
+                input.name(), type.name, std::uint64_t{records.count} * type.size, type.size,
+                std::uint64_t{got});
+        return false;
+    }
+    return true;
+}
 
 // The JSON key of the member at offset in a record of type, as CSV names
 // its column ("vtimer[3].t_ack", "record.src_stn"); empty for none.
@@ -317,11 +312,9 @@ int run_diff(const DiffOptions &options)
     }
     Records a;
     Records b;
-    if (!read_records(options.a, *type, a.storage, a.count) ||
-        !read_records(options.b, *type, b.storage, b.count)) {
+    if (!read_records(options.a, *type, a) || !read_records(options.b, *type, b)) {
         return kTrouble;
     }
-    a.stride = b.stride = (std::size_t{type->size} + 7) / 8;
 
     Report report(*type, options.format == "json", utf8_captions(options.encoding));
     bool differ = false;
