@@ -1137,7 +1137,61 @@ def run_scan():
         check((code, out, err) == (want_code, want_out, want_err),
               "scan %s of %s: exit %d, %r, %r" % (" ".join(argv), what, code, out, err))
     run_scan_wide_pointers()
+    run_scan_csv()
     run_scan_near_misses()
+
+
+def run_scan_csv():
+    """scan --type T --format csv: read back by Python's csv module, the
+    JSON's values, line and partial; dumps and times whole."""
+    def both(t):
+        text = run(["print", t, t + ".bin"])[1]
+        cut = text[:text.rindex(b"\n", 0, len(text) - 1) + 1]  # the last record's last line gone
+        return (run(["scan", "-", "--type", t, "--format", "csv"], cut),
+                run(["scan", "-", "--type", t], cut))
+
+    partials = 0
+    for t, ((code, out, err), (jcode, js, _)) in zip(TYPES, parallel(both, TYPES)):
+        if not check(code == jcode and err == "" and out.endswith(b"\r\n"),
+                     "scan csv %s: exit %d (json %d), %r" % (t, code, jcode, err)):
+            continue
+        rows = list(csv.reader(io.StringIO(out.decode("utf-8"), newline="")))
+        header, rows = rows[0], rows[1:]
+        want = []
+        for obj in map(json.loads, js.decode("utf-8").splitlines()):
+            cells = dict(csv_columns(obj["fields"]))
+            cells.update(line=str(obj["line"]), partial="true" if obj.get("partial") else "false")
+            if "caption" in obj:
+                carried = obj.get("record")
+                cells.update(caption=obj["caption"], record_type=carried["type"] if carried else "")
+                cells.update(csv_columns(carried["fields"] if carried else {}, "record."))
+            check(set(cells) <= set(header), "scan csv %s: columns %r missing" %
+                  (t, sorted(set(cells) - set(header))))
+            want.append([cells.get(column, "") for column in header])
+        first = [(a, b) for a, b in zip(rows, want) if a != b][:1]
+        check(rows == want, "scan csv %s: %d rows for %d, first differing %r" %
+              (t, len(rows), len(want), first))
+        partials += sum(row[-1] == "true" for row in rows)
+    check(partials >= len(TYPES) - 2, "scan csv: %d partial blocks of cut records" % partials)
+    _, dump, _ = run(["dump", "V_ERR.bin"])
+    log = dump + b"2024/03/15 Fri 09:07:05\n12:00:01.042\n"
+    for argv, want_out, want_err, want_code in [
+            (["--type", "dump"],
+             b"line,address,bytes,partial\r\n1,00000000,05002a004f00000074009900be000000ffff"
+             b"ffffffffffffffffffffffffffff00800080000000800080008000000080,false\r\n", "", 0),
+            (["--type", "time"],
+             b"line,layout,wYear,wMonth,wDayOfWeek,wDay,wHour,wMinute,wSecond,wMilliseconds,"
+             b"partial\r\n4,date and time,2024,3,5,15,9,7,5,,false\r\n"
+             b"5,time,,,,,12,0,1,42,false\r\n", "", 0),
+            ([], b"", "qaxdbg: --format csv needs --type: one header for the blocks of one "
+             "type\n", 2),
+            (["--type", "V_ERR", "--binary"], b"",
+             "qaxdbg: --binary and --format csv: one output or the other\n", 2),
+            (["--type", "V_ERR"], b"line,error_stn,error_code,fatal,flag,dummy1,rqid,partial\r\n",
+             "qaxdbg: (standard input): no block found\n", 1)]:
+        code, out, err = run(["scan", "-", "--format", "csv"] + argv, log)
+        check((code, out, err) == (want_code, want_out, want_err),
+              "scan --format csv %s: exit %d, %r, %r" % (" ".join(argv), code, out, err))
 
 
 def run_scan_wide_pointers():
@@ -1512,7 +1566,7 @@ def run_scan_jobs():
     up to the whole log; by default on a large file; on a write error."""
     logs = scan_logs()
     forms = [[], ["--verbose"], ["--type", "V_FRAME", "--binary"], ["--type", "dump"],
-             ["--type", "V_WRTSC", "--verbose"]]
+             ["--type", "V_WRTSC", "--verbose"], ["--type", "V_FRAME", "--format", "csv"]]
     chunks = ["1", "13", "200", "4096", "65536"]
     with tempfile.TemporaryDirectory() as work:
         cases = []

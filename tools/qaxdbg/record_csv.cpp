@@ -4,6 +4,7 @@
 #include "pointer_hex.hpp"
 
 #include <string_view>
+#include <utility>
 
 namespace qaxdbg {
 namespace {
@@ -41,8 +42,8 @@ void add_columns(const qax::FieldRow &row, const std::string &prefix,
 class CellWriter : public qax::FieldVisitor {
   public:
     CellWriter(const std::unordered_map<std::string, std::size_t> &column_of,
-               std::vector<std::string> &cells)
-        : column_of_(column_of), cells_(cells)
+               std::vector<std::string> &cells, const std::string &prefix)
+        : column_of_(column_of), cells_(cells), prefix_(prefix)
     {
     }
     void value(const qax::FieldRow &row, std::int64_t value, std::uint32_t /*widened*/)
@@ -130,8 +131,9 @@ void append_line(std::string &out, const std::vector<std::string> &fields)
 } // namespace
 
 RecordCsv::RecordCsv(const qax::RecordDescriptor &record_type,
-                     std::span<const qax::FieldRow *const> selected)
-    : type_(record_type), columns_{"index", "input_offset"}
+                     std::span<const qax::FieldRow *const> selected, std::vector<std::string> lead,
+                     std::vector<std::string> trail)
+    : type_(record_type), columns_(std::move(lead))
 {
     const std::string top;
     if (selected.empty()) {
@@ -162,6 +164,9 @@ RecordCsv::RecordCsv(const qax::RecordDescriptor &record_type,
             }
         }
     }
+    for (std::string &column : trail) {
+        columns_.push_back(std::move(column));
+    }
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         column_of_[columns_[i]] = i;
     }
@@ -178,13 +183,37 @@ std::string RecordCsv::header() const
 void RecordCsv::append(std::string &out, std::uint64_t index, std::uint64_t offset,
                        const unsigned char *record)
 {
+    begin();
+    cells_[0] = std::to_string(index);
+    cells_[1] = std::to_string(offset);
+    fill(type_, record);
+    end(out);
+}
+
+void RecordCsv::begin()
+{
     for (std::string &cell : cells_) {
         cell.clear();
     }
-    cells_[0] = std::to_string(index);
-    cells_[1] = std::to_string(offset);
-    CellWriter writer(column_of_, cells_);
-    qax::walk_fields(type_, record, writer);
+}
+
+void RecordCsv::set(const std::string &column, std::string value)
+{
+    const auto found = column_of_.find(column);
+    if (found != column_of_.end()) {
+        cells_[found->second] = std::move(value);
+    }
+}
+
+void RecordCsv::fill(const qax::RecordDescriptor &walked, const unsigned char *record,
+                     const std::string &prefix)
+{
+    CellWriter writer(column_of_, cells_, prefix);
+    qax::walk_fields(walked, record, writer);
+}
+
+void RecordCsv::end(std::string &out) const
+{
     append_line(out, cells_);
 }
 

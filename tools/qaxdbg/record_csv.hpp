@@ -27,9 +27,13 @@ namespace qaxdbg {
 // copy per thread).
 class RecordCsv {
   public:
-    // selected: the type's fields to write, in that order (empty: all).
+    // selected: the type's fields to write, in that order (empty: all);
+    // lead and trail: columns before and after the record's (print's index
+    // and input_offset by default).
     RecordCsv(const qax::RecordDescriptor &record_type,
-              std::span<const qax::FieldRow *const> selected);
+              std::span<const qax::FieldRow *const> selected,
+              std::vector<std::string> lead = {"index", "input_offset"},
+              std::vector<std::string> trail = {});
 
     // The header line, line end included.
     std::string header() const;
@@ -37,6 +41,16 @@ class RecordCsv {
     // The line of one record, line end included, appended to out.
     void append(std::string &out, std::uint64_t index, std::uint64_t offset,
                 const unsigned char *record);
+
+    // A line made in parts: begin() empties every cell, set() fills a lead,
+    // trail or carrier's column by name, fill() the columns of the fields
+    // of walked (the record type or a part of its rows) of record, each
+    // named after prefix; end() appends the line to out.
+    void begin();
+    void set(const std::string &column, std::string value);
+    void fill(const qax::RecordDescriptor &walked, const unsigned char *record,
+              const std::string &prefix = {});
+    void end(std::string &out) const;
 
   private:
     const qax::RecordDescriptor &type_;

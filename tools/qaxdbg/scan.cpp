@@ -22,6 +22,7 @@ struct ScanOptions {
     std::string file = "-";
     std::optional<std::string> type; // none: every block
     bool binary = false;
+    std::string format = "json";
     bool verbose = false;
     ProgressOptions progress;
     std::string jobs = "0";        // 0: the default of default_jobs
@@ -79,13 +80,19 @@ class WrittenSteps final : public qax::ScanSink {
 
 int run_scan(const ScanOptions &options)
 {
-    const std::optional<Selection> selection = select_blocks(options.type, options.binary);
+    const std::optional<Selection> selection =
+        select_blocks(options.type, options.binary, options.format == "csv");
     if (!selection) {
         return kBadUsage;
     }
     Input input(options.file);
     if (input.file() == nullptr) {
         return kBadData;
+    }
+    if (selection->csv) {
+        // The header first, whatever follows.
+        const std::string header = scan_csv_header(*selection);
+        std::fwrite(header.data(), 1, header.size(), stdout);
     }
     // A followed log has no size to come, and is scanned on one thread.
     Progress progress(options.progress, options.follow ? std::nullopt : input.bytes_left());
@@ -143,6 +150,11 @@ Command add_scan(CLI::App &app)
         ->type_name("TYPE");
     scan->add_flag("--binary", options->binary,
                    "With --type: write the blocks' bytes back to back, as binary records");
+    scan->add_option("--format", options->format,
+                     "Output: json (a line per block), or with --type csv (a header, then a "
+                     "line per block)")
+        ->type_name("FORMAT")
+        ->check(CLI::IsMember({"json", "csv"}));
     scan->add_flag("--verbose", options->verbose,
                    "List the lines passed over, with their numbers, on standard error");
     add_progress_options(*scan, options->progress);
@@ -166,10 +178,15 @@ Command add_scan(CLI::App &app)
                  "line first_line on). Dumps: address and bytes in hex, in pieces cut at\n"
                  "multiples of 4096. Times: layout and the members shown. COAUTHINFO:\n"
                  "the members and principal_name. No block found: exit status 1.\n"
+                 "--format csv (with --type): a header, then a line per block: line, the\n"
+                 "columns of print --format csv (a dump: address and bytes; a time: layout\n"
+                 "and every layout's members), partial; what a partial block did not read\n"
+                 "is empty.\n"
                  "\n"
                  "Examples:\n"
                  "  qaxdbg scan app.log\n"
-                 "  qaxdbg scan app.log --type V_FRAME --binary | qaxdbg print V_FRAME -");
+                 "  qaxdbg scan app.log --type V_FRAME --binary | qaxdbg print V_FRAME -\n"
+                 "  qaxdbg scan app.log --type V_ERR --format csv > errors.csv");
     return {scan, [options] { return run_scan(*options); }};
 }
 

@@ -1,6 +1,7 @@
 #include "scan_output.hpp"
 
 #include "common/ascii_case.hpp"
+#include "common/hex_digits.hpp"
 #include "records/catalog.hpp"
 
 #include <algorithm>
@@ -95,12 +96,22 @@ void write_time(JsonWriter &json, const qax::LogBlock &block, const qax::TimeBlo
 
 } // namespace
 
-std::optional<Selection> select_blocks(const std::optional<std::string> &type, bool binary)
+std::optional<Selection> select_blocks(const std::optional<std::string> &type, bool binary,
+                                       bool csv)
 {
     Selection selection;
+    selection.csv = csv;
+    if (binary && csv) {
+        message("--binary and --format csv: one output or the other");
+        return std::nullopt;
+    }
     if (!type) {
         if (binary) {
             message("--binary needs --type: the records of one type go back to back");
+            return std::nullopt;
+        }
+        if (csv) {
+            message("--format csv needs --type: one header for the blocks of one type");
             return std::nullopt;
         }
         return selection;
@@ -122,6 +133,45 @@ std::optional<Selection> select_blocks(const std::optional<std::string> &type, b
         return std::nullopt;
     }
     return selection;
+}
+
+namespace {
+
+// The columns of a time block: its layout, then the members of every layout.
+const std::vector<std::string> kTimeColumns = {"line",       "layout",        "wYear",  "wMonth",
+                                               "wDayOfWeek", "wDay",          "wHour",  "wMinute",
+                                               "wSecond",    "wMilliseconds", "partial"};
+
+std::unique_ptr<RecordCsv> record_csv(const qax::RecordDescriptor &type)
+{
+    return std::make_unique<RecordCsv>(type, std::span<const qax::FieldRow *const>(),
+                                       std::vector<std::string>{"line"},
+                                       std::vector<std::string>{"partial"});
+}
+
+void append_csv_line(std::string &out, const std::vector<std::string> &fields)
+{
+    // Only numbers, names and hex digits: nothing to quote.
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        out += i == 0 ? "" : ",";
+        out += fields[i];
+    }
+    out += "\r\n";
+}
+
+} // namespace
+
+std::string scan_csv_header(const Selection &selection)
+{
+    std::string out;
+    if (selection.dump) {
+        append_csv_line(out, {"line", "address", "bytes", "partial"});
+    } else if (selection.time) {
+        append_csv_line(out, kTimeColumns);
+    } else if (selection.record != nullptr) {
+        out = record_csv(*selection.record)->header();
+    }
+    return out;
 }
 
 void ScanSteps::out(std::string_view bytes)
@@ -219,7 +269,9 @@ bool StepRenderer::block(const qax::LogBlock &block)
         return true;
     }
     const qax::TypeMatch *match = selected(selection_, block);
-    if (!binary_) {
+    if (selection_.csv) {
+        write_csv(block);
+    } else if (!binary_) {
         write_json(block);
     } else if (match != nullptr && match->first_line > 0) {
         note("%s:%" PRIu64 ": %s without its first lines: the block begins at its line %" PRIu32,
@@ -284,6 +336,72 @@ void StepRenderer::write_json(const qax::LogBlock &block)
     }
     json.end_object();
     line_ += '\n';
+    steps_->out(line_);
+}
+
+// The block's CSV line: its first line, its values (of a partial block those
+// it read; the others empty), whether it is partial.
+void StepRenderer::write_csv(const qax::LogBlock &block)
+{
+    line_.clear();
+    const std::string partial = block.partial() ? "true" : "false";
+    if (const auto *dump = std::get_if<qax::DumpBlock>(&block.content)) {
+        char address[9];
+        std::snprintf(address, sizeof address, "%08" PRIx32, dump->address);
+        std::string bytes;
+        for (const unsigned char b : dump->bytes) {
+            bytes += qax::hex::kLowerDigits[b >> 4];
+            bytes += qax::hex::kLowerDigits[b & 0x0F];
+        }
+        append_csv_line(line_, {std::to_string(block.line), address, bytes, partial});
+    } else if (const auto *time = std::get_if<qax::TimeBlock>(&block.content)) {
+        const SYSTEMTIME &t = time->time;
+        std::vector<std::string> cells(kTimeColumns.size());
+        cells[0] = std::to_string(block.line);
+        cells[1] = qax::time_layout_name(time->layout);
+        if (time->layout != qax::TimeLayout::time_of_day) {
+            cells[2] = std::to_string(t.wYear);
+            cells[3] = std::to_string(t.wMonth);
+            cells[4] = std::to_string(t.wDayOfWeek);
+            cells[5] = std::to_string(t.wDay);
+        }
+        if (time->layout != qax::TimeLayout::date) {
+            cells[6] = std::to_string(t.wHour);
+            cells[7] = std::to_string(t.wMinute);
+            cells[8] = std::to_string(t.wSecond);
+        }
+        if (time->layout == qax::TimeLayout::time_of_day) {
+            cells[9] = std::to_string(t.wMilliseconds);
+        }
+        cells[10] = partial;
+        append_csv_line(line_, cells);
+    } else {
+        const qax::TypeMatch &match = *selected(selection_, block);
+        const qax::RecordDescriptor &type = *match.type;
+        if (csv_ == nullptr) {
+            csv_ = record_csv(type);
+        }
+        const unsigned char *bytes = match.bytes.data();
+        csv_->begin();
+        csv_->set("line", std::to_string(block.line));
+        if (match.complete) {
+            csv_->fill(type, bytes);
+        } else {
+            csv_->fill(rows_read(type, match.row_from, match.rows), bytes);
+            // A carrier cut short inside the record it carries.
+            qax::Carried carried{};
+            if (match.rows == type.rows.size() && qax::carried_by(type, bytes, carried)) {
+                csv_->set("caption", std::string(carried.caption));
+                if (carried.type != nullptr) {
+                    csv_->set("record_type", carried.type->name);
+                    csv_->fill(rows_read(*carried.type, 0, match.carried_rows),
+                               bytes + carried.offset, "record.");
+                }
+            }
+        }
+        csv_->set("partial", partial);
+        csv_->end(line_);
+    }
     steps_->out(line_);
 }
 

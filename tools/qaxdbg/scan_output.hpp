@@ -8,12 +8,14 @@
 
 #include "exit_status.hpp"
 #include "json_writer.hpp"
+#include "record_csv.hpp"
 #include "record_json.hpp"
 #include "scan/log_scanner.hpp"
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,12 +31,19 @@ struct Selection {
     bool dump = false;
     bool time = false;
     bool all = true;
+    bool csv = false; // the blocks as CSV lines of the one type's columns
 };
 
 // The selection of type (none: every block); empty after a message when
 // type names no block type, or when binary asks for blocks that cannot be
 // written as bytes.
-std::optional<Selection> select_blocks(const std::optional<std::string> &type, bool binary);
+std::optional<Selection> select_blocks(const std::optional<std::string> &type, bool binary,
+                                       bool csv = false);
+
+// The CSV header of the blocks selection asks for (line end included):
+// line, the type's columns as print's CSV gives them (a dump: address and
+// bytes; a time: layout and its members), partial.
+std::string scan_csv_header(const Selection &selection);
 
 // Steps with what they write, in order.
 class ScanSteps {
@@ -117,6 +126,7 @@ class StepRenderer : public qax::ScanSink {
     void write_json(const qax::LogBlock &block);
     void write_record(JsonWriter &json, const qax::LogBlock &block, const qax::RecordBlock &record,
                       const qax::TypeMatch &match);
+    void write_csv(const qax::LogBlock &block);
 
     const Selection &selection_;
     bool binary_;
@@ -124,6 +134,7 @@ class StepRenderer : public qax::ScanSink {
     const char *name_;
     ScanSteps *steps_ = nullptr;
     std::map<const qax::RecordDescriptor *, RecordJson> records_; // each type's JSON, made once
+    std::unique_ptr<RecordCsv> csv_;                              // --type's CSV, with csv
     std::string line_;
 };
 
