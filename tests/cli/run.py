@@ -763,9 +763,11 @@ def run_diff():
     changed[32 + 14] ^= 1  # record 1's src_stn
     sinf = bytearray(sample("V_SINF.bin"))
     sinf[320 + 3 * 4] ^= 1  # record 0's vtimer[3].t_ack: vtimer is at offset 320
+    tdr = bytearray(sample("QAX_V_TDR.bin"))
+    tdr[34] ^= 1  # entry[17], cell 18 on the grid's second line beside cells 2, 34 and 50
     with tempfile.TemporaryDirectory() as work:
         for name, data in [("a.bin", frames), ("b.bin", changed), ("short.bin", frames[32:]),
-                           ("s.bin", sinf), ("cut.bin", frames[:40])]:
+                           ("s.bin", sinf), ("cut.bin", frames[:40]), ("t.bin", tdr)]:
             with open(os.path.join(work, name), "wb") as f:
                 f.write(data)
         sinf_path = os.path.join(examples(), "V_SINF.bin")
@@ -790,6 +792,13 @@ def run_diff():
                  b'{"type":"V_SINF","index_a":0,"offset_a":0,"index_b":0,"offset_b":0,"lines":'
                  b'[{"line":163,"key":"vtimer[3].t_ack","label":"t_ack",'
                  b'"a":"t_ack           :     0x0353(851)","b":"t_ack           :     0x0352(850)"}]}'
+                 b'\n', "", 1),
+                (["QAX_V_TDR", os.path.join(examples(), "QAX_V_TDR.bin"), "t.bin", "--format",
+                  "json"],
+                 b'{"type":"QAX_V_TDR","index_a":0,"offset_a":0,"index_b":0,"offset_b":0,'
+                 b'"lines":[{"line":2,"key":"entry[17]","label":null,'
+                 b'"a":" 2:0x002A(   42)  18:0x027A(  634)  34:0x00E2(  226)  50:0x0332(  818)",'
+                 b'"b":" 2:0x002A(   42)  18:0x027B(  635)  34:0x00E2(  226)  50:0x0332(  818)"}]}'
                  b'\n', "", 1),
                 (["V_FRAME", "a.bin", "nope.bin"], b"",
                  "qaxdbg: nope.bin: No such file or directory\n", 2),

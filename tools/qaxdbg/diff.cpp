@@ -145,16 +145,24 @@ bool made_alike(const qax::Line &a, const qax::Line &b)
 }
 
 // The JSON key of the field line shows, of record; empty for a line that
-// shows none (a caption, a timer's header).
+// shows none (a caption, a timer's header). Of a line that shows several
+// (a grid's), the first whose value differs from other's (the other side's
+// line, where there is one).
 std::string key_of(const qax::RecordDescriptor &type, const unsigned char *record,
-                   const qax::Line &line)
+                   const qax::Line &line, const qax::Line *other)
 {
+    const qax::LineArg *first = nullptr;
     for (std::uint32_t a = 0; a < line.count; ++a) {
-        if (line.args[a].kind != qax::ArgKind::count) {
-            return key_at(type, record, line.args[a].offset);
+        const qax::LineArg &arg = line.args[a];
+        if (arg.kind == qax::ArgKind::count) {
+            continue;
+        }
+        first = first != nullptr ? first : &arg;
+        if (other != nullptr && a < other->count && other->args[a].value != arg.value) {
+            return key_at(type, record, arg.offset);
         }
     }
-    return {};
+    return first != nullptr ? key_at(type, record, first->offset) : std::string();
 }
 
 // The label of a field line as printed (its text to the colon, without the
@@ -217,7 +225,8 @@ class Report {
                     if (json_) {
                         const qax::Line &named = has_l ? l : r;
                         json.begin_object().key("line").number(n);
-                        text_or_null(json.key("key"), key_of(type_, has_l ? a : b, named));
+                        text_or_null(json.key("key"), key_of(type_, has_l ? a : b, named,
+                                                             has_l && has_r ? &r : nullptr));
                         text_or_null(json.key("label"), label_of(named, has_l ? text_l : text_r));
                         text_or_null(json.key("a"), text_l);
                         text_or_null(json.key("b"), text_r);
