@@ -828,6 +828,28 @@ def csv_columns(fields, prefix=""):
             yield prefix + key, str(value)
 
 
+def check_csv_against_json(what, out, js, position):
+    """CSV text against the JSON lines of the same records: each row the
+    JSON's values flattened (a carrier's caption, record_type and record.*),
+    with position(obj)'s columns. Returns the rows."""
+    rows = list(csv.reader(io.StringIO(out.decode("utf-8"), newline="")))
+    header, rows = rows[0], rows[1:]
+    want = []
+    for obj in map(json.loads, js.decode("utf-8").splitlines()):
+        cells = dict(csv_columns(obj["fields"]), **position(obj))
+        if "caption" in obj:
+            carried = obj.get("record")
+            cells.update(caption=obj["caption"], record_type=carried["type"] if carried else "")
+            cells.update(csv_columns(carried["fields"] if carried else {}, "record."))
+        check(set(cells) <= set(header), "%s: columns %r missing" %
+              (what, sorted(set(cells) - set(header))))
+        want.append([cells.get(column, "") for column in header])
+    first = [(a, b) for a, b in zip(rows, want) if a != b][:1]
+    check(rows == want, "%s: %d rows for %d, first differing %r" %
+          (what, len(rows), len(want), first))
+    return rows
+
+
 def run_csv():
     """print --format csv: read back by Python's csv module, the JSON's values;
     --fields selects and orders the fields of both."""
@@ -837,22 +859,8 @@ def run_csv():
         if not check(code == 0 and err == "" and out.endswith(b"\r\n"),
                      "csv %s: exit %d, %r" % (t, code, err)):
             continue
-        rows = list(csv.reader(io.StringIO(out.decode("utf-8"), newline="")))
-        header, rows = rows[0], rows[1:]
-        want = []
-        for obj in map(json.loads, js.decode("utf-8").splitlines()):
-            cells = dict(csv_columns(obj["fields"]))
-            cells.update(index=str(obj["index"]), input_offset=str(obj["offset"]))
-            if "caption" in obj:
-                carried = obj["record"]
-                cells.update(caption=obj["caption"], record_type=carried["type"] if carried else "")
-                cells.update(csv_columns(carried["fields"] if carried else {}, "record."))
-            check(set(cells) <= set(header), "csv %s: columns %r missing" %
-                  (t, sorted(set(cells) - set(header))))
-            want.append([cells.get(column, "") for column in header])
-        first = [(a, b) for a, b in zip(rows, want) if a != b][:1]
-        check(rows == want, "csv %s: %d rows for %d, first differing %r" %
-              (t, len(rows), len(want), first))
+        check_csv_against_json("csv " + t, out, js, lambda obj: {
+            "index": str(obj["index"]), "input_offset": str(obj["offset"])})
     for argv, want_out, want_err, want_code in [
             (["print", "V_FRAME", "V_FRAME.bin", "--format", "csv", "--fields", "src_stn,dest_stn",
               "-n", "2"],
@@ -1164,22 +1172,8 @@ def run_scan_csv():
         if not check(code == jcode and err == "" and out.endswith(b"\r\n"),
                      "scan csv %s: exit %d (json %d), %r" % (t, code, jcode, err)):
             continue
-        rows = list(csv.reader(io.StringIO(out.decode("utf-8"), newline="")))
-        header, rows = rows[0], rows[1:]
-        want = []
-        for obj in map(json.loads, js.decode("utf-8").splitlines()):
-            cells = dict(csv_columns(obj["fields"]))
-            cells.update(line=str(obj["line"]), partial="true" if obj.get("partial") else "false")
-            if "caption" in obj:
-                carried = obj.get("record")
-                cells.update(caption=obj["caption"], record_type=carried["type"] if carried else "")
-                cells.update(csv_columns(carried["fields"] if carried else {}, "record."))
-            check(set(cells) <= set(header), "scan csv %s: columns %r missing" %
-                  (t, sorted(set(cells) - set(header))))
-            want.append([cells.get(column, "") for column in header])
-        first = [(a, b) for a, b in zip(rows, want) if a != b][:1]
-        check(rows == want, "scan csv %s: %d rows for %d, first differing %r" %
-              (t, len(rows), len(want), first))
+        rows = check_csv_against_json("scan csv " + t, out, js, lambda obj: {
+            "line": str(obj["line"]), "partial": "true" if obj.get("partial") else "false"})
         partials += sum(row[-1] == "true" for row in rows)
     check(partials >= len(TYPES) - 2, "scan csv: %d partial blocks of cut records" % partials)
     _, dump, _ = run(["dump", "V_ERR.bin"])

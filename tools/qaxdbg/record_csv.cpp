@@ -117,7 +117,9 @@ void append_field(std::string &out, std::string_view text)
     out += '"';
 }
 
-void append_line(std::string &out, const std::vector<std::string> &fields)
+} // namespace
+
+void append_csv_line(std::string &out, const std::vector<std::string> &fields)
 {
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i != 0) {
@@ -127,8 +129,6 @@ void append_line(std::string &out, const std::vector<std::string> &fields)
     }
     out += "\r\n";
 }
-
-} // namespace
 
 RecordCsv::RecordCsv(const qax::RecordDescriptor &record_type,
                      std::span<const qax::FieldRow *const> selected, std::vector<std::string> lead,
@@ -176,7 +176,7 @@ RecordCsv::RecordCsv(const qax::RecordDescriptor &record_type,
 std::string RecordCsv::header() const
 {
     std::string out;
-    append_line(out, columns_);
+    append_csv_line(out, columns_);
     return out;
 }
 
@@ -214,7 +214,7 @@ void RecordCsv::fill(const qax::RecordDescriptor &walked, const unsigned char *r
 
 void RecordCsv::end(std::string &out) const
 {
-    append_line(out, cells_);
+    append_csv_line(out, cells_);
 }
 
 } // namespace qaxdbg

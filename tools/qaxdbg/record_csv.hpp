@@ -23,6 +23,9 @@
 
 namespace qaxdbg {
 
+// fields as one CSV line, line end included, appended to out.
+void append_csv_line(std::string &out, const std::vector<std::string> &fields);
+
 // Reusable across records; not shared between threads while it runs (a
 // copy per thread).
 class RecordCsv {

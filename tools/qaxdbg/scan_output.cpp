@@ -149,16 +149,6 @@ std::unique_ptr<RecordCsv> record_csv(const qax::RecordDescriptor &type)
                                        std::vector<std::string>{"partial"});
 }
 
-void append_csv_line(std::string &out, const std::vector<std::string> &fields)
-{
-    // Only numbers, names and hex digits: nothing to quote.
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        out += i == 0 ? "" : ",";
-        out += fields[i];
-    }
-    out += "\r\n";
-}
-
 } // namespace
 
 std::string scan_csv_header(const Selection &selection)
