@@ -4,7 +4,8 @@
 #   bin/QaxDbg.dll, bin/qaxdbg.exe    msvcrt.dll builds
 #   bin/ucrt/QaxDbg.dll               the same library against the Universal CRT
 #   lib/libQaxDbg.dll.a, lib/QaxDbg.lib, lib/QaxDbg.def, lib/ucrt/QaxDbg.lib
-#   include/, lib/cmake/QaxDbg/, lib/pkgconfig/, README.txt, THIRD-PARTY-NOTICES.txt,
+#   include/, lib/cmake/QaxDbg/, lib/pkgconfig/, share/qaxdbg/schema/ (the JSON
+#   schemas of qaxdbg's output), README.txt, THIRD-PARTY-NOTICES.txt,
 #   LICENSE, CHANGELOG.md
 # and beside it QaxDbg-VERSION-ARCH-debug.zip: the binaries' debug information.
 if(NOT WIN32)

@@ -12,6 +12,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev
   python3 xxd bsdextrautils coreutils time hexyl gnuplot-nox
+  python3-jsonschema jq
   clang libclang-rt-14-dev
 )
 windows=0

@@ -51,6 +51,8 @@ check_archive() {
   done
 
   [ -f "$pkg/README.md" ] && fail "$zip holds the project's README.md"
+  diff -r docs/schema "$pkg/share/qaxdbg/schema" >/dev/null ||
+    fail "$zip: share/qaxdbg/schema differs from docs/schema"
   for file in README.txt THIRD-PARTY-NOTICES.txt; do
     [ "$(grep -c $'\r$' "$pkg/$file")" = "$(wc -l <"$pkg/$file")" ] || fail "$file has a line without CR LF"
   done

@@ -24,14 +24,21 @@ if(TARGET qaxdbg)
   else()
     # Threads decode records and scan logs on Linux only; the meter is tested
     # on a Linux pseudo-terminal.
-    list(APPEND groups jobs scanjobs samples guide progress follow)
+    list(APPEND groups jobs scanjobs samples guide progress follow schema)
+  endif()
+  # The JSON schemas' generator: the schema group compares its output with
+  # docs/schema/ (a native build only; the cross builds validate against
+  # the committed copies).
+  set(schemas)
+  if(TARGET make_schemas)
+    set(schemas --make-schemas $<TARGET_FILE:make_schemas>)
   endif()
   foreach(group IN LISTS groups)
     add_test(NAME cli.${group}
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/cli/run.py ${wine}
               --qaxdbg $<TARGET_FILE:qaxdbg> --reference $<TARGET_FILE:dump_reference>
               --print-reference $<TARGET_FILE:print_reference>
-              --types-reference $<TARGET_FILE:types_reference>
+              --types-reference $<TARGET_FILE:types_reference> ${schemas}
               --source ${PROJECT_SOURCE_DIR} ${group})
     # 77: a part that needs a pseudo-terminal was skipped, none can be opened.
     set_tests_properties(cli.${group} PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77)
@@ -43,6 +50,7 @@ if(TARGET qaxdbg)
               -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/cli-install
               -DMAN_PAGE=${CMAKE_INSTALL_MANDIR}/man1/qaxdbg.1
               -DLIBDIR=${CMAKE_INSTALL_LIBDIR} -DSKIP_RPATH=${CMAKE_SKIP_INSTALL_RPATH}
+              -DDATADIR=${CMAKE_INSTALL_DATADIR} -DSCHEMA_DIR=${PROJECT_SOURCE_DIR}/docs/schema
               -P ${CMAKE_CURRENT_SOURCE_DIR}/cli/install.cmake)
     set_tests_properties(cli.install PROPERTIES TIMEOUT 300)
   endif()

@@ -29,6 +29,9 @@ Groups:
     guide     the tool's guide, docs/tool.md, shows the --help text of the tool
     windows   qaxdbg.exe on what Windows gives it: files over 2 GiB, a closed pipe,
               Unicode file names and arguments, registry text on a console
+    schema    docs/schema/ is what make_schemas writes; extreme values valid,
+              broken lines refused, large values through jq unchanged
+Every group's JSON lines are validated against docs/schema/ at its end.
 The tool runs in the examples directory, so messages name files plainly.
 """
 
@@ -146,7 +149,66 @@ def run(argv, stdin=b"", cwd=None, stdout=subprocess.PIPE, pipe=False, registry=
         # Standard output is binary on Windows; messages go to standard error
         # in text mode, with Windows line ends.
         err = err.replace("\r\n", "\n")
+    keep_json_lines(argv, done.stdout)
     return done.returncode, done.stdout or b"", err
+
+
+def schema_of(argv):
+    """The schema (its name in docs/schema/) of the JSON lines that argv
+    writes on standard output; None if it writes none."""
+    if not argv or "--help" in argv or "-h" in argv:
+        return None
+    formats = [argv[i + 1] for i, a in enumerate(argv[:-1]) if a == "--format"]
+    formats += [a.split("=", 1)[1] for a in argv if a.startswith("--format=")]
+    if argv[0] == "scan":
+        return None if "--binary" in argv or "csv" in formats else "scan"
+    if "json" not in formats:
+        return None
+    if argv[0] == "print":
+        return "print-fields" if any(a == "--fields" or a.startswith("--fields=")
+                                     for a in argv) else "print"
+    return argv[0] if argv[0] in ("reg", "types", "diff") else None
+
+
+# The JSON lines the runs wrote, by schema: each distinct line once, with
+# the first command that wrote it. A run's lines beyond the first
+# JSON_LINES_PER_RUN distinct ones are alike in kind and are not kept.
+JSON_LINES = {}
+JSON_LINES_PER_RUN = 3000
+
+
+def keep_json_lines(argv, out):
+    name = schema_of(argv)
+    if name is None or not out:
+        return
+    kept = JSON_LINES.setdefault(name, {})
+    what = "qaxdbg " + " ".join(argv)
+    for line in out.splitlines()[:JSON_LINES_PER_RUN]:
+        kept.setdefault(line, what)
+
+
+def validate_json_lines():
+    """Every JSON line kept, against its schema, by the validator under
+    Debian's Python (python3-jsonschema)."""
+    if not JSON_LINES:
+        return
+    if os.environ.get("QAXDBG_SCHEMA_COUNTS"):
+        print({k: len(v) for k, v in JSON_LINES.items()}, file=sys.stderr)
+    with tempfile.NamedTemporaryFile("w", suffix=".jsonl", encoding="utf-8", delete=False) as f:
+        for name, lines in sorted(JSON_LINES.items()):
+            for line, what in lines.items():
+                f.write(json.dumps([name, what, line.decode("utf-8", "replace")]) + "\n")
+    try:
+        done = subprocess.run([ARGS.schema_python,
+                               os.path.join(ARGS.source, "tests", "cli", "validate_schema.py"),
+                               os.path.join(ARGS.source, "docs", "schema"), f.name],
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    finally:
+        os.unlink(f.name)
+    sys.stderr.write(done.stderr)
+    print(done.stdout.strip())
+    check(done.returncode == 0, "the JSON lines of the runs against their schemas (exit %d)"
+          % done.returncode)
 
 
 def parallel(function, items):
@@ -2185,11 +2247,141 @@ def run_follow():
               % (came, code, err, out[-300:], (want + cut_report)[-300:]))
 
 
+# ---------------------------------------------------------------- schema
+
+def schema_dir():
+    return os.path.join(ARGS.source, "docs", "schema")
+
+
+def run_validator(argv):
+    """validate_schema.py with argv under the validating Python: (exit, output)."""
+    done = subprocess.run([ARGS.schema_python,
+                           os.path.join(ARGS.source, "tests", "cli", "validate_schema.py"),
+                           schema_dir()] + argv,
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    return done.returncode, done.stdout
+
+
+def compact(value):
+    return json.dumps(value, ensure_ascii=False, separators=(",", ":"))
+
+
+def run_schema():
+    """docs/schema/: what make_schemas writes from the descriptors, each a
+    valid draft 2020-12 schema; every type's extreme values, a carrier's
+    every data type and the text of them scanned back valid under them (the
+    lines are validated with every other run's); broken lines refused; large
+    values through jq unchanged."""
+    with tempfile.TemporaryDirectory() as made:
+        done = subprocess.run([ARGS.make_schemas, made], capture_output=True, text=True)
+        check(done.returncode == 0, "make_schemas: exit %d, %r" % (done.returncode, done.stderr))
+        names = sorted(n for n in os.listdir(schema_dir()) if n.endswith(".schema.json"))
+        check(sorted(os.listdir(made)) == names,
+              "make_schemas writes %s, docs/schema/ holds %s" % (sorted(os.listdir(made)), names))
+        for name in names:
+            with open(os.path.join(made, name), "rb") as a, \
+                 open(os.path.join(schema_dir(), name), "rb") as b:
+                check(a.read() == b.read(),
+                      "docs/schema/%s is not what make_schemas writes from the descriptors "
+                      "(cmake --build build/default --target schemas writes it anew)" % name)
+    code, out = run_validator(["--check"])
+    check(code == 0, "the schemas under draft 2020-12: exit %d, %s" % (code, out))
+
+    # Every type's members at their extremes, and an envelope of each data type.
+    _, sizes = layouts()
+    fills = [b"\x00", b"\xff", b"\x7f", b"\x80", b"\x55"]
+    records = {t: [fill * size for fill in fills] for t, size in sizes.items()}
+    records["V_READ"] += [struct.pack("<i", d) + b"\xa5" * (sizes["V_READ"] - 4)
+                          for d in range(-1, 10)]
+    logs = []
+    for t, data in sorted(records.items()):
+        code, _, err = run(["print", t, "-", "--format", "json"], b"".join(data))
+        check(code == 0 and err == "", "print %s of extreme values: exit %d, %r" % (t, code, err))
+        code, text, _ = run(["print", t, "-"], b"".join(data))
+        logs.append(text)
+        keys = json.loads(run(["print", t, "-", "--format", "json", "-n", "1"], data[0])[1])
+        first_key = next(iter(keys["fields"]))
+        run(["print", t, "-", "--format", "json", "--fields", first_key], b"".join(data))
+    code, _, err = run(["scan", "-"], b"".join(logs))
+    check(code == 0 and err == "", "scan of every type's extreme values: exit %d, %r" % (code, err))
+
+    # Lines of each schema, each broken in one way the schema must refuse.
+    def line_of(argv, stdin=b""):
+        return json.loads(run(argv, stdin)[1].splitlines()[0])
+    frame = line_of(["print", "V_FRAME", "V_FRAME.bin", "--format", "json"])
+    envelope = line_of(["print", "V_READ", "V_READ.bin", "--format", "json"])
+    grid = line_of(["print", "QAX_V_TDR", "QAX_V_TDR.bin", "--format", "json"])
+    cut = run(["print", "V_ERR", "V_ERR.bin"])[1].splitlines(keepends=True)
+    partial = line_of(["scan", "-"], b"".join(cut[:3]))
+    dump = line_of(["scan", "-"], run(["dump", "V_ERR.bin"])[1])
+    when = line_of(["scan", "-"], run(["time", "2024-03-15T09:07:05.042"])[1] + b"\n")
+    value = line_of(["reg", "--format", "json", "sample.reg", "HKCU\\Software\\QaxDbg\\Sample",
+                     "Bus"])
+    layout = line_of(["types", "V_FRAME", "--format", "json"])
+
+    def broken(line, change):
+        line = json.loads(json.dumps(line))
+        change(line)
+        return line
+    cases = [
+        ("print", "a value as a string", broken(frame, lambda l: l["fields"].update(dummy="0"))),
+        ("print", "a key missing", broken(frame, lambda l: l["fields"].pop("echo"))),
+        ("print", "a key of no such field", broken(frame, lambda l: l["fields"].update(x=1))),
+        ("print", "a value past its width", broken(frame, lambda l: l["fields"].update(
+            hoc_hec=65536))),
+        ("print", "a negative unsigned value", broken(frame, lambda l: l["fields"].update(
+            status=-1))),
+        ("print", "no index", broken(frame, lambda l: l.pop("index"))),
+        ("print", "an unknown type", broken(frame, lambda l: l.update(type="V_NONE"))),
+        ("print", "an array short of an element", broken(grid, lambda l: l["fields"]["entry"].pop())),
+        ("print", "an envelope without its caption", broken(envelope, lambda l: l.pop("caption"))),
+        ("print", "an envelope carrying a type its data type does not choose",
+         broken(envelope, lambda l: l["fields"].update(data_type=3))),
+        ("print", "an envelope whose data type carries nothing, with a record",
+         broken(envelope, lambda l: l["fields"].update(data_type=99))),
+        ("print-fields", "a key of no such field", broken(frame, lambda l: l["fields"].update(x=1))),
+        ("scan", "a partial block without broke", broken(partial, lambda l: l.pop("broke"))),
+        ("scan", "a complete block missing a key", broken(
+            line_of(["scan", "-"], b"".join(cut)), lambda l: l["fields"].pop("rqid"))),
+        ("scan", "headless without first_line", broken(partial, lambda l: l.update(headless=True))),
+        ("scan", "a dump of half a byte", broken(dump, lambda l: l.update(bytes=l["bytes"] + "0"))),
+        ("scan", "a dump's address in capitals", broken(dump, lambda l: l.update(address="0000ABCD"))),
+        ("scan", "a date and time with milliseconds", broken(when, lambda l: l["fields"].update(
+            wMilliseconds=42))),
+        ("reg", "a REG_QWORD as a number", broken(value, lambda l: l.update(type="REG_QWORD"))),
+        ("reg", "a key and its hex", broken(value, lambda l: l.update(key_hex="00"))),
+        ("types", "a field without its width", broken(layout, lambda l: l["fields"][0].pop("width"))),
+        ("diff", "a record of one file with lines", {"type": "V_FRAME", "index_a": 0,
+                                                     "offset_a": 0, "only": "a", "lines": []}),
+    ]
+    with tempfile.NamedTemporaryFile("w", suffix=".jsonl", encoding="utf-8", delete=False) as f:
+        for name, what, line in cases:
+            f.write(json.dumps([name, what, compact(line)]) + "\n")
+    try:
+        code, out = run_validator([f.name, "--expect-invalid"])
+    finally:
+        os.unlink(f.name)
+    check(code == 0, "broken lines against the schemas: exit %d, %s" % (code, out))
+
+    # Values past 2^53 come through jq (which reads every number as a double) unchanged.
+    pointers = (COAUTHINFO
+                .replace(b"0x00000000(0) NULL",
+                         b'0x7FF5A0B1C2D3E4F7(9220452497449280759) "host/srv"')
+                .replace(b"00000000(0)\ndwCap", b"8000000000000001(-9223372036854775807)\ndwCap"))
+    qword = golden("reg_json_odd.out")
+    for what, text, digits in [
+            ("a 64-bit build's COAUTHINFO", run(["scan", "-"], pointers)[1], b"7ff5a0b1c2d3e4f7"),
+            ("a REG_QWORD past 2^63", qword, b"9223372036854775809")]:
+        done = subprocess.run(["jq", "-c", "."], input=text, capture_output=True)
+        check(done.returncode == 0 and done.stdout == text and digits in text,
+              "%s through jq -c .: exit %d, %r (%r)" % (what, done.returncode, done.stdout, text))
+
+
 GROUPS = {"commands": run_commands, "json": run_json, "dump": run_dump, "exports": run_exports,
           "jobs": run_jobs, "scanjobs": run_scan_jobs,
           "pager": run_pager, "captions": run_captions, "samples": run_samples,
           "guide": run_guide, "scan": run_scan, "windows": run_windows,
-          "progress": run_progress, "follow": run_follow}
+          "progress": run_progress, "follow": run_follow, "schema": run_schema}
 
 
 def main():
@@ -2203,11 +2395,14 @@ def main():
     parser.add_argument("--wine", nargs=1, default=[],
                         help="runs the programs, Windows ones, through this (wine-run.sh)")
     parser.add_argument("--update", action="store_true")
+    parser.add_argument("--make-schemas", help="the make_schemas program")
+    parser.add_argument("--schema-python", default="/usr/bin/python3",
+                        help="the Python with the jsonschema module that validates the JSON")
     parser.add_argument("groups", nargs="+", choices=sorted(GROUPS))
     ARGS = parser.parse_args()
     ARGS.qaxdbg = os.path.abspath(ARGS.qaxdbg)
     ARGS.source = os.path.abspath(ARGS.source)
-    for name in ["reference", "print_reference", "types_reference"]:
+    for name in ["reference", "print_reference", "types_reference", "make_schemas"]:
         if getattr(ARGS, name):
             setattr(ARGS, name, os.path.abspath(getattr(ARGS, name)))
     if ARGS.wine:
@@ -2216,6 +2411,7 @@ def main():
         os.environ["QAXDBG_WINE_STREAM"] = "1"
     for group in ARGS.groups:
         GROUPS[group]()
+    validate_json_lines()
     if FAILURES:
         print("%d check(s) failed" % len(FAILURES), file=sys.stderr)
         return 1

@@ -17,6 +17,7 @@
 #include "exit_status.hpp"
 #include "host.hpp"
 #include "json_writer.hpp"
+#include "reg_type_names.hpp"
 #include "registry/registry.hpp"
 #include "registry/value_line.hpp"
 
@@ -94,22 +95,6 @@ bool import_file(const std::string &file)
 }
 #endif
 
-// The registry's type names, by type number.
-constexpr std::array<const char *, 12> kTypeNames = {
-    "REG_NONE",
-    "REG_SZ",
-    "REG_EXPAND_SZ",
-    "REG_BINARY",
-    "REG_DWORD",
-    "REG_DWORD_BIG_ENDIAN",
-    "REG_LINK",
-    "REG_MULTI_SZ",
-    "REG_RESOURCE_LIST",
-    "REG_FULL_RESOURCE_DESCRIPTOR",
-    "REG_RESOURCE_REQUIREMENTS_LIST",
-    "REG_QWORD",
-};
-
 // A REG_SZ as a string says all of its bytes: UTF-8 text without a zero,
 // then its one terminating zero.
 bool is_text(std::string_view data)
@@ -157,8 +142,8 @@ std::string value_json(const std::string &path, const std::string &name, DWORD t
     put_text(json, "key", path);
     put_text(json, "name", name);
     json.key("type");
-    if (type < kTypeNames.size()) {
-        json.string(kTypeNames[type]);
+    if (type < kRegTypeNames.size()) {
+        json.string(kRegTypeNames[type]);
     } else {
         json.number(type);
     }
