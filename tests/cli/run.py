@@ -327,21 +327,21 @@ def cases():
         case("skip from the end of an empty file", ["dump", "-s", "-16"]),
         # "--" ends the options of every command.
         case("-- before a file named like an option: dump", ["dump", "--", "-V_ERR.bin"], None,
-             "qaxdbg: -V_ERR.bin: No such file or directory\n", 1),
+             "qaxdbg: -V_ERR.bin: No such file or directory\n", 2),
         case("-- before a file named like an option: print", ["print", "V_ERR", "--",
                                                               "-V_ERR.bin"], None,
-             "qaxdbg: -V_ERR.bin: No such file or directory\n", 1),
+             "qaxdbg: -V_ERR.bin: No such file or directory\n", 2),
         case("-- before a file named like an option: scan", ["scan", "--", "-V_ERR.log"], None,
-             "qaxdbg: -V_ERR.log: No such file or directory\n", 1),
+             "qaxdbg: -V_ERR.log: No such file or directory\n", 2),
         case("-- before a file named like an option: reg", ["reg", "--", "-x.reg", "HKCU\\X"],
-             None, "qaxdbg: -x.reg: No such file or directory\n", 1),
+             None, "qaxdbg: -x.reg: No such file or directory\n", 2),
         case("-- before the operands", ["print", "--", "V_ERR", "V_ERR.bin"], "print_V_ERR.out"),
         case("-- in time", ["time", "--", "2000-02-29"], b"2000/02/29 Tue 00:00:00\n"),
         case("-- in types", ["types", "--"], "types.out"),
         case("an operand too many after --", ["dump", "--", "V_ERR.bin", "x"], None,
              "qaxdbg: unexpected argument 'x'\n" + usage(" dump"), 2),
         case("a second -- is an operand", ["dump", "--", "--"], None,
-             "qaxdbg: --: No such file or directory\n", 1),
+             "qaxdbg: --: No such file or directory\n", 2),
         case("records inside other records", ["print", "VTIMER", "V_SINF.bin", "--skip", "320",
                                               "--count", "3"], "print_VTIMER_in_V_SINF.out"),
         case("truncated last record", ["print", "V_FRAME"], "print_V_FRAME.out",
@@ -401,9 +401,10 @@ def cases():
              "0xDC00 alone\n", 1,
              stdin=b"\xff\xfe" + err_dump[:168].decode().encode("utf-16-le") + b"\x00\xdc"),
         case("scan of a log in UTF-16LE", ["scan"], run(["scan"], stdin=err_log)[1],
-             stdin=b"\xff\xfe" + err_log.decode().encode("utf-16-le")),
+             scan_summary(3, 0, 3), stdin=b"\xff\xfe" + err_log.decode().encode("utf-16-le")),
         case("scan of a log with a UTF-8 byte-order mark", ["scan"],
-             run(["scan"], stdin=err_log)[1], stdin=b"\xef\xbb\xbf" + err_log),
+             run(["scan"], stdin=err_log)[1], scan_summary(3, 0, 3),
+             stdin=b"\xef\xbb\xbf" + err_log),
         case("scan of a log in UTF-16 cut in a character", ["scan"],
              run(["scan"], stdin=err_log)[1],
              "qaxdbg: (standard input):%d:1: expected UTF-16 text of an even number of bytes, "
@@ -415,10 +416,10 @@ def cases():
         case("unknown type", ["print", "V_FOO", "V_FRAME.bin"], None,
              "qaxdbg: unknown record type 'V_FOO' ('qaxdbg types' lists them)\n", 2),
         case("missing file", ["print", "V_FRAME", "no-such-file.bin"], None,
-             "qaxdbg: no-such-file.bin: No such file or directory\n", 1),
-        case("a directory", ["print", "V_FRAME", "."], None, "qaxdbg: .: Is a directory\n", 1),
+             "qaxdbg: no-such-file.bin: No such file or directory\n", 2),
+        case("a directory", ["print", "V_FRAME", "."], None, "qaxdbg: .: Is a directory\n", 2),
         case("a directory, no record asked for", ["print", "V_FRAME", ".", "--count", "0"], None,
-             "qaxdbg: .: Is a directory\n", 1),
+             "qaxdbg: .: Is a directory\n", 2),
         case("bad number", ["print", "V_FRAME", "V_FRAME.bin", "--skip", "12q"], None,
              "qaxdbg: --skip: '12q' is not a number of bytes, or - and one to count from the end ("
              + NUMBERS + ")\n" + usage(" print"), 2),
@@ -461,14 +462,14 @@ def cases():
              "qaxdbg: --skip -4: counting from the end needs a regular file; (standard input) "
              "is not one\n", 2, stdin=frames, pipe=True),
         case("dump of a missing file", ["dump", "no-such-file.bin"], None,
-             "qaxdbg: no-such-file.bin: No such file or directory\n", 1),
+             "qaxdbg: no-such-file.bin: No such file or directory\n", 2),
         case("dump of a missing file, no bytes asked for", ["dump", "no-such-file.bin", "-n",
                                                            "0"], None,
-             "qaxdbg: no-such-file.bin: No such file or directory\n", 1),
+             "qaxdbg: no-such-file.bin: No such file or directory\n", 2),
         case("dump of a directory, no bytes asked for", ["dump", ".", "--length", "0"], None,
-             "qaxdbg: .: Is a directory\n", 1),
+             "qaxdbg: .: Is a directory\n", 2),
         case("dump of a directory as standard input", ["dump", "-n", "0"], None,
-             "qaxdbg: (standard input): Is a directory\n", 1, stdin=examples()),
+             "qaxdbg: (standard input): Is a directory\n", 2, stdin=examples()),
         case("dump address too large", ["dump", "V_ERR.bin", "--address", "0x100000000"], None,
              "qaxdbg: --address: '0x100000000' is not a number from 0 to 4294967295 (" + NUMBERS
              + ")\n" + usage(" dump"), 2),
@@ -531,7 +532,7 @@ def cases():
              "HKEY_CURRENT_USER or HKCU, HKEY_LOCAL_MACHINE or HKLM, HKEY_USERS or HKU), then \\ "
              "and the path\n", 2),
         case("reg missing file", ["reg", "no-such-file.reg", key], None,
-             "qaxdbg: no-such-file.reg: No such file or directory\n", 1),
+             "qaxdbg: no-such-file.reg: No such file or directory\n", 2),
         case("reg bad file", ["reg", "frames.hex", key], None,
              "qaxdbg: frames.hex:1:1: expected \"Windows Registry Editor Version 5.00\" or "
              "\"REGEDIT4\" on the first line\n", 1),
@@ -746,7 +747,7 @@ def run_write_errors():
                 done = subprocess.run([ARGS.qaxdbg] + argv, stdout=sink, stderr=subprocess.PIPE,
                                       cwd=examples(), timeout=120, restore_signals=False)
             err = done.stderr.decode()
-            check(done.returncode == 1 and err == "qaxdbg: write error: %s\n" % reason,
+            check(done.returncode == 2 and err == "qaxdbg: write error: %s\n" % reason,
                   "write error on %s, qaxdbg %s: exit %d, standard error %r"
                   % (target, " ".join(argv), done.returncode, err))
 
@@ -1047,6 +1048,15 @@ COAUTHINFO = (
     b"dwCapabilities       : 00000000(0)\n")
 
 
+def scan_summary(blocks, partial=0, passed=0, name="(standard input)"):
+    """The line a scan ends with when a block is partial or lines were passed
+    over; nothing otherwise."""
+    if not partial and not passed:
+        return ""
+    return "qaxdbg: %s: %d block%s, %d partial, %d line%s passed over\n" % (
+        name, blocks, "" if blocks == 1 else "s", partial, passed, "" if passed == 1 else "s")
+
+
 def run_scan():
     def runs(t):
         _, text, _ = run(["print", t, t + ".bin"])
@@ -1059,7 +1069,9 @@ def run_scan():
         return text, code, err, again, printed, scanned
 
     for t, (text, code, err, again, printed, scanned) in zip(TYPES, parallel(runs, TYPES)):
-        check(code == 0 and err == "", "scan %s --binary: exit %d, %r" % (t, code, err))
+        records = text.count(b"\n# ") + 1
+        check(code == 0 and err == scan_summary(records, 0, records),
+              "scan %s --binary: exit %d, %r" % (t, code, err))
         check(again == text, "scan %s: print | scan --binary | print differs:\n%s"
               % (t, again[:1500].decode("latin-1")))
         want = json_lines(printed[1], "print %s --format json (exit %d, %r)"
@@ -1099,8 +1111,8 @@ def run_scan():
           "scan of a mixed log: the fields of the cut frame %r" % got[2]["fields"])
     check(got[3]["layout"] == "date and time" and got[3]["fields"]["wDayOfWeek"] == 5,
           "scan of a mixed log: the time %r" % got[3])
-    check(code == 1 and err == "qaxdbg: (standard input):1: passed over: start\n",
-          "scan of a mixed log: exit %d, standard error %r" % (code, err))
+    check(code == 1 and err == "qaxdbg: (standard input):1: passed over: start\n"
+          + scan_summary(6, 1, 1), "scan of a mixed log: exit %d, standard error %r" % (code, err))
     if os.path.exists("/dev/full") and not ARGS.wine:  # write errors: Linux's cases
         for argv in (["scan"], ["scan", "--type", "V_FRAME", "--binary"]):
             with tempfile.TemporaryFile() as feed, open("/dev/full", "wb") as full:
@@ -1108,27 +1120,37 @@ def run_scan():
                 feed.seek(0)
                 done = subprocess.run([ARGS.qaxdbg] + argv, stdin=feed, stdout=full,
                                       stderr=subprocess.PIPE, timeout=120)
-            check(done.returncode == 1 and done.stderr == b"qaxdbg: write error: No space left "
+            check(done.returncode == 2 and done.stderr == b"qaxdbg: write error: No space left "
                   b"on device\n", "qaxdbg %s on /dev/full: exit %d, %r"
                   % (" ".join(argv), done.returncode, done.stderr))
     code, _, err = run(["scan", "--type", "V_FRAME", "--binary"], log)
     check(code == 1 and err == "qaxdbg: (standard input):19: V_FRAME cut short: line 25 does "
-          "not go on with it\n", "scan --binary of a cut frame: exit %d, %r" % (code, err))
-    # A line passed over is listed as it is, NUL bytes and all.
-    code, out, err = run(["scan", "--verbose"], b"a\0b\n\0\n")
-    check(code == 1 and out == b"" and err == "qaxdbg: (standard input):1: passed over: a\0b\n"
-          "qaxdbg: (standard input):2: passed over: \0\n"
-          "qaxdbg: (standard input): no block found\n",
-          "scan --verbose of lines with NUL bytes: exit %d, %r" % (code, err))
+          "not go on with it\n" + scan_summary(2, 1, 1),
+          "scan --binary of a cut frame: exit %d, %r" % (code, err))
+    # A line passed over is listed with its control characters and the bytes
+    # that make no UTF-8 character escaped, the rest as it is; so are the
+    # control characters of a file's name.
+    shown = [(b"a\0b", "a\\x00b"), (b"\x1b]0;title\x07\x1b[31mred", "\\x1b]0;title\\x07\\x1b[31mred"),
+             (b"\xff\x83p \xe3\x81", "\\xff\\x83p \\xe3\\x81"), (b"c1 \xc2\x9b2J", "c1 \\xc2\\x9b2J"),
+             ("受信\tフレーム\x7f".encode(), "受信\tフレーム\\x7f"), (b"x\ry", "x\\x0dy")]
+    code, out, err = run(["scan", "--verbose"], b"".join(line + b"\n" for line, _ in shown))
+    want = "".join("qaxdbg: (standard input):%d: passed over: %s\n" % (n, text)
+                   for n, (_, text) in enumerate(shown, 1))
+    check(code == 1 and out == b"" and err == want + "qaxdbg: (standard input): no block found "
+          "(it looks like binary data)\n", "scan --verbose of lines with control characters: exit %d, %r" % (code, err))
+    if not ARGS.wine:
+        code, out, err = run(["scan", "no\x1b[2Jsuch.log"])
+        check((code, out, err) == (2, b"", "qaxdbg: no\\x1b[2Jsuch.log: No such file or directory\n"),
+              "scan of a missing file whose name holds ESC: exit %d, %r" % (code, err))
     # A V_WRTSC cut after three lines: its first line is a whole V_DEFRSC,
     # but the cut V_WRTSC explains more lines and is the block.
     wrtsc = (b"bno             : 0x00000005(5)\noffset          : 0x0000002A(42)\n"
              b"wsize           : 0x0000004F(79)\n")
     for argv, want_out, want_err in [
             (["--type", "V_WRTSC"], b'{"line":1,"type":"V_WRTSC","fields":{"bno":5,"offset":42,'
-             b'"wsize":79},"partial":true,"broke":4}\n', ""),
+             b'"wsize":79},"partial":true,"broke":4}\n', scan_summary(1, 1)),
             (["--type", "V_WRTSC", "--binary"], b"", "qaxdbg: (standard input):1: V_WRTSC cut "
-             "short: line 4 does not go on with it\n"),
+             "short: line 4 does not go on with it\n" + scan_summary(1, 1)),
             (["--type", "V_DEFRSC", "--binary"], b"",
              "qaxdbg: (standard input): no block found\n")]:
         code, out, err = run(["scan"] + argv, wrtsc)
@@ -1159,16 +1181,17 @@ def run_scan():
     for what, log, argv, want_out, want_err, want_code in [
             ("a UTF-8 byte-order mark before the log", b"\xef\xbb\xbf" + vtime, [], vtime_json,
              "", 0),
-            ("a space before a record's first line", b" " + vtime, [], headless_vtime, "", 1),
-            ("a space after it", first + b" \n" + rest, [], headless_vtime, "", 1),
+            ("a space before a record's first line", b" " + vtime, [], headless_vtime,
+             scan_summary(1, 1, 1), 1),
+            ("a space after it", first + b" \n" + rest, [], headless_vtime, scan_summary(1, 1, 1), 1),
             ("a space after a time on a record's first line",
              b"2024/03/15 Fri 09:07:05 " + vtime, [],
              b'{"line":1,"type":"time","layout":"date and time","fields":{"wYear":2024,'
              b'"wMonth":3,"wDayOfWeek":5,"wDay":15,"wHour":9,"wMinute":7,"wSecond":5}}\n'
-             + headless_vtime, "", 1),
+             + headless_vtime, scan_summary(2, 1), 1),
             ("a byte-order mark inside the log", vtime + b"\xef\xbb\xbf" + vtime, [],
              vtime_json + headless_vtime.replace(b'"line":2', b'"line":5').replace(
-                 b'"broke":2', b'"broke":5'), "", 1),
+                 b'"broke":2', b'"broke":5'), scan_summary(2, 1, 1), 1),
             ("V_RDRSC with a damaged first line: no whole V_DEFRSC", b"x" + rdrsc,
              ["--type", "V_DEFRSC", "--binary"], b"",
              "qaxdbg: (standard input): no block found\n", 1),
@@ -1190,24 +1213,25 @@ def run_scan():
              b'{"line":1,"type":"dump","address":"00000000",'
              b'"bytes":"05002a004f00000074009900be000000","partial":true,"broke":2}\n'
              b'{"line":3,"type":"dump","address":"00000020",'
-             b'"bytes":"00800080000000800080008000000080"}\n', "", 1),
+             b'"bytes":"00800080000000800080008000000080"}\n', scan_summary(2, 1), 1),
             ("a dump line missing", dump[:dump.index(b"\n") + 1] + dump[dump.index(b"00000020"):],
              [],
              b'{"line":1,"type":"dump","address":"00000000",'
              b'"bytes":"05002a004f00000074009900be000000","partial":true,"broke":2}\n'
              b'{"line":2,"type":"dump","address":"00000020",'
-             b'"bytes":"00800080000000800080008000000080"}\n', "", 1),
+             b'"bytes":"00800080000000800080008000000080"}\n', scan_summary(2, 1), 1),
             ("a COAUTHINFO with a space before its first line", b" " + COAUTHINFO, [],
-             headless_coauthinfo, "", 1),
+             headless_coauthinfo, scan_summary(1, 1, 1), 1),
             ("a COAUTHINFO whose first label is damaged",
-             COAUTHINFO.replace(b"dwAuthnSvc ", b"dwAuthnSvx "), [], headless_coauthinfo, "", 1),
+             COAUTHINFO.replace(b"dwAuthnSvc ", b"dwAuthnSvx "), [], headless_coauthinfo,
+             scan_summary(1, 1, 1), 1),
             ("a COAUTHINFO with a damaged label inside",
              COAUTHINFO.replace(b"dwAuthnLevel ", b"dwAuthnLevl "), [],
              b'{"line":1,"type":"COAUTHINFO","fields":{"dwAuthnSvc":10,"dwAuthzSvc":0,'
              b'"pwszServerPrincName":"00000000"},"principal_name":null,"partial":true,"broke":4}\n'
              b'{"line":5,"type":"COAUTHINFO","fields":{"dwImpersonationLevel":3,'
              b'"pAuthIdentityData":"00000000","dwCapabilities":0},"partial":true,"broke":5,'
-             b'"headless":true,"first_line":4}\n', "", 1),
+             b'"headless":true,"first_line":4}\n', scan_summary(2, 2, 1), 1),
             ("nothing found", b"hello\n", [], b"", "qaxdbg: (standard input): no block found\n",
              1),
             ("no block of the type asked for", vtime, ["--type", "V_FRAME"], b"",
@@ -1215,9 +1239,42 @@ def run_scan():
         code, out, err = run(["scan"] + argv, log)
         check((code, out, err) == (want_code, want_out, want_err),
               "scan %s of %s: exit %d, %r, %r" % (" ".join(argv), what, code, out, err))
+    run_scan_no_block_hints()
     run_scan_wide_pointers()
     run_scan_csv()
     run_scan_near_misses()
+
+
+def run_scan_no_block_hints():
+    """No block found in a file that is no text: the message says what it
+    looks like; of a pipe, whose bytes are gone once read, it says nothing more."""
+    import bz2
+    import zipfile
+    text = run(["print", "V_ERR", "V_ERR.bin"])[1]
+    archive = io.BytesIO()
+    with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr("app.log", text)
+    with tempfile.TemporaryDirectory() as work:
+        for what, data, looks in [
+                ("bzip2", bz2.compress(text), "bzip2-compressed data"),
+                ("zip", archive.getvalue(), "a zip archive"),
+                ("UTF-16LE", text.decode().encode("utf-16-le"),
+                 "UTF-16LE text without a byte-order mark"),
+                ("UTF-16BE", text.decode().encode("utf-16-be"),
+                 "UTF-16BE text without a byte-order mark"),
+                ("binary", sample("V_SINF.bin"), "binary data"),
+                ("text", b"hello\n", None)]:
+            path = os.path.join(work, what + ".log")
+            with open(path, "wb") as f:
+                f.write(data)
+            code, out, err = run(["scan", path])
+            want = "qaxdbg: %s: no block found%s\n" % (path, " (it looks like %s)" % looks
+                                                        if looks else "")
+            check((code, out, err) == (1, b"", want),
+                  "scan of %s: exit %d, %r, %r" % (what, code, out, err))
+            code, out, err = run(["scan", "-"], data, pipe=True)
+            check((code, out, err) == (1, b"", "qaxdbg: (standard input): no block found\n"),
+                  "scan of %s from a pipe: exit %d, %r, %r" % (what, code, out, err))
 
 
 def run_scan_csv():
@@ -1227,11 +1284,13 @@ def run_scan_csv():
         text = run(["print", t, t + ".bin"])[1]
         cut = text[:text.rindex(b"\n", 0, len(text) - 1) + 1]  # the last record's last line gone
         return (run(["scan", "-", "--type", t, "--format", "csv"], cut),
-                run(["scan", "-", "--type", t], cut))
+                run(["scan", "-", "--type", t], cut), cut.count(b"\n# ") + 1)
 
     partials = 0
-    for t, ((code, out, err), (jcode, js, _)) in zip(TYPES, parallel(both, TYPES)):
-        if not check(code == jcode and err == "" and out.endswith(b"\r\n"),
+    for t, ((code, out, err), (jcode, js, jerr), heads) in zip(TYPES, parallel(both, TYPES)):
+        blocks = js.count(b"\n")
+        if not check(code == jcode and err == jerr and out.endswith(b"\r\n") and
+                     err == scan_summary(blocks, js.count(b'"partial":true'), heads),
                      "scan csv %s: exit %d (json %d), %r" % (t, code, jcode, err)):
             continue
         rows = check_csv_against_json("scan csv " + t, out, js, lambda obj: {
@@ -1324,9 +1383,10 @@ def run_scan_near_misses():
          None)]
     for what, k, line, accepted in cases:
         log = b"".join((line if i == k else row) + b"\n" for i, row in enumerate(rows))
-        want = (0, accepted) if accepted is not None else (1, broken[k])
+        want = ((0, accepted, "") if accepted is not None else
+                (1, broken[k], [scan_summary(2, 2), scan_summary(2, 2, 1), scan_summary(1, 1, 1)][k]))
         code, out, err = run(["scan"], log)
-        check((code, out, err) == want + ("",),
+        check((code, out, err) == want,
               "scan of a V_TIME with %s: exit %d, %r, %r" % (what, code, out, err))
     # A station line's bytes: the high and low byte must agree with the word.
     _, frame, _ = run(["print", "V_FRAME", "V_FRAME.bin", "--count", "1"])
@@ -1344,7 +1404,7 @@ def run_scan_near_misses():
                        ("a plus sign in the word", station.replace(b"(258)", b"(+258)"))]:
         check(station in frame, "the station line of the sample V_FRAME: %r" % frame)
         code, out, err = run(["scan"], frame.replace(station, line))
-        check((code, out, err) == (1, cut, ""),
+        check((code, out, err) == (1, cut, scan_summary(2, 2, 1)),
               "scan of a V_FRAME with %s: exit %d, %r, %r" % (what, code, out, err))
 
 
@@ -1532,7 +1592,7 @@ def run_jobs():
                                           stderr=subprocess.PIPE, cwd=examples(), timeout=120,
                                           restore_signals=False)
                 err = done.stderr.decode()
-                check(done.returncode == 1 and err == "qaxdbg: write error: %s\n" % reason,
+                check(done.returncode == 2 and err == "qaxdbg: write error: %s\n" % reason,
                       "jobs: write error on %s, qaxdbg %s: exit %d, standard error %r"
                       % (target, " ".join(argv[:2]), done.returncode, err))
 
@@ -1691,7 +1751,7 @@ def run_scan_jobs():
                                           stderr=subprocess.PIPE, cwd=examples(), timeout=120,
                                           restore_signals=False)
                 err = done.stderr.decode()
-                check(done.returncode == 1 and err == "qaxdbg: write error: %s\n" % reason,
+                check(done.returncode == 2 and err == "qaxdbg: write error: %s\n" % reason,
                       "scanjobs: write error on %s, qaxdbg %s: exit %d, standard error %r"
                       % (target, " ".join(argv[2:]), done.returncode, err))
 
@@ -1892,8 +1952,8 @@ def run_unicode_names(work):
         (["dump", "日本語/状態.bin"], golden("dump_V_STATUS.out"), "", 0),
         (["print", "V_ERR", emoji], golden("print_V_ERR.out"), "", 0),
         (["print", "V_ERR", "ないファイル.bin"], b"",
-         "qaxdbg: ないファイル.bin: No such file or directory\n", 1),
-        (["dump", "日本語"], b"", "qaxdbg: 日本語: Is a directory\n", 1),
+         "qaxdbg: ないファイル.bin: No such file or directory\n", 2),
+        (["dump", "日本語"], b"", "qaxdbg: 日本語: Is a directory\n", 2),
         (["types", "データ"], b"",
          "qaxdbg: unknown record type 'データ' ('qaxdbg types' lists them)\n", 2),
     ]
@@ -2054,16 +2114,19 @@ def run_progress():
         _, scanned, _ = run(["scan", logpath])
         # Standard error a terminal, standard output a file: on by itself,
         # over the size of a file, without it from a pipe.
-        for argv, want, known in ((["dump", path], dumped, True),
-                                  (["print", "V_ERR", path], printed, True),
-                                  (["print", "V_ERR", path, "-j", "3"], printed, True),
-                                  (["scan", logpath], scanned, True),
-                                  (["dump", "-"], dumped, False)):
+        # The scan of a log of print's ends with its sum (its head lines passed over).
+        scan_sum = scan_summary(2000, 0, 2000, logpath).replace("\n", "\r\n").encode()
+        for argv, want, known, ending in ((["dump", path], dumped, True, b""),
+                                          (["print", "V_ERR", path], printed, True, b""),
+                                          (["print", "V_ERR", path, "-j", "3"], printed, True,
+                                           b""),
+                                          (["scan", logpath], scanned, True, scan_sum),
+                                          (["dump", "-"], dumped, False, b"")):
             if argv[-1] == "-":
                 code, out, screen = pipe_terminal_error(tool + argv + now, data)
             else:
                 code, out, screen = with_terminal_error(tool + argv + now)
-            drawn = meters(screen)
+            drawn = meters(screen, ending)
             check(code == 0 and out == want and drawn is not None
                   and all((b" of " in d) == known for d in drawn),
                   "progress: qaxdbg %s: exit %d, %d bytes out (%d expected), standard error %r"
@@ -2241,8 +2304,10 @@ def run_follow():
             read_to_end(done)
         # -j is ignored: a followed log is scanned on one thread.
         came, code, out, err = follow_steps(["scan", "--follow", "-j", "4", path], steps, end)
-        check(all(came) and code == 1 and out == want + cut_report and err == messages and
-              b'"partial":true' in cut_report,
+        # Seven records (the last cut short), their heads and three lines of
+        # the program's passed over.
+        check(all(came) and code == 1 and out == want + cut_report and
+              err == messages + scan_summary(7, 1, 10, path) and b'"partial":true' in cut_report,
               "scan --follow: steps %r, exit %d, standard error %r, out %r (%r expected)"
               % (came, code, err, out[-300:], (want + cut_report)[-300:]))
 
@@ -2303,7 +2368,9 @@ def run_schema():
         first_key = next(iter(keys["fields"]))
         run(["print", t, "-", "--format", "json", "--fields", first_key], b"".join(data))
     code, _, err = run(["scan", "-"], b"".join(logs))
-    check(code == 0 and err == "", "scan of every type's extreme values: exit %d, %r" % (code, err))
+    heads = b"".join(logs).count(b"\n# ") + 1
+    check(code == 0 and err == scan_summary(heads, 0, heads),
+          "scan of every type's extreme values: exit %d, %r" % (code, err))
 
     # Lines of each schema, each broken in one way the schema must refuse.
     def line_of(argv, stdin=b""):

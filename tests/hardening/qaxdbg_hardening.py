@@ -74,10 +74,12 @@ def one_message(what, err, names):
                  "%s: the message does not name %s: %r" % (what, " or ".join(names), err)) and ok
 
 
-def expect_refused(what, argv, names, stdin=None, out=b""):
+def expect_refused(what, argv, names, stdin=None, out=b"", want=1):
+    """Refused with exit status want: 1 for bad data, 2 for an input that
+    cannot be read."""
     code, stdout, err = run(argv, stdin=stdin)
     if ended_cleanly(what, code, err):
-        check(code == 1, "%s: exit code %d, expected 1" % (what, code))
+        check(code == want, "%s: exit code %d, expected %d" % (what, code, want))
         check(stdout == out, "%s: standard output %r" % (what, stdout[:200]))
         one_message(what, err, names)
     return err
@@ -111,7 +113,7 @@ def run_write_error(work):
             what = "qaxdbg %s > /dev/full" % " ".join(argv)
             code, _, err = run(argv, stdout=full)
             if ended_cleanly(what, code, err):
-                check(code == 1 and err == "qaxdbg: write error: No space left on device\n",
+                check(code == 2 and err == "qaxdbg: write error: No space left on device\n",
                       "%s: exit code %d, standard error %r" % (what, code, err))
     # A reader that goes away: with SIGPIPE ignored the write fails with EPIPE.
     for argv in (["dump", big], ["print", "V_FRAME", big]):
@@ -124,7 +126,7 @@ def run_write_error(work):
         err = child.stderr.read().decode("utf-8", "replace")
         code = child.wait(timeout=TIME_LIMIT)
         if ended_cleanly(what, code, err):
-            check(code == 1 and err == "qaxdbg: write error: Broken pipe\n",
+            check(code == 2 and err == "qaxdbg: write error: Broken pipe\n",
                   "%s: exit code %d, standard error %r" % (what, code, err))
 
 
@@ -176,15 +178,17 @@ def run_bad_input(work):
                  ["reg", missing, "HKCU"],
                  # Opens, then fails on the first read (even for root).
                  ["print", "V_FRAME", "/proc/self/mem"], ["dump", "/proc/self/mem"],
-                 ["reg", "/proc/self/mem", "HKCU"]):
-        expect_refused("qaxdbg " + " ".join(argv), argv, [argv[-1] if argv[0] != "reg" else argv[1]])
+                 ["reg", "/proc/self/mem", "HKCU"], ["scan", "/proc/self/mem"], ["scan", work],
+                 ["scan", missing]):
+        expect_refused("qaxdbg " + " ".join(argv), argv, [argv[-1] if argv[0] != "reg" else argv[1]],
+                       want=2)
     if os.geteuid() != 0:
         locked = os.path.join(work, "locked.bin")
         with open(locked, "wb") as f:
             f.write(b"\0" * 64)
         os.chmod(locked, 0)
         for argv in (["print", "V_FRAME", locked], ["dump", locked], ["reg", locked, "HKCU"]):
-            expect_refused("qaxdbg " + " ".join(argv), argv, [locked])
+            expect_refused("qaxdbg " + " ".join(argv), argv, [locked], want=2)
 
     # A record cut short: the whole ones, then the message.
     with open(frames, "rb") as f:
@@ -297,7 +301,7 @@ def run_bad_reg(work):
                               stderr=subprocess.PIPE, timeout=TIME_LIMIT,
                               preexec_fn=small_address_space)
         err = done.stderr.decode("utf-8", "replace")
-        check(done.returncode == 1 and done.stdout == b""
+        check(done.returncode == 2 and done.stdout == b""
               and err == "qaxdbg: %s: the file is larger than 256 MiB\n" % huge,
               "reg: a 1 GiB file: exit %d, %r" % (done.returncode, err))
     os.remove(huge)

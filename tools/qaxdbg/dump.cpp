@@ -48,7 +48,7 @@ int run_dump(const DumpOptions &options)
 {
     Input input(options.file);
     if (input.file() == nullptr) {
-        return kBadData;
+        return kTrouble;
     }
     const std::optional<std::uint64_t> skip = resolve_skip(options.skip, input);
     if (!skip) {
@@ -113,7 +113,7 @@ int run_dump(const DumpOptions &options)
     }
     if (file.failed()) {
         message("%s: read error: %s", input.name(), std::strerror(file.error()));
-        return kBadData;
+        return kTrouble;
     }
     // An input shorter than asked for is dumped as far as it goes, as xxd -l
     // and od -N do.
@@ -155,6 +155,8 @@ Command add_dump(CLI::App &app)
                              "Numbers: ") +
                  kNumberForms +
                  ".\n"
+                 "Exit status: 0 the bytes shown, as far as the input goes; 2 trouble (a\n"
+                 "missing or unreadable input, a read or write error) or bad usage.\n"
                  "\n"
                  "Examples:\n"
                  "  qaxdbg dump examples/V_SINF.bin --skip 0x140 --length 64\n"

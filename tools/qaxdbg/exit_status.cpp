@@ -73,7 +73,7 @@ int finish_output(int code)
         if (!reader_gone) {
             message("write error: %s", std::strerror(write_errno));
         }
-        return code == kSuccess ? kBadData : code;
+        return kTrouble;
     }
     return code;
 }

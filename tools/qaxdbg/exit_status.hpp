@@ -7,9 +7,12 @@
 
 namespace qaxdbg {
 
+// As grep's: 0 all was read whole, 1 what was read is damaged or cut short,
+// or nothing was found, 2 trouble.
 enum Exit : int {
     kSuccess = 0,
-    kBadData = 1,  // the input, or the output, could not be handled
+    kBadData = 1,  // a record or block cut short or damaged, nothing found, no such key
+    kTrouble = 2,  // an input missing or unreadable, a read or write error
     kBadUsage = 2, // the command line is wrong
 };
 
@@ -19,7 +22,8 @@ void message(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void message_with(std::string_view tail, const char *format, ...)
     __attribute__((format(printf, 2, 3)));
 
-// Flushes standard output and reports a failed write; the exit code to use.
+// Flushes standard output and reports a failed write; the exit code to use
+// (kTrouble after a failed write).
 int finish_output(int code);
 
 // True once a write to standard output has failed (the command stops early).

@@ -1,5 +1,6 @@
 #include "input_file.hpp"
 
+#include "escaped_text.hpp"
 #include "exit_status.hpp"
 #include "host.hpp"
 #include "numbers.hpp"
@@ -47,10 +48,10 @@ Input::Input(const std::string &path)
         file_ = stdin;
         name_ = "(standard input)";
     } else {
-        name_ = path;
+        name_ = escaped(path);
         file_ = open_file(path);
         if (file_ == nullptr) {
-            message("%s: %s", path.c_str(), std::strerror(open_error(path, errno)));
+            message("%s: %s", name_.c_str(), std::strerror(open_error(path, errno)));
             return;
         }
         owned_ = true;
@@ -78,6 +79,23 @@ std::optional<std::uint64_t> Input::bytes_left() const
     const auto size = static_cast<std::uint64_t>(status.st_size);
     const auto position = static_cast<std::uint64_t>(at > 0 ? at : 0);
     return size > position ? size - position : 0;
+}
+
+std::vector<unsigned char> Input::head(std::size_t most) const
+{
+    std::vector<unsigned char> bytes;
+    if (!bytes_left()) {
+        return bytes;
+    }
+    const off_t at = ftello(file_);
+    if (at < 0 || fseeko(file_, 0, SEEK_SET) != 0) {
+        return bytes;
+    }
+    bytes.resize(most);
+    bytes.resize(std::fread(bytes.data(), 1, most, file_));
+    std::clearerr(file_);
+    fseeko(file_, at, SEEK_SET);
+    return bytes;
 }
 
 Input::~Input()

@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qaxdbg {
 
 // The input named on the command line: "-" is standard input. Opened in
-// binary mode; name() is what messages call it.
+// binary mode; name() is what messages call it (its control characters
+// escaped).
 class Input {
   public:
     explicit Input(const std::string &path);
@@ -32,6 +34,10 @@ class Input {
     // The bytes from where the input stands to its end, when it is a regular
     // file (not a pipe or a terminal).
     std::optional<std::uint64_t> bytes_left() const;
+
+    // Up to most of the input's first bytes, when it is a regular file (read
+    // again from its start); none for a pipe or a terminal.
+    std::vector<unsigned char> head(std::size_t most) const;
 
   private:
     std::FILE *file_ = nullptr;

@@ -84,8 +84,9 @@ int run(int argc, char **argv)
     // with the usage line of the command it was given to.
     app.allow_extras();
     app.footer("Run 'qaxdbg COMMAND --help' for a command's options and an example.\n"
-               "Exit status: 0 success, 1 bad data (input or output), 2 bad usage;\n"
-               "diff: 0 the same, 1 different, 2 trouble.");
+               "Exit status, as grep's: 0 all read whole; 1 something damaged or cut short,\n"
+               "or nothing found; 2 trouble (a missing or unreadable input, a read or write\n"
+               "error) or bad usage. diff: 0 the same, 1 different, 2 trouble.");
 
     const qaxdbg::Command commands[] = {
         qaxdbg::add_print(app), qaxdbg::add_dump(app), qaxdbg::add_time(app), qaxdbg::add_reg(app),
@@ -152,7 +153,7 @@ int tool_main(std::vector<std::string> arguments)
         return run(static_cast<int>(arguments.size()), argv.data());
     } catch (const std::exception &e) {
         qaxdbg::message("%s", e.what());
-        return qaxdbg::kBadData;
+        return qaxdbg::kTrouble;
     }
 }
 

@@ -56,7 +56,7 @@ int run_print(const PrintOptions &options)
     }
     Input input(options.file);
     if (input.file() == nullptr) {
-        return kBadData;
+        return kTrouble;
     }
     if (options.hex && options.skip.starts_with('-')) {
         message("--skip %s: counting from the end needs bytes, not --hex text",
@@ -112,7 +112,7 @@ int run_print(const PrintOptions &options)
         if (result == qax::ReadResult::record) {
             sink->add(records, reader->index(), reader->offset());
             if (output_failed()) {
-                return kBadData;
+                return kTrouble;
             }
             continue;
         }
@@ -138,8 +138,7 @@ int run_print(const PrintOptions &options)
             return kBadData;
         }
         case qax::ReadResult::failed:
-            sources.report_failure();
-            return kBadData;
+            return sources.report_failure();
         }
     }
 }
@@ -213,6 +212,9 @@ Command add_print(CLI::App &app)
                   "qaxdbg dump\n(upper-case digits), each line's address the previous line's "
                   "plus 16; a new dump\nbegins after a short line, a prompt quit at, an empty or "
                   "'#' line, or at the\naddress the first dump began at.\n"
+                  "Exit status: 0 every record read whole (or none: an empty input), 1 a record\n"
+                  "cut short or --hex text that cannot be read, 2 trouble (a missing or\n"
+                  "unreadable input, a read or write error) or bad usage.\n"
                   "\n"
                   "Examples:\n"
                   "  qaxdbg print V_FRAME examples/V_FRAME.bin\n"

@@ -70,8 +70,10 @@ std::string root_list()
 }
 
 #ifndef _WIN32
-// Imports the .reg file ("-": standard input); false after a message.
-bool import_file(const std::string &file)
+// Imports the .reg file ("-": standard input): kSuccess, or after a message
+// kBadData for text that is no registry file, kTrouble for a file that
+// cannot be read.
+int import_file(const std::string &file)
 {
     // The stand-in reads files by name; standard input has one on Linux.
     const bool standard_input = file == "-";
@@ -79,7 +81,7 @@ bool import_file(const std::string &file)
     char error[512] = "";
     const LONG status = QaxRegImportFile(path, error, sizeof error);
     if (status == ERROR_SUCCESS) {
-        return true;
+        return kSuccess;
     }
     std::string text = error;
     if (standard_input && text.starts_with(path)) {
@@ -91,7 +93,7 @@ bool import_file(const std::string &file)
         message("%s: cannot import (error %ld)", standard_input ? "(standard input)" : path,
                 static_cast<long>(status));
     }
-    return false;
+    return status == ERROR_INVALID_DATA ? kBadData : kTrouble;
 }
 #endif
 
@@ -294,8 +296,8 @@ int run_reg(const RegOptions &options)
         return kBadUsage;
     }
 #ifndef _WIN32
-    if (!import_file(options.file)) {
-        return kBadData;
+    if (const int imported = import_file(options.file); imported != kSuccess) {
+        return imported;
     }
 #endif
     HKEY key = nullptr;
@@ -358,12 +360,15 @@ Command add_reg(CLI::App &app)
         "them: a tab, the name, ' = ' and the data. A value whose data is longer\n"
         "than the library's " +
         std::to_string(qax::registry::data_bytes) +
-        " bytes is named in a message (exit status 1).\n"
+        " bytes is named in a message.\n"
         "JSON: {\"key\":PATH,\"name\":NAME,\"type\":\"REG_SZ\",\"data\":...}, a number for\n"
         "REG_DWORD, a string of its decimal digits for REG_QWORD, an array for\n"
         "REG_MULTI_SZ, strings for REG_SZ and REG_EXPAND_SZ, lowercase hex for\n"
         "other data; a key or name that is not UTF-8, and data that its type\n"
         "cannot say whole, as \"key_hex\", \"name_hex\" or \"data_hex\".\n"
+        "Exit status: 0 listed; 1 no such key or value, a value too long to print, or\n"
+        "a file that is no .reg file; 2 trouble (a missing or unreadable file, a read\n"
+        "or write error) or bad usage.\n"
         "\n"
         "Examples:\n" +
         (kRegistryFromFile

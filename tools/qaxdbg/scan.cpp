@@ -87,7 +87,7 @@ int run_scan(const ScanOptions &options)
     }
     Input input(options.file);
     if (input.file() == nullptr) {
-        return kBadData;
+        return kTrouble;
     }
     if (selection->csv) {
         // The header first, whatever follows.
@@ -116,16 +116,15 @@ int run_scan(const ScanOptions &options)
     for (;;) {
         qax::LogScanner scanner(sources.source());
         if (!scanner.scan(steps) || !steps.flush()) {
-            return kBadData; // the output failed
+            return kTrouble; // the output failed
         }
         if (scanner.failed()) {
-            sources.report_failure();
-            return kBadData;
+            return sources.report_failure();
         }
         if (sources.interrupted()) {
             // Ctrl-C: the blocks so far are out; one it cut short was
             // reported as such, as at the end of any log.
-            return steps.tally().bad ? kBadData : kSuccess;
+            return steps.tally().interrupted_status(input.name());
         }
         // A restarted file's old text ended as a log does; the new one is
         // scanned from its first line.
@@ -133,7 +132,7 @@ int run_scan(const ScanOptions &options)
             break;
         }
     }
-    return steps.tally().status(input.name());
+    return steps.tally().status(input);
 }
 
 } // namespace
@@ -173,15 +172,18 @@ Command add_scan(CLI::App &app)
         ->check(number_check(qax::ChunkPlan::kMaxChunkBytes));
     scan->footer("One JSON line per block: line, type, fields (as 'print --format json'),\n"
                  "also (other types that read the same lines completely), partial and\n"
-                 "broke (a block cut short; the exit status is then 1), headless and\n"
+                 "broke (a block cut short), headless and\n"
                  "first_line (a record whose first lines are missing or damaged, from its\n"
                  "line first_line on). Dumps: address and bytes in hex, in pieces cut at\n"
                  "multiples of 4096. Times: layout and the members shown. COAUTHINFO:\n"
-                 "the members and principal_name. No block found: exit status 1.\n"
+                 "the members and principal_name.\n"
                  "--format csv (with --type): a header, then a line per block: line, the\n"
                  "columns of print --format csv (a dump: address and bytes; a time: layout\n"
                  "and every layout's members), partial; what a partial block did not read\n"
                  "is empty.\n"
+                 "Exit status: 0 every block complete; 1 a block partial or headless, no block\n"
+                 "found (an empty input too), or text that cannot be decoded; 2 trouble (a\n"
+                 "missing or unreadable input, a read or write error) or bad usage.\n"
                  "\n"
                  "Examples:\n"
                  "  qaxdbg scan app.log\n"

@@ -2,6 +2,8 @@
 
 #include "common/ascii_case.hpp"
 #include "common/hex_digits.hpp"
+#include "escaped_text.hpp"
+#include "input_kind.hpp"
 #include "records/catalog.hpp"
 
 #include <algorithm>
@@ -176,9 +178,9 @@ void ScanSteps::note(std::string_view text)
     pieces_.push_back({text_.size(), true});
 }
 
-void ScanSteps::end_step(bool block, bool bad)
+void ScanSteps::end_step(bool block, bool bad, bool passed)
 {
-    steps_.push_back({pieces_.size(), block, bad});
+    steps_.push_back({pieces_.size(), block, bad, passed});
 }
 
 void ScanSteps::clear()
@@ -212,13 +214,27 @@ void ScanSteps::write(std::size_t first, std::size_t last) const
     flush(piece == 0 ? 0 : pieces_[piece - 1].end);
 }
 
-int ScanTally::status(const char *input_name) const
+int ScanTally::status(const Input &input) const
 {
-    if (!found) {
-        message("%s: no block found", input_name);
+    if (blocks == 0) {
+        if (const char *what = input_looks_like(input.head(4096))) {
+            message("%s: no block found (it looks like %s)", input.name(), what);
+        } else {
+            message("%s: no block found", input.name());
+        }
         return kBadData;
     }
-    return bad ? kBadData : kSuccess;
+    return interrupted_status(input.name());
+}
+
+int ScanTally::interrupted_status(const char *input_name) const
+{
+    if (partial != 0 || passed != 0) {
+        const auto plural = [](std::uint64_t n) { return n == 1 ? "" : "s"; };
+        message("%s: %" PRIu64 " block%s, %" PRIu64 " partial, %" PRIu64 " line%s passed over",
+                input_name, blocks, plural(blocks), partial, passed, plural(passed));
+    }
+    return partial != 0 ? kBadData : kSuccess;
 }
 
 bool write_steps(const ScanSteps &steps, std::size_t first, std::size_t last, ScanTally &tally)
@@ -287,10 +303,10 @@ bool StepRenderer::passed_over(std::uint64_t line, std::string_view text)
         std::snprintf(number, sizeof number, ":%" PRIu64 ": passed over: ", line);
         line_.assign(name_);
         line_ += number;
-        line_ += text;
+        append_escaped(line_, text);
         steps_->note(line_);
     }
-    steps_->end_step(false, false);
+    steps_->end_step(false, false, true);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #define QAXDBG_TOOL_SCAN_OUTPUT_HPP
 
 #include "exit_status.hpp"
+#include "input_file.hpp"
 #include "json_writer.hpp"
 #include "record_csv.hpp"
 #include "record_json.hpp"
@@ -52,8 +53,8 @@ class ScanSteps {
     void out(std::string_view bytes);
     void note(std::string_view text);
     // The pieces since the last step are a step's: a block written (of the
-    // type asked for), and one cut short (exit status 1).
-    void end_step(bool block, bool bad);
+    // type asked for), one cut short (exit status 1), a line passed over.
+    void end_step(bool block, bool bad, bool passed = false);
     void clear();
 
     std::size_t size() const
@@ -73,6 +74,7 @@ class ScanSteps {
         std::size_t end; // its pieces end here
         bool block;
         bool bad;
+        bool passed;
     };
     const Step &operator[](std::size_t i) const
     {
@@ -91,16 +93,22 @@ class ScanSteps {
 
 // What the steps written tell the exit status.
 struct ScanTally {
-    bool bad = false;   // a block cut short
-    bool found = false; // a block at all
+    std::uint64_t blocks = 0;  // written
+    std::uint64_t partial = 0; // of them cut short
+    std::uint64_t passed = 0;  // lines passed over
 
     void count(const ScanSteps::Step &step)
     {
-        bad = bad || step.bad;
-        found = found || step.block;
+        blocks += step.block ? 1 : 0;
+        partial += step.bad ? 1 : 0;
+        passed += step.passed ? 1 : 0;
     }
-    // The exit status at the end of the log (a message when no block was found).
-    int status(const char *input_name) const;
+    // The exit status at the end of the log, after a message when no block
+    // was found, or one that sums up the blocks when some are partial or
+    // lines were passed over.
+    int status(const Input &input) const;
+    // The same after Ctrl-C ended a followed log: no block is no fault.
+    int interrupted_status(const char *input_name) const;
 };
 
 // Writes steps first to last - 1 and counts them in tally; false when the

@@ -161,7 +161,7 @@ int scan_on_threads(const Input &input, unsigned jobs, std::uint64_t chunk_bytes
     const off_t origin = lseek(fd, 0, SEEK_CUR);
     if (fstat(fd, &status) != 0 || origin < 0 || status.st_size < origin) {
         message("%s: read error: %s", input.name(), std::strerror(errno));
-        return kBadData;
+        return kTrouble;
     }
     const FilePositions file(fd);
     const qax::ChunkPlan plan =
@@ -189,14 +189,14 @@ int scan_on_threads(const Input &input, unsigned jobs, std::uint64_t chunk_bytes
     }
     switch (joined.end) {
     case qax::ChunkScan::End::done:
-        return tally.status(input.name());
+        return tally.status(input);
     case qax::ChunkScan::End::read_error:
         message("%s: read error: %s", input.name(), std::strerror(joined.error));
-        return kBadData;
+        return kTrouble;
     case qax::ChunkScan::End::output_failed:
         break;
     }
-    return kBadData;
+    return kTrouble;
 }
 
 #endif // _WIN32

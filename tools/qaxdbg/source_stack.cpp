@@ -57,19 +57,22 @@ bool SourceStack::interrupted() const
     return follow_ && follow_->interrupted();
 }
 
-void SourceStack::report_failure() const
+int SourceStack::report_failure() const
 {
     char what[160];
     if (hex_ && hex_->error() != nullptr) {
         qax::format_hex_error(what, sizeof what, *hex_->error());
         message("%s:%s", input_.name(), what);
-    } else if (text_ && text_->error() != nullptr) {
+        return kBadData;
+    }
+    if (text_ && text_->error() != nullptr) {
         qax::format_text_error(what, sizeof what, *text_->error());
         message("%s:%s", input_.name(), what);
-    } else {
-        message("%s: read error: %s", input_.name(),
-                std::strerror(follow_ ? follow_->error() : file_.error()));
+        return kBadData;
     }
+    message("%s: read error: %s", input_.name(),
+            std::strerror(follow_ ? follow_->error() : file_.error()));
+    return kTrouble;
 }
 
 } // namespace qaxdbg

@@ -54,9 +54,9 @@ class SourceStack {
     // After the top came short: whether Ctrl-C ended the following.
     bool interrupted() const;
 
-    // Why the top failed, in a message: the text's bad place, or the read
-    // error.
-    void report_failure() const;
+    // Why the top failed, in a message: the text's bad place (kBadData), or
+    // the read error (kTrouble); the exit code.
+    int report_failure() const;
 
   private:
     void decode();

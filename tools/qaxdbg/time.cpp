@@ -55,7 +55,10 @@ Command add_time(CLI::App &app)
     CLI::Option *date = time->add_flag("--date", options->date, "Only the date and weekday");
     time->add_flag("--time", options->time, "Only the time of day, with milliseconds")
         ->excludes(date);
-    time->footer("Examples:\n"
+    time->footer("Exit status: 0 printed; 2 a time that cannot be read, a write error or bad\n"
+                 "usage.\n"
+                 "\n"
+                 "Examples:\n"
                  "  qaxdbg time                          # e.g. 2024/03/15 Fri 09:07:05\n"
                  "  qaxdbg time 2024-03-15T09:07:05.042  # 2024/03/15 Fri 09:07:05\n"
                  "  qaxdbg time --time 09:07:05.042      # 09:07:05.042");

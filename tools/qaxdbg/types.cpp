@@ -303,6 +303,7 @@ Command add_types(CLI::App &app)
         "{\"type\":NAME,\"size\":N,\"fields\":[{\"key\",\"label\",\"kind\",\"offset\",\"width\",\n"
         "\"signed\"[,\"count\"][,\"record\"]}...][,\"carried\":{...}][,\"cells\":[...]]}.\n"
         "COAUTHINFO is not listed: its layout depends on the build.\n"
+        "Exit status: 0 listed; 2 an unknown type, a write error or bad usage.\n"
         "\n"
         "Examples:\n"
         "  qaxdbg types                  # 'V_FRAME 32', ...\n"
