@@ -408,7 +408,8 @@ def cases():
         case("scan of a log in UTF-16 cut in a character", ["scan"],
              run(["scan"], stdin=err_log)[1],
              "qaxdbg: (standard input):%d:1: expected UTF-16 text of an even number of bytes, "
-             "found one byte more at its end\n" % (err_log.count(b"\n") + 1), 1,
+             "found one byte more at its end\n" % (err_log.count(b"\n") + 1)
+             + scan_summary(3, 0, 3), 1,
              stdin=b"\xfe\xff" + err_log.decode().encode("utf-16-be") + b"\x00"),
         case("hex text: bad line in a dump", ["print", "V_IOR", "--hex"], None,
              "qaxdbg: (standard input):1:21: expected a hex digit pair, found 'Z'\n", 1,
@@ -1240,9 +1241,64 @@ def run_scan():
         check((code, out, err) == (want_code, want_out, want_err),
               "scan %s of %s: exit %d, %r, %r" % (" ".join(argv), what, code, out, err))
     run_scan_no_block_hints()
+    run_scan_several_logs()
     run_scan_wide_pointers()
     run_scan_csv()
     run_scan_near_misses()
+
+
+def run_scan_several_logs():
+    """scan A B C: the logs one after another, each line numbered in its own
+    log and named by its "file", no block across two of them; the run summed
+    up once; a missing log named and passed over, exit 2."""
+    text = run(["print", "V_ERR", "V_ERR.bin"])[1] + run(["print", "V_TIME", "V_TIME.bin"])[1]
+    # The second V_TIME cut after its first row, the rest in the next log.
+    cut = text.index(b"\n", text.index(b"\n", text.index(b"# V_TIME 1")) + 1) + 1
+    rotated = [b"started\n" + text[:cut], text[cut:] + run(["dump", "V_ERR.bin"])[1],
+               b"2024/03/15 Fri 09:07:05\n"]
+    with tempfile.TemporaryDirectory() as work:
+        paths = []
+        for n, data in enumerate(rotated):
+            paths.append(os.path.join(work, "app.log" + (".%d" % (2 - n) if n < 2 else "")))
+            with open(paths[-1], "wb") as f:
+                f.write(data)
+        # Each log scanned alone, its lines given their file.
+        alone = [run(["scan", path]) for path in paths]
+        want = b"".join(b'{"file":"%s",' % path.encode() + line[1:]
+                        for path, (_, out, _) in zip(paths, alone)
+                        for line in out.splitlines(keepends=True))
+        blocks = want.count(b"\n")
+        partial = want.count(b'"partial":true')
+        check(partial == 2 and all(code == (1 if n < 2 else 0) for n, (code, _, _)
+                                   in enumerate(alone)),
+              "scan of a rotated set: the logs alone %r" % (alone,))
+        passed = 1 + text.count(b"\n# ") + 1  # "started" and the heads
+        for argv in (paths, paths + ["-j", "3", "--chunk-bytes", "64"]):
+            code, out, err = run(["scan"] + argv)
+            check((code, out, err) == (1, want, scan_summary(blocks, partial, passed, "3 logs")),
+                  "scan of a rotated set %s: exit %d, %r, %r"
+                  % (" ".join(argv[3:]), code, out[:600], err))
+        # CSV: a file column first.
+        code, out, err = run(["scan", "--type", "V_ERR", "--format", "csv"] + paths[:2])
+        rows = [run(["scan", "--type", "V_ERR", "--format", "csv", path])[1].split(b"\r\n", 1)
+                for path in paths[:2]]
+        check((code, out) == (0, b"file," + rows[0][0] + b"\r\n" + b"".join(
+            b"".join(b"%s,%s\r\n" % (path.encode(), row) for row in body.split(b"\r\n")[:-1])
+            for path, (_, body) in zip(paths, rows))),
+              "scan --format csv of two logs: exit %d, %r" % (code, out))
+        # A missing log is named, the others are read; standard input among them.
+        missing = os.path.join(work, "gone.log")
+        code, out, err = run(["scan", paths[2], missing, "-"], rotated[2])
+        check((code, out, err) == (2, b'{"file":"%s",' % paths[2].encode() + alone[2][1][1:]
+                                   + b'{"file":"-",' + alone[2][1][1:],
+                                   "qaxdbg: %s: No such file or directory\n" % missing),
+              "scan of a set with a missing log: exit %d, %r, %r" % (code, out, err))
+        code, out, err = run(["scan", missing, missing])
+        check((code, out, err) == (2, b"", "qaxdbg: %s: No such file or directory\n" % missing * 2),
+              "scan of two missing logs: exit %d, %r, %r" % (code, out, err))
+    code, out, err = run(["scan", "--follow", "V_ERR.bin", "V_TIME.bin"])
+    check((code, out, err) == (2, b"", "qaxdbg: --follow reads one log, not 2\n"),
+          "scan --follow of two logs: exit %d, %r, %r" % (code, out, err))
 
 
 def run_scan_no_block_hints():
@@ -1966,7 +2022,7 @@ def run_unicode_names(work):
 
 def run_closed_pipe(work):
     """A reader that closes the pipe, before the first write or after the
-    first line (as `| head -1`): no message, exit 1."""
+    first line (as `| head -1`): no message, exit 2 (a failed write)."""
     big = os.path.join(work, "random.bin")
     with open(big, "wb") as f:
         f.write(random.Random(5).randbytes(300_000))
@@ -1991,7 +2047,7 @@ def run_closed_pipe(work):
     for how, function, argvs in (("before the first write", closed_first, commands),
                                  ("after the first line", closed_after_a_line, commands[:3])):
         for argv, (code, err) in zip(argvs, parallel(function, argvs)):
-            check(code == 1 and err == b"", "a pipe closed %s, qaxdbg %s: exit %d, %r"
+            check(code == 2 and err == b"", "a pipe closed %s, qaxdbg %s: exit %d, %r"
                   % (how, " ".join(map(os.path.basename, argv)), code, err))
 
 

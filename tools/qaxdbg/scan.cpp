@@ -11,15 +11,17 @@
 #include "scan_threads.hpp"
 #include "source_stack.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qaxdbg {
 namespace {
 
 struct ScanOptions {
-    std::string file = "-";
+    std::vector<std::string> files;  // none: standard input
     std::optional<std::string> type; // none: every block
     bool binary = false;
     std::string format = "json";
@@ -78,6 +80,64 @@ class WrittenSteps final : public qax::ScanSink {
     ScanTally tally_;
 };
 
+// How the scan of one log ended.
+struct LogEnd {
+    int failure = kSuccess; // else the exit status after a message: a read error, bad text
+    bool interrupted = false;
+};
+
+// Scans the log of input (named path on the command line), counting its
+// steps in tally. file: the name its JSON lines give, in a scan of several.
+LogEnd scan_log(const ScanOptions &options, const Selection &selection, Input &input,
+                const std::string &path, const std::string *file, ScanTally &tally)
+{
+    // A followed log has no size to come, and is scanned on one thread.
+    Progress progress(options.progress, options.follow ? std::nullopt : input.bytes_left());
+    const auto renderer = [&] {
+        return std::make_unique<StepRenderer>(selection, options.binary, options.verbose,
+                                              input.name(), file);
+    };
+    unsigned jobs = static_cast<unsigned>(*parse_number(options.jobs));
+    if (jobs == 0) {
+        jobs = default_jobs(input.file(), 0);
+    }
+    if (!options.follow && jobs > 1 && scans_on_threads(input)) {
+        return {scan_on_threads(input, jobs, *parse_number(options.chunk_bytes), renderer, progress,
+                                tally)};
+    }
+    SourceStack sources(input, path, SourceStack::Reads::text,
+                        // Each line reaches the scanner as soon as it is written.
+                        options.follow ? SourceStack::Follow::some : SourceStack::Follow::no,
+                        progress);
+    const std::unique_ptr<StepRenderer> render = renderer();
+    WrittenSteps steps(*render, !options.follow && input.bytes_left().has_value());
+    LogEnd end;
+    for (;;) {
+        qax::LogScanner scanner(sources.source());
+        const bool written = scanner.scan(steps) && steps.flush();
+        tally = steps.tally(); // of every start of a followed file
+        if (!written) {
+            end.failure = kTrouble; // the output failed
+            return end;
+        }
+        if (scanner.failed()) {
+            end.failure = sources.report_failure();
+            return end;
+        }
+        if (sources.interrupted()) {
+            // Ctrl-C: the blocks so far are out; one it cut short was
+            // reported as such, as at the end of any log.
+            end.interrupted = true;
+            return end;
+        }
+        // A restarted file's old text ended as a log does; the new one is
+        // scanned from its first line.
+        if (!sources.restarted()) {
+            return end;
+        }
+    }
+}
+
 int run_scan(const ScanOptions &options)
 {
     const std::optional<Selection> selection =
@@ -85,54 +145,58 @@ int run_scan(const ScanOptions &options)
     if (!selection) {
         return kBadUsage;
     }
-    Input input(options.file);
-    if (input.file() == nullptr) {
-        return kTrouble;
+    const std::vector<std::string> paths =
+        options.files.empty() ? std::vector<std::string>{"-"} : options.files;
+    const bool several = paths.size() > 1;
+    if (several && options.follow) {
+        message("--follow reads one log, not %u", static_cast<unsigned>(paths.size()));
+        return kBadUsage;
     }
     if (selection->csv) {
         // The header first, whatever follows.
-        const std::string header = scan_csv_header(*selection);
+        const std::string header = scan_csv_header(*selection, several);
         std::fwrite(header.data(), 1, header.size(), stdout);
     }
-    // A followed log has no size to come, and is scanned on one thread.
-    Progress progress(options.progress, options.follow ? std::nullopt : input.bytes_left());
-    const auto renderer = [&] {
-        return std::make_unique<StepRenderer>(*selection, options.binary, options.verbose,
-                                              input.name());
-    };
-    unsigned jobs = static_cast<unsigned>(*parse_number(options.jobs));
-    if (jobs == 0) {
-        jobs = default_jobs(input.file(), 0);
-    }
-    if (!options.follow && jobs > 1 && scans_on_threads(input)) {
-        return scan_on_threads(input, jobs, *parse_number(options.chunk_bytes), renderer, progress);
-    }
-    SourceStack sources(input, options.file, SourceStack::Reads::text,
-                        // Each line reaches the scanner as soon as it is written.
-                        options.follow ? SourceStack::Follow::some : SourceStack::Follow::no,
-                        progress);
-    const std::unique_ptr<StepRenderer> render = renderer();
-    WrittenSteps steps(*render, !options.follow && input.bytes_left().has_value());
-    for (;;) {
-        qax::LogScanner scanner(sources.source());
-        if (!scanner.scan(steps) || !steps.flush()) {
-            return kTrouble; // the output failed
+    // One log after another, as a rotated set is read oldest first: each
+    // scanned on its own, its lines numbered from 1, no block across two.
+    ScanTally all;
+    int status = kSuccess;
+    std::string one;                                    // the name of the one log
+    std::vector<std::unique_ptr<Input>> without_blocks; // for "no block found"
+    for (const std::string &path : paths) {
+        auto input = std::make_unique<Input>(path);
+        if (input->file() == nullptr) {
+            status = kTrouble;
+            continue;
         }
-        if (scanner.failed()) {
-            return sources.report_failure();
+        one = input->name();
+        ScanTally tally;
+        const LogEnd end =
+            scan_log(options, *selection, *input, path, several ? &path : nullptr, tally);
+        all += tally;
+        if (end.failure != kSuccess) {
+            status = std::max(status, end.failure);
+            if (end.failure == kTrouble && output_failed()) {
+                return kTrouble;
+            }
         }
-        if (sources.interrupted()) {
-            // Ctrl-C: the blocks so far are out; one it cut short was
-            // reported as such, as at the end of any log.
-            return steps.tally().interrupted_status(input.name());
+        if (end.interrupted) {
+            // A followed log: no block yet is no fault.
+            all.sum_up(one.c_str());
+            return std::max(status, all.partial != 0 ? int{kBadData} : int{kSuccess});
         }
-        // A restarted file's old text ended as a log does; the new one is
-        // scanned from its first line.
-        if (!sources.restarted()) {
-            break;
+        if (tally.blocks == 0 && end.failure == kSuccess) {
+            without_blocks.push_back(std::move(input));
         }
     }
-    return steps.tally().status(input);
+    if (all.blocks == 0) {
+        for (const auto &input : without_blocks) {
+            report_no_block(*input);
+        }
+        return std::max(status, int{kBadData});
+    }
+    all.sum_up(several ? (std::to_string(paths.size()) + " logs").c_str() : one.c_str());
+    return std::max(status, all.partial != 0 ? int{kBadData} : int{kSuccess});
 }
 
 } // namespace
@@ -142,7 +206,9 @@ Command add_scan(CLI::App &app)
     auto options = std::make_shared<ScanOptions>();
     CLI::App *scan =
         app.add_subcommand("scan", "Find the library's blocks in a text log and read them back");
-    scan->add_option("FILE", options->file, "Input log; '-' or none: standard input")
+    scan->add_option("FILE", options->files,
+                     "Input logs, read one after another (a rotated set oldest first); '-' or "
+                     "none: standard input")
         ->type_name("");
     scan->add_option("--type", options->type,
                      "Only blocks of this type: a record type, dump, time or COAUTHINFO")
@@ -176,7 +242,8 @@ Command add_scan(CLI::App &app)
                  "first_line (a record whose first lines are missing or damaged, from its\n"
                  "line first_line on). Dumps: address and bytes in hex, in pieces cut at\n"
                  "multiples of 4096. Times: layout and the members shown. COAUTHINFO:\n"
-                 "the members and principal_name.\n"
+                 "the members and principal_name. Several logs: each line begins with its\n"
+                 "log's name as file (CSV: a file column), lines numbered in each log.\n"
                  "--format csv (with --type): a header, then a line per block: line, the\n"
                  "columns of print --format csv (a dump: address and bytes; a time: layout\n"
                  "and every layout's members), partial; what a partial block did not read\n"

@@ -153,15 +153,15 @@ std::unique_ptr<RecordCsv> record_csv(const qax::RecordDescriptor &type)
 
 } // namespace
 
-std::string scan_csv_header(const Selection &selection)
+std::string scan_csv_header(const Selection &selection, bool file)
 {
-    std::string out;
+    std::string out = file ? "file," : "";
     if (selection.dump) {
         append_csv_line(out, {"line", "address", "bytes", "partial"});
     } else if (selection.time) {
         append_csv_line(out, kTimeColumns);
     } else if (selection.record != nullptr) {
-        out = record_csv(*selection.record)->header();
+        out += record_csv(*selection.record)->header();
     }
     return out;
 }
@@ -214,27 +214,22 @@ void ScanSteps::write(std::size_t first, std::size_t last) const
     flush(piece == 0 ? 0 : pieces_[piece - 1].end);
 }
 
-int ScanTally::status(const Input &input) const
+void report_no_block(const Input &input)
 {
-    if (blocks == 0) {
-        if (const char *what = input_looks_like(input.head(4096))) {
-            message("%s: no block found (it looks like %s)", input.name(), what);
-        } else {
-            message("%s: no block found", input.name());
-        }
-        return kBadData;
+    if (const char *what = input_looks_like(input.head(4096))) {
+        message("%s: no block found (it looks like %s)", input.name(), what);
+    } else {
+        message("%s: no block found", input.name());
     }
-    return interrupted_status(input.name());
 }
 
-int ScanTally::interrupted_status(const char *input_name) const
+void ScanTally::sum_up(const char *what) const
 {
     if (partial != 0 || passed != 0) {
         const auto plural = [](std::uint64_t n) { return n == 1 ? "" : "s"; };
         message("%s: %" PRIu64 " block%s, %" PRIu64 " partial, %" PRIu64 " line%s passed over",
-                input_name, blocks, plural(blocks), partial, passed, plural(passed));
+                what, blocks, plural(blocks), partial, passed, plural(passed));
     }
-    return partial != 0 ? kBadData : kSuccess;
 }
 
 bool write_steps(const ScanSteps &steps, std::size_t first, std::size_t last, ScanTally &tally)
@@ -248,8 +243,9 @@ bool write_steps(const ScanSteps &steps, std::size_t first, std::size_t last, Sc
     return !(block && output_failed());
 }
 
-StepRenderer::StepRenderer(const Selection &selection, bool binary, bool verbose, const char *name)
-    : selection_(selection), binary_(binary), verbose_(verbose), name_(name)
+StepRenderer::StepRenderer(const Selection &selection, bool binary, bool verbose, const char *name,
+                           const std::string *file)
+    : selection_(selection), binary_(binary), verbose_(verbose), name_(name), file_(file)
 {
 }
 
@@ -315,6 +311,9 @@ void StepRenderer::write_json(const qax::LogBlock &block)
     line_.clear();
     JsonWriter json(line_);
     json.begin_object();
+    if (file_ != nullptr) {
+        json.key("file").string_replacing(*file_);
+    }
     if (const auto *dump = std::get_if<qax::DumpBlock>(&block.content)) {
         // The address's four bytes, most significant first.
         const std::uint32_t a = dump->address;
@@ -407,6 +406,12 @@ void StepRenderer::write_csv(const qax::LogBlock &block)
         }
         csv_->set("partial", partial);
         csv_->end(line_);
+    }
+    if (file_ != nullptr) {
+        std::string cell;
+        append_csv_line(cell, {*file_});
+        cell.resize(cell.size() - 2); // its CR LF
+        line_.insert(0, cell + ",");
     }
     steps_->out(line_);
 }

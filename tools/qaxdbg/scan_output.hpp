@@ -44,7 +44,8 @@ std::optional<Selection> select_blocks(const std::optional<std::string> &type, b
 // The CSV header of the blocks selection asks for (line end included):
 // line, the type's columns as print's CSV gives them (a dump: address and
 // bytes; a time: layout and its members), partial.
-std::string scan_csv_header(const Selection &selection);
+// With file, a first column "file".
+std::string scan_csv_header(const Selection &selection, bool file = false);
 
 // Steps with what they write, in order.
 class ScanSteps {
@@ -103,13 +104,21 @@ struct ScanTally {
         partial += step.bad ? 1 : 0;
         passed += step.passed ? 1 : 0;
     }
-    // The exit status at the end of the log, after a message when no block
-    // was found, or one that sums up the blocks when some are partial or
-    // lines were passed over.
-    int status(const Input &input) const;
-    // The same after Ctrl-C ended a followed log: no block is no fault.
-    int interrupted_status(const char *input_name) const;
+    ScanTally &operator+=(const ScanTally &other)
+    {
+        blocks += other.blocks;
+        partial += other.partial;
+        passed += other.passed;
+        return *this;
+    }
+    // The line that sums up a scan of what (a log's name, "3 files") with
+    // partial blocks or lines passed over; none without.
+    void sum_up(const char *what) const;
 };
+
+// "FILE: no block found", with what the file looks like when it is no log
+// text.
+void report_no_block(const Input &input);
 
 // Writes steps first to last - 1 and counts them in tally; false when the
 // output failed and they held a block.
@@ -117,10 +126,12 @@ bool write_steps(const ScanSteps &steps, std::size_t first, std::size_t last, Sc
 
 // What scan writes for the blocks of a selection and the lines it passes
 // over, of the input name (each thread has its own): a sink that renders
-// each step into the steps it is given.
+// each step into the steps it is given. With file (a scan of several
+// logs), each JSON line begins with "file", each CSV line with its column.
 class StepRenderer : public qax::ScanSink {
   public:
-    StepRenderer(const Selection &selection, bool binary, bool verbose, const char *name);
+    StepRenderer(const Selection &selection, bool binary, bool verbose, const char *name,
+                 const std::string *file = nullptr);
 
     void target(ScanSteps &steps)
     {
@@ -140,6 +151,7 @@ class StepRenderer : public qax::ScanSink {
     bool binary_;
     bool verbose_;
     const char *name_;
+    const std::string *file_;
     ScanSteps *steps_ = nullptr;
     std::map<const qax::RecordDescriptor *, RecordJson> records_; // each type's JSON, made once
     std::unique_ptr<RecordCsv> csv_;                              // --type's CSV, with csv

@@ -22,7 +22,8 @@ bool scans_on_threads(const Input &)
     return false; // the threads are the Linux tool's
 }
 
-int scan_on_threads(const Input &, unsigned, std::uint64_t, const RendererFactory &, Progress &)
+int scan_on_threads(const Input &, unsigned, std::uint64_t, const RendererFactory &, Progress &,
+                    ScanTally &)
 {
     return kBadUsage;
 }
@@ -154,7 +155,7 @@ bool scans_on_threads(const Input &input)
 }
 
 int scan_on_threads(const Input &input, unsigned jobs, std::uint64_t chunk_bytes,
-                    const RendererFactory &renderers, Progress &progress)
+                    const RendererFactory &renderers, Progress &progress, ScanTally &tally)
 {
     struct stat status {};
     const int fd = fileno(input.file());
@@ -172,7 +173,6 @@ int scan_on_threads(const Input &input, unsigned jobs, std::uint64_t chunk_bytes
     keep_large_buffers_in_heap();
     qax::ChunkScan scan(file, plan, slots);
     qax::ChunkScan::Joined joined;
-    ScanTally tally;
     {
         WorkerRing<Slot> ring(jobs, slots, [&] {
             const std::shared_ptr<StepRenderer> renderer = renderers();
@@ -189,7 +189,7 @@ int scan_on_threads(const Input &input, unsigned jobs, std::uint64_t chunk_bytes
     }
     switch (joined.end) {
     case qax::ChunkScan::End::done:
-        return tally.status(input);
+        return kSuccess;
     case qax::ChunkScan::End::read_error:
         message("%s: read error: %s", input.name(), std::strerror(joined.error));
         return kTrouble;

@@ -28,9 +28,10 @@ bool scans_on_threads(const Input &input);
 
 // Scans the log of input on jobs threads, chunk_bytes a chunk (0: by the
 // log's size), writing what one thread writes, the chunks written shown by
-// progress; the exit status.
+// progress, and counting the steps in tally: kSuccess when the log was read
+// to its end, else after a message the exit status (a read or write error).
 int scan_on_threads(const Input &input, unsigned jobs, std::uint64_t chunk_bytes,
-                    const RendererFactory &renderers, Progress &progress);
+                    const RendererFactory &renderers, Progress &progress, ScanTally &tally);
 
 } // namespace qaxdbg
 

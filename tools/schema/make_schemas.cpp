@@ -297,6 +297,12 @@ Json print_schema(bool selected)
     return schema;
 }
 
+// The log a block is in, in a scan of several: its name as given.
+Json file_schema()
+{
+    return {{"type", "string"}};
+}
+
 // What a scan's block adds after its own members: partial and broke (a
 // block cut short at that line).
 void add_partial(Json &properties)
@@ -311,7 +317,8 @@ Json scan_schema()
     Json names = names_of(types);
     Json lines = Json::object();
     for (const qax::RecordDescriptor *type : types) {
-        Json properties = {{"line", count_schema(1)},
+        Json properties = {{"file", file_schema()},
+                           {"line", count_schema(1)},
                            {"type", {{"const", type->name}}},
                            {"fields", {{"type", "object"}}}};
         Json whole = {{"properties", {{"fields", ref_to(def_name(*type, true))}}}};
@@ -355,7 +362,8 @@ Json scan_schema()
     }
 
     // A dump: its first address and its bytes, both in hex.
-    Json dump_properties = {{"line", count_schema(1)},
+    Json dump_properties = {{"file", file_schema()},
+                            {"line", count_schema(1)},
                             {"type", {{"const", "dump"}}},
                             {"address", {{"type", "string"}, {"pattern", "^[0-9a-f]{8}$"}}},
                             {"bytes", {{"type", "string"}, {"pattern", "^([0-9a-f]{2})*$"}}}};
@@ -396,7 +404,8 @@ Json scan_schema()
             {{"if", {{"properties", {{"layout", {{"const", qax::time_layout_name(layout)}}}}}}},
              {"then", {{"properties", {{"fields", fields}}}}}});
     }
-    Json time_properties = {{"line", count_schema(1)},
+    Json time_properties = {{"file", file_schema()},
+                            {"line", count_schema(1)},
                             {"type", {{"const", "time"}}},
                             {"layout", {{"enum", layout_names}}},
                             {"fields", {{"type", "object"}}}};
