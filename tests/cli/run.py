@@ -63,6 +63,19 @@ def check(ok, what):
     return ok
 
 
+def difference(got, want, got_name="got", want_name="expected"):
+    """Where two outputs part: the first line that differs in each (with its
+    number), and their sizes; what a failure shows so that it can be told
+    from the log of a CI run alone."""
+    if got == want:
+        return "the same"
+    a, b = got.splitlines(keepends=True), want.splitlines(keepends=True)
+    n = next((i for i, (x, y) in enumerate(zip(a, b)) if x != y), min(len(a), len(b)))
+    return "%s %d bytes, %s %d bytes; line %d: %s %r, %s %r" % (
+        got_name, len(got), want_name, len(want), n + 1, got_name,
+        a[n][:300] if n < len(a) else "(none)", want_name, b[n][:300] if n < len(b) else "(none)")
+
+
 def json_lines(out, what):
     """Each line of out as JSON; None, and a failure that shows the line, when
     one is not."""
@@ -1599,9 +1612,9 @@ def run_jobs():
                     for chunk in ["1", "3", "16", "64"]:
                         got = run(base + ["-j", "4", "--chunk-records", chunk], stdin, pipe=pipe)
                         check(got == want, "jobs: qaxdbg %s -j 4 --chunk-records %s: exit %d, "
-                              "%d bytes, %r; one thread: exit %d, %d bytes, %r"
-                              % (" ".join(base[1:]), chunk, got[0], len(got[1]), got[2],
-                                 want[0], len(want[1]), want[2]))
+                              "%r; one thread: exit %d, %r; %s"
+                              % (" ".join(base[1:]), chunk, got[0], got[2], want[0], want[2],
+                                 difference(got[1], want[1], "-j 4", "-j 1")))
         # Hex text is read by the main thread as well.
         _, dumped, _ = run(["dump", os.path.join(work, "V_SINF-cut.bin")])
         want = run(["print", "V_SINF", "--hex", "-j", "1"], dumped)
@@ -1765,8 +1778,9 @@ def run_scan_jobs():
             for jobs, chunk in [("4", c) for c in chunks] + [("2", "200"), ("7", "13")]:
                 got = run(argv + ["-j", jobs, "--chunk-bytes", chunk])
                 if got != want:
-                    bad.append("-j %s --chunk-bytes %s: exit %d, %d bytes, %d bytes of messages"
-                               % (jobs, chunk, got[0], len(got[1]), len(got[2])))
+                    bad.append("-j %s --chunk-bytes %s: exit %d; output: %s; messages: %s"
+                               % (jobs, chunk, got[0], difference(got[1], want[1], "-j N", "-j 1"),
+                                  difference(got[2].encode(), want[2].encode(), "-j N", "-j 1")))
             return name, argv, want, bad
 
         for name, argv, want, bad in parallel(compare, cases):
@@ -1827,7 +1841,10 @@ def run_exports():
 
     for t, (code, out, err, text, done) in zip(TYPES, parallel(compare, TYPES)):
         check(code == 0 and err == "" and done.returncode == 0 and text == done.stdout
-              and text != b"", "exports %s: qaxdbg print and fPrint_%s differ" % (t, t))
+              and text != b"", "exports %s: qaxdbg print and fPrint_%s differ: qaxdbg exit %d, "
+              "standard error %r; print_reference exit %d; %s"
+              % (t, t, code, err[:300], done.returncode,
+                 difference(text, done.stdout, "qaxdbg", "fPrint_" + t)))
 
 
 # ---------------------------------------------------------------- pager
