@@ -12,6 +12,9 @@ if(TARGET qaxdbg)
   target_link_libraries(print_reference PRIVATE QaxDbg::QaxDbg qaxdbg_warnings)
   add_executable(types_reference ${CMAKE_CURRENT_SOURCE_DIR}/cli/types_reference.cpp)
   target_link_libraries(types_reference PRIVATE QaxDbg::QaxDbg qaxdbg_warnings)
+  find_package(Threads REQUIRED)
+  add_executable(locked_threads ${CMAKE_CURRENT_SOURCE_DIR}/cli/locked_threads.cpp)
+  target_link_libraries(locked_threads PRIVATE QaxDbg::QaxDbg Threads::Threads qaxdbg_warnings)
 
   # qaxdbg.exe runs the same cases under Wine, and pages on Wine's console;
   # the samples and the help text in docs/tool.md are checked on Linux, what Windows
@@ -39,6 +42,7 @@ if(TARGET qaxdbg)
               --qaxdbg $<TARGET_FILE:qaxdbg> --reference $<TARGET_FILE:dump_reference>
               --print-reference $<TARGET_FILE:print_reference>
               --types-reference $<TARGET_FILE:types_reference> ${schemas}
+              --locked-threads $<TARGET_FILE:locked_threads>
               --source ${PROJECT_SOURCE_DIR} ${group})
     # 77: a part that needs a pseudo-terminal was skipped, none can be opened.
     set_tests_properties(cli.${group} PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77)

@@ -1829,6 +1829,7 @@ def run_scan_jobs():
 # ---------------------------------------------------------------- exports
 
 def run_exports():
+    run_locked_threads()
     _, sizes = layouts()
 
     def compare(t):
@@ -1845,6 +1846,37 @@ def run_exports():
               "standard error %r; print_reference exit %d; %s"
               % (t, t, code, err[:300], done.returncode,
                  difference(text, done.stdout, "qaxdbg", "fPrint_" + t)))
+
+
+def run_locked_threads():
+    """Eight threads printing to one stream, each call with the stream's lock
+    held around it (README's recipe): scan reads every record back complete,
+    each thread's records with their own values."""
+    def blocks(threads):
+        done = subprocess.run(program(ARGS.locked_threads) + [str(threads), "1500"],
+                              stdout=subprocess.PIPE, timeout=300)
+        code, out, err = run(["scan", "-"], done.stdout)
+        found = [json.loads(line) for line in out.splitlines()]
+        return done.returncode, code, err, sorted(json.dumps([b["type"], b["fields"]],
+                                                             sort_keys=True) for b in found
+                                                  if "partial" not in b)
+
+    def of_thread(block, t):
+        kind, fields = json.loads(block)
+        if kind == "V_ERR":
+            fields.update(error_stn=t, rqid=fields["rqid"] + t * 100000)
+        else:
+            fields.update(src_stn=t, request_id=fields["request_id"] + t * 100000)
+        return json.dumps([kind, fields], sort_keys=True)
+
+    one, eight = blocks(1), blocks(8)
+    check(one[:3] == (0, 0, "") and len(one[3]) == 3000,
+          "locked threads, one thread: program exit %d, scan exit %d, %r, %d blocks"
+          % (one[0], one[1], one[2], len(one[3])))
+    want = sorted(of_thread(block, t) for t in range(8) for block in one[3])
+    check(eight[:3] == (0, 0, "") and eight[3] == want,
+          "locked threads, eight threads: program exit %d, scan exit %d, %r, %d blocks whole "
+          "(%d expected)" % (eight[0], eight[1], eight[2], len(eight[3]), len(want)))
 
 
 # ---------------------------------------------------------------- pager
@@ -2536,13 +2568,15 @@ def main():
                         help="runs the programs, Windows ones, through this (wine-run.sh)")
     parser.add_argument("--update", action="store_true")
     parser.add_argument("--make-schemas", help="the make_schemas program")
+    parser.add_argument("--locked-threads", help="the locked_threads program")
     parser.add_argument("--schema-python", default="/usr/bin/python3",
                         help="the Python with the jsonschema module that validates the JSON")
     parser.add_argument("groups", nargs="+", choices=sorted(GROUPS))
     ARGS = parser.parse_args()
     ARGS.qaxdbg = os.path.abspath(ARGS.qaxdbg)
     ARGS.source = os.path.abspath(ARGS.source)
-    for name in ["reference", "print_reference", "types_reference", "make_schemas"]:
+    for name in ["reference", "print_reference", "types_reference", "make_schemas",
+                 "locked_threads"]:
         if getattr(ARGS, name):
             setattr(ARGS, name, os.path.abspath(getattr(ARGS, name)))
     if ARGS.wine:
