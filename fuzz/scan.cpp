@@ -125,8 +125,8 @@ bool Checks::block(const qax::LogBlock &block)
                       (record != nullptr && record->match->first_line > 0 && record->match->ended &&
                        block.broke == block.line));
         const auto *dump = std::get_if<qax::DumpBlock>(&block.content);
-        next_ = dump != nullptr && dump->damaged
-                    ? block.broke + 1
+        next_ = dump != nullptr && dump->damaged != 0
+                    ? block.broke + dump->damaged
                     : block.line + std::max<std::uint64_t>(block.lines, 1);
     } else {
         QAXFUZZ_CHECK(block.lines > 0);

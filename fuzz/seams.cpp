@@ -43,7 +43,7 @@ std::string describe(const qax::LogBlock &block)
     if (const auto *dump = std::get_if<qax::DumpBlock>(&block.content)) {
         text += " dump ";
         bytes(&dump->address, sizeof dump->address);
-        text += dump->damaged ? " damaged " : " ";
+        text += dump->damaged != 0 ? " damaged " + std::to_string(dump->damaged) + " " : " ";
         bytes(dump->bytes.data(), dump->bytes.size());
     } else if (const auto *time = std::get_if<qax::TimeBlock>(&block.content)) {
         text += " time ";

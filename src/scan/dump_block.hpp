@@ -1,7 +1,11 @@
 // The dump block reader of the log scanner: the lines render_dump_line
-// writes (read through the one dump-line reader, dump_line.hpp), joined by
-// its rules: while each line's address is the previous line's plus its
-// bytes, up to a dump's short last line or a line that begins a new dump.
+// writes (read through the one dump-line reader, dump_line.hpp), joined
+// while each line's address is the previous line's plus its bytes, up to a
+// dump's short last line. A dump line right after another at any other
+// address begins a new dump (dumps printed back to back). Lines that do not
+// read back as dump lines and fill exactly the gap between a dump's last
+// whole line and a dump line at the address after them are damaged lines of
+// that dump: it broke there.
 // A dump is cut into pieces at addresses that are multiples of
 // kScanDumpPiece (a piece holds the lines that begin between two), so that
 // its blocks do not depend on where reading started.
@@ -20,13 +24,17 @@ namespace qax {
 // The most bytes one dump block holds.
 inline constexpr std::size_t kScanDumpPiece = 4096;
 
+// The most damaged lines taken as a dump's own (by the gap they fill).
+inline constexpr std::size_t kScanDumpGapLines = 16;
+
 // A block of dump lines: the address of the first byte, and the bytes.
 struct DumpBlock {
     std::uint32_t address = 0;
     std::span<const unsigned char> bytes;
-    // It broke at a line meant as a dump line that does not read back (a
-    // damaged character): that line is reported with the block.
-    bool damaged = false;
+    // It broke at lines meant as dump lines that do not read back (a damaged
+    // character, or lines that fill the gap in its addresses): so many lines
+    // from where it broke are reported with the block.
+    std::uint32_t damaged = 0;
 };
 
 // How a dump block ends.

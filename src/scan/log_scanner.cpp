@@ -19,7 +19,9 @@ LogScanner::LogScanner(ByteSource &text, std::uint64_t first_line)
 
 std::size_t LogScanner::window_lines()
 {
-    return std::max(2 * longest_record_lines(), kScanDumpPiece / kDumpBytesPerLine) + 2;
+    return std::max(2 * longest_record_lines(),
+                    kScanDumpPiece / kDumpBytesPerLine + kScanDumpGapLines) +
+           2;
 }
 
 const RecordDescriptor *find_block_record_type(std::string_view name)
@@ -63,7 +65,7 @@ bool LogScanner::read_block(LogBlock &block)
         block.lines = read.lines;
         block.broke = read.broke ? block.line + read.lines : 0;
         block.content = dump;
-        dump_end_ = block.line + read.lines + (dump.damaged ? 1 : 0);
+        dump_end_ = block.line + read.lines + dump.damaged;
         return true;
     }
     TimeBlock time;
@@ -104,9 +106,9 @@ bool LogScanner::next(LogBlock &block, Found &found)
         found.passed = false;
         found.carry = carry(block.line);
         if (!line->overlong && read_block(block)) {
-            // A damaged dump line that broke a dump is reported with it.
+            // The damaged dump lines that broke a dump are reported with it.
             const auto *dump = std::get_if<DumpBlock>(&block.content);
-            const std::uint64_t lines = block.lines + (dump != nullptr && dump->damaged ? 1 : 0);
+            const std::uint64_t lines = block.lines + (dump != nullptr ? dump->damaged : 0);
             consumed_ = static_cast<std::size_t>(std::max<std::uint64_t>(lines, 1));
             rest_ = false;
             return true;

@@ -1182,6 +1182,9 @@ def run_scan():
     vtime, rdrsc, sinf = record("V_TIME"), record("V_RDRSC"), record("V_SINF")
     wrtsc, vtc = without_heads(run(["print", "V_WRTSC", "V_WRTSC.bin"])[1]), record("V_VTC")
     dump = run(["dump", "V_ERR.bin"])[1]
+    err_bytes = sample("V_ERR.bin").hex().encode()
+    long_dump = run(["dump", "-n", "64", "V_SINF.bin"])[1]
+    sinf_bytes = sample("V_SINF.bin")[:64].hex().encode()
     vtimers = without_heads(run(["print", "VTIMER", "VTIMER.bin"])[1])
     headless_coauthinfo = (
         b'{"line":2,"type":"COAUTHINFO","fields":{"dwAuthzSvc":0,"pwszServerPrincName":"00000000",'
@@ -1228,12 +1231,34 @@ def run_scan():
              b'"bytes":"05002a004f00000074009900be000000","partial":true,"broke":2}\n'
              b'{"line":3,"type":"dump","address":"00000020",'
              b'"bytes":"00800080000000800080008000000080"}\n', scan_summary(2, 1), 1),
+            # A line missing cannot be told from two dumps printed back to back.
             ("a dump line missing", dump[:dump.index(b"\n") + 1] + dump[dump.index(b"00000020"):],
              [],
              b'{"line":1,"type":"dump","address":"00000000",'
-             b'"bytes":"05002a004f00000074009900be000000","partial":true,"broke":2}\n'
+             b'"bytes":"05002a004f00000074009900be000000"}\n'
              b'{"line":2,"type":"dump","address":"00000020",'
+             b'"bytes":"00800080000000800080008000000080"}\n', "", 0),
+            ("two dumps back to back", dump + dump.replace(b"000000", b"ABCD00"), [],
+             b'{"line":1,"type":"dump","address":"00000000","bytes":"' + err_bytes + b'"}\n'
+             b'{"line":4,"type":"dump","address":"abcd0000","bytes":"' + err_bytes + b'"}\n',
+             "", 0),
+            ("a dump line damaged in its address", dump.replace(b"00000010", b"0000001G", 1), [],
+             b'{"line":1,"type":"dump","address":"00000000",'
+             b'"bytes":"05002a004f00000074009900be000000","partial":true,"broke":2}\n'
+             b'{"line":3,"type":"dump","address":"00000020",'
              b'"bytes":"00800080000000800080008000000080"}\n', scan_summary(2, 1), 1),
+            ("two damaged lines filling the gap in a dump's addresses",
+             long_dump.replace(b"00000010", b"x0000010", 1).replace(b"00000020 ", b"", 1), [],
+             b'{"line":1,"type":"dump","address":"00000000","bytes":"' + sinf_bytes[:32]
+             + b'","partial":true,"broke":2}\n'
+             b'{"line":4,"type":"dump","address":"00000030","bytes":"' + sinf_bytes[96:] + b'"}\n',
+             scan_summary(2, 1), 1),
+            ("a line of the program between two dump lines",
+             dump[:dump.index(b"\n") + 1] + b"sent\n" + dump[dump.index(b"\n") + 1:], [],
+             b'{"line":1,"type":"dump","address":"00000000",'
+             b'"bytes":"05002a004f00000074009900be000000"}\n'
+             b'{"line":3,"type":"dump","address":"00000010","bytes":"' + err_bytes[32:] + b'"}\n',
+             scan_summary(2, 0, 1), 0),
             ("a COAUTHINFO with a space before its first line", b" " + COAUTHINFO, [],
              headless_coauthinfo, scan_summary(1, 1, 1), 1),
             ("a COAUTHINFO whose first label is damaged",
