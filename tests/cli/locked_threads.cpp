@@ -4,6 +4,7 @@
 // Each of THREADS threads prints RECORDS pairs of a V_ERR and a V_FRAME to
 // standard output, their values telling thread and record apart.
 #include <QaxDbg.h>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -66,6 +67,7 @@ int main(int argc, char **argv)
     const int threads = std::atoi(argv[1]);
     const int records = std::atoi(argv[2]);
     std::vector<std::thread> running;
+    running.reserve(static_cast<std::size_t>(threads > 0 ? threads : 0));
     for (int t = 0; t < threads; ++t) {
         running.emplace_back(print_records, t, records);
     }
