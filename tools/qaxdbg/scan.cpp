@@ -4,6 +4,7 @@
 #include "exit_status.hpp"
 #include "input_file.hpp"
 #include "numbers.hpp"
+#include "prefix_option.hpp"
 #include "print_output.hpp"
 #include "progress.hpp"
 #include "scan/log_scanner.hpp"
@@ -28,6 +29,7 @@ struct ScanOptions {
     std::string jobs = "0";        // 0: the default of default_jobs
     std::string chunk_bytes = "0"; // 0: by the log's size
     bool follow = false;
+    std::optional<std::string> prefix; // a logger's, before each line
 };
 
 // The steps of a one-thread scan, written as they come: a log read from a
@@ -96,16 +98,19 @@ int run_scan(const ScanOptions &options)
     }
     // A followed log has no size to come, and is scanned on one thread.
     Progress progress(options.progress, options.follow ? std::nullopt : input.bytes_left());
+    const std::optional<qax::LinePrefix> prefix = line_prefix(options.prefix);
+    const qax::LinePrefix *const prefix_taken = prefix ? &*prefix : nullptr;
     const auto renderer = [&] {
         return std::make_unique<StepRenderer>(*selection, options.binary, options.verbose,
-                                              input.name());
+                                              input.name(), prefix.has_value());
     };
     unsigned jobs = static_cast<unsigned>(*parse_number(options.jobs));
     if (jobs == 0) {
         jobs = default_jobs(input.file(), 0);
     }
     if (!options.follow && jobs > 1 && scans_on_threads(input)) {
-        return scan_on_threads(input, jobs, *parse_number(options.chunk_bytes), renderer, progress);
+        return scan_on_threads(input, jobs, *parse_number(options.chunk_bytes), renderer, progress,
+                               prefix_taken);
     }
     SourceStack sources(input, options.file, SourceStack::Reads::text,
                         // Each line reaches the scanner as soon as it is written.
@@ -114,7 +119,7 @@ int run_scan(const ScanOptions &options)
     const std::unique_ptr<StepRenderer> render = renderer();
     WrittenSteps steps(*render, !options.follow && input.bytes_left().has_value());
     for (;;) {
-        qax::LogScanner scanner(sources.source());
+        qax::LogScanner scanner(sources.source(), prefix_taken);
         if (!scanner.scan(steps) || !steps.flush()) {
             return kBadData; // the output failed
         }
@@ -155,6 +160,10 @@ Command add_scan(CLI::App &app)
                      "line per block)")
         ->type_name("FORMAT")
         ->check(CLI::IsMember({"json", "csv"}));
+    add_prefix_option(*scan, options->prefix,
+                      "Take a logger's prefix off each line first: syslog ('Jan  4 14:00:00 "
+                      "host tag[pid]: '), iso ('2027-01-04T14:00:00+01:00 host tag[pid]: ') or "
+                      "regex:PATTERN (its longest match)");
     scan->add_flag("--verbose", options->verbose,
                    "List the lines passed over, with their numbers, on standard error");
     add_progress_options(*scan, options->progress);

@@ -112,7 +112,9 @@ bool write_steps(const ScanSteps &steps, std::size_t first, std::size_t last, Sc
 // each step into the steps it is given.
 class StepRenderer : public qax::ScanSink {
   public:
-    StepRenderer(const Selection &selection, bool binary, bool verbose, const char *name);
+    // prefixed: the log's lines were read without a logger's prefix.
+    StepRenderer(const Selection &selection, bool binary, bool verbose, const char *name,
+                 bool prefixed = false);
 
     void target(ScanSteps &steps)
     {
@@ -132,6 +134,7 @@ class StepRenderer : public qax::ScanSink {
     bool binary_;
     bool verbose_;
     const char *name_;
+    bool prefixed_;
     ScanSteps *steps_ = nullptr;
     std::map<const qax::RecordDescriptor *, RecordJson> records_; // each type's JSON, made once
     std::unique_ptr<RecordCsv> csv_;                              // --type's CSV, with csv

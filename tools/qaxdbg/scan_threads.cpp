@@ -22,7 +22,8 @@ bool scans_on_threads(const Input &)
     return false; // the threads are the Linux tool's
 }
 
-int scan_on_threads(const Input &, unsigned, std::uint64_t, const RendererFactory &, Progress &)
+int scan_on_threads(const Input &, unsigned, std::uint64_t, const RendererFactory &, Progress &,
+                    const qax::LinePrefix *)
 {
     return kBadUsage;
 }
@@ -154,7 +155,8 @@ bool scans_on_threads(const Input &input)
 }
 
 int scan_on_threads(const Input &input, unsigned jobs, std::uint64_t chunk_bytes,
-                    const RendererFactory &renderers, Progress &progress)
+                    const RendererFactory &renderers, Progress &progress,
+                    const qax::LinePrefix *prefix)
 {
     struct stat status {};
     const int fd = fileno(input.file());
@@ -170,7 +172,7 @@ int scan_on_threads(const Input &input, unsigned jobs, std::uint64_t chunk_bytes
     const auto slots =
         static_cast<std::size_t>(std::min<std::uint64_t>(plan.chunks(), 2 * std::uint64_t{jobs}));
     keep_large_buffers_in_heap();
-    qax::ChunkScan scan(file, plan, slots);
+    qax::ChunkScan scan(file, plan, slots, prefix);
     qax::ChunkScan::Joined joined;
     ScanTally tally;
     {

@@ -28,9 +28,11 @@ bool scans_on_threads(const Input &input);
 
 // Scans the log of input on jobs threads, chunk_bytes a chunk (0: by the
 // log's size), writing what one thread writes, the chunks written shown by
-// progress; the exit status.
+// progress; the exit status. With prefix, the log's lines without the
+// logger's prefix they have.
 int scan_on_threads(const Input &input, unsigned jobs, std::uint64_t chunk_bytes,
-                    const RendererFactory &renderers, Progress &progress);
+                    const RendererFactory &renderers, Progress &progress,
+                    const qax::LinePrefix *prefix);
 
 } // namespace qaxdbg
 
