@@ -404,7 +404,21 @@ class PrefixRegexCompiler {
     }
 
   private:
+    // The states the outermost repetition makes are blamed on it.
     bool emit_repeat(const Node &node)
+    {
+        const bool outermost = repeat_column_ == 0;
+        if (outermost) {
+            repeat_column_ = node.column;
+        }
+        const bool done = emit_copies(node);
+        if (outermost) {
+            repeat_column_ = 0;
+        }
+        return done;
+    }
+
+    bool emit_copies(const Node &node)
     {
         using Op = PrefixRegex::Inst::Op;
         const Node &kid = node.kids.front();
@@ -460,7 +474,7 @@ class PrefixRegexCompiler {
     {
         if (regex_.program_.size() >= PrefixRegex::kMaxStates) {
             if (error_.column == 0) {
-                error_.column = column;
+                error_.column = repeat_column_ != 0 ? repeat_column_ : column;
                 error_.what = "the pattern makes more than 4096 states here";
             }
             return std::nullopt;
@@ -471,6 +485,7 @@ class PrefixRegexCompiler {
 
     PrefixRegex &regex_;
     PrefixRegex::Error &error_;
+    std::size_t repeat_column_ = 0;
 };
 
 std::optional<PrefixRegex> PrefixRegex::compile(std::string_view pattern, Error &error)
