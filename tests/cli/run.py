@@ -1817,6 +1817,13 @@ def run_scan_jobs():
                 f.write(log)
             for form in forms:
                 cases.append((name, ["scan", path] + form))
+        # Behind loggers' prefixes, two writers' lines in turn.
+        for n, (name, log, shape) in enumerate(prefixed_logs()):
+            path = os.path.join(work, "prefixed%d" % n)
+            with open(path, "wb") as f:
+                f.write(log * 3)
+            for form in forms[:3]:
+                cases.append((name, ["scan", path, "--prefix", shape] + form))
 
         def compare(case):
             name, argv = case
