@@ -187,6 +187,12 @@ Command add_scan(CLI::App &app)
                  "line first_line on). Dumps: address and bytes in hex, in pieces cut at\n"
                  "multiples of 4096. Times: layout and the members shown. COAUTHINFO:\n"
                  "the members and principal_name. No block found: exit status 1.\n"
+                 "--prefix: each line's logger prefix is taken off (tabs expanded first);\n"
+                 "a block adds prefix, its first line's; lines of two writers (host\n"
+                 "tag[pid]) never join; a journalctl '[N blob data]' line is reported\n"
+                 "(exit status 1): run journalctl -a. A regex is an ERE (literals, ., [],\n"
+                 "* + ? {m,n}, |, groups), its longest match at the line's start, at most\n"
+                 "1024 bytes and 4096 states; a line costs at most states x bytes.\n"
                  "--format csv (with --type): a header, then a line per block: line, the\n"
                  "columns of print --format csv (a dump: address and bytes; a time: layout\n"
                  "and every layout's members), partial; what a partial block did not read\n"
@@ -195,7 +201,9 @@ Command add_scan(CLI::App &app)
                  "Examples:\n"
                  "  qaxdbg scan app.log\n"
                  "  qaxdbg scan app.log --type V_FRAME --binary | qaxdbg print V_FRAME -\n"
-                 "  qaxdbg scan app.log --type V_ERR --format csv > errors.csv");
+                 "  qaxdbg scan app.log --type V_ERR --format csv > errors.csv\n"
+                 "  journalctl -a -t app | qaxdbg scan --prefix syslog\n"
+                 "  qaxdbg scan --prefix 'regex:[0-9:]+ app: ' app.log");
     return {scan, [options] { return run_scan(*options); }};
 }
 
