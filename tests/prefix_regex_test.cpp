@@ -4,7 +4,6 @@
 #include "input/prefix_regex.hpp"
 
 #include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
 
@@ -23,7 +22,7 @@ TEST(PrefixRegex, LongestMatchAtTheStart)
         {"abc", "abd", std::nullopt},
         {"abc", "xabc", std::nullopt}, // anchored
         {"^ab", "abc", 2},
-        {"a.c", "a\nc", 3},           // "." is any byte
+        {"a.c", "a\nc", 3}, // "." is any byte
         {"a*", "aaab", 3},
         {"a*", "b", 0},
         {"a+", "b", std::nullopt},

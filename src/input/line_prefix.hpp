@@ -94,10 +94,10 @@ class PrefixedText final : public ByteSource {
     std::size_t in_pos_ = 0;
     std::size_t in_len_ = 0;
     bool ended_ = false;
-    std::string head_;          // a line's first bytes, while its prefix is not known
-    bool in_head_ = true;       // the bytes of the current line go to head_
-    std::uint64_t column_ = 0;  // of the next character on the line
-    std::string out_;           // to hand out, from out_pos_
+    std::string head_;         // a line's first bytes, while its prefix is not known
+    bool in_head_ = true;      // the bytes of the current line go to head_
+    std::uint64_t column_ = 0; // of the next character on the line
+    std::string out_;          // to hand out, from out_pos_
     std::size_t out_pos_ = 0;
     std::string scratch_;
 };

@@ -44,8 +44,7 @@ const std::array<NamedClass, 12> kClasses = {{
     {"upper", [](int c) { return c >= 'A' && c <= 'Z' ? 1 : 0; }},
     {"xdigit",
      [](int c) {
-         return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') ? 1
-                                                                                           : 0;
+         return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') ? 1 : 0;
      }},
 }};
 
@@ -61,8 +60,7 @@ class Parser {
             return fail(1, "the pattern is empty");
         }
         if (p_.size() > PrefixRegex::kMaxPatternBytes) {
-            return fail(PrefixRegex::kMaxPatternBytes + 1,
-                        "the pattern has more than 1024 bytes");
+            return fail(PrefixRegex::kMaxPatternBytes + 1, "the pattern has more than 1024 bytes");
         }
         if (p_[0] == '^') {
             pos_ = 1; // the match is at the line's start anyway
@@ -160,7 +158,8 @@ class Parser {
                 return fail(column, "'\\' at the end");
             }
             if (is_alnum(static_cast<unsigned char>(p_[pos_]))) {
-                return fail(pos_ + 1, "no such escape: '\\' stands only before a character that is not a letter or digit");
+                return fail(pos_ + 1, "no such escape: '\\' stands only before a character that is "
+                                      "not a letter or digit");
             }
             node.bytes.set(static_cast<unsigned char>(p_[pos_++]));
             return node;
@@ -215,7 +214,8 @@ class Parser {
                     }
                 }
                 if (named == nullptr) {
-                    return fail(at + 1, "no such class: alnum alpha blank cntrl digit graph lower print punct space upper xdigit");
+                    return fail(at + 1, "no such class: alnum alpha blank cntrl digit graph lower "
+                                        "print punct space upper xdigit");
                 }
                 for (int b = 0; b < 256; ++b) {
                     if (named->test(b) != 0) {

@@ -59,8 +59,8 @@ class PrefixRegex {
     struct Inst {
         enum class Op : std::uint8_t { byte, split, jump, match };
         Op op = Op::match;
-        std::uint32_t x = 0; // jump and split: the next state; split's first choice
-        std::uint32_t y = 0; // split: the second choice
+        std::uint32_t x = 0;   // jump and split: the next state; split's first choice
+        std::uint32_t y = 0;   // split: the second choice
         std::uint32_t set = 0; // byte: index into sets_
     };
     friend class PrefixRegexCompiler;

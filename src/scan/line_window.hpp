@@ -33,8 +33,8 @@ inline constexpr std::size_t kScanMaxLine = 4096;
 // or alone where the reader quit at it and the program wrote on).
 struct NormalLine {
     std::string_view text;
-    bool overlong;   // longer than a block's line may be
-    bool after_quit; // a prompt the reader quit at stood before it
+    bool overlong;                // longer than a block's line may be
+    bool after_quit;              // a prompt the reader quit at stood before it
     std::string_view prefix = {}; // the logger's prefix taken off (none: empty)
     std::string_view writer = {}; // the writer the prefix names, in it
 };
@@ -118,11 +118,11 @@ class LineWindow {
     std::size_t len_ = 0;
     bool ended_ = false;
     const LinePrefix *prefix_ = nullptr;
-    std::string raw_;           // a prefixed line as read
-    std::string scratch_;       // and with its tabs expanded
-    std::string writer_;        // the writer of the last line read
-    std::uint64_t run_ = 0;     // and its run
-    LogLine foreign_;           // what a line of another writer shows
+    std::string raw_;       // a prefixed line as read
+    std::string scratch_;   // and with its tabs expanded
+    std::string writer_;    // the writer of the last line read
+    std::uint64_t run_ = 0; // and its run
+    LogLine foreign_;       // what a line of another writer shows
 };
 
 } // namespace qax

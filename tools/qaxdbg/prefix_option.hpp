@@ -6,7 +6,6 @@
 #include "input/line_prefix.hpp"
 
 #include <CLI/CLI.hpp>
-
 #include <optional>
 #include <string>
 

@@ -4,11 +4,11 @@
 #include "exit_status.hpp"
 #include "field_selection.hpp"
 #include "input/hex_text.hpp"
-#include "prefix_option.hpp"
 #include "input/reader.hpp"
 #include "input/text_source.hpp"
 #include "input_file.hpp"
 #include "numbers.hpp"
+#include "prefix_option.hpp"
 #include "print_output.hpp"
 #include "progress.hpp"
 #include "records/catalog.hpp"
@@ -84,10 +84,10 @@ int run_print(const PrintOptions &options)
     }
     Progress progress(options.progress, total);
     const std::optional<qax::LinePrefix> prefix = line_prefix(options.prefix);
-    SourceStack sources(
-        input, options.file, options.hex ? SourceStack::Reads::hex : SourceStack::Reads::bytes,
-        options.follow ? SourceStack::Follow::whole : SourceStack::Follow::no, progress,
-        prefix ? &*prefix : nullptr);
+    SourceStack sources(input, options.file,
+                        options.hex ? SourceStack::Reads::hex : SourceStack::Reads::bytes,
+                        options.follow ? SourceStack::Follow::whole : SourceStack::Follow::no,
+                        progress, prefix ? &*prefix : nullptr);
     const std::uint64_t count =
         options.count.empty() ? qax::RecordReader::kNoLimit : *parse_number(options.count);
     std::optional<qax::RecordReader> reader;
