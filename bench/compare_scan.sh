@@ -20,6 +20,9 @@
 # `dumps`, `qaxdbg dump` of 48 x N random bytes at 0x10000000 beside a few
 # short dumps at other addresses (the threads' chunks begin inside a dump).
 # `scan` takes its default jobs (the machine's cores), `scan_j1` one thread;
+# Beside the mixed log, `scan_syslog_j1` and `scan_regex_j1` scan it on one
+# thread behind a logger's prefix (`--prefix syslog`, and `--prefix
+# 'regex:[0-9:]+ [a-z]+: '`), against `scan_j1` of the log itself.
 # `scan_2cores` and `scan_j1_2cores` the same on two cores (`taskset -c
 # 0,1`, so that both meet the same other work there). Each round
 # runs every command once in turn, output to /dev/null; the table gives
@@ -48,7 +51,7 @@ while [ $# -gt 0 ]; do
     --records) records=$2; shift 2 ;;
     --rounds) rounds=$2; shift 2 ;;
     --work) work=$2; shift 2 ;;
-    -h|--help) sed -n '2,35p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,38p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "compare_scan.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -91,6 +94,9 @@ while [ "$(stat -c %s "$work/mixed.log")" -lt "$target" ]; do
   cat "$work/pass.log" "$work/pass.log" "$work/pass.log" "$work/pass.log" >> "$work/mixed.log"
 done
 
+awk '{print "Jan  4 14:00:00 host app[123]: " $0}' "$work/mixed.log" > "$work/mixed-syslog.log"
+awk '{print "12:00:00 app: " $0}' "$work/mixed.log" > "$work/mixed-regex.log"
+
 now() { echo "$EPOCHREALTIME"; }
 median() { sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 
@@ -114,6 +120,10 @@ for log in frames defrsc mixed dumps; do
     commands[print]="\"$qaxdbg\" print V_FRAME \"$work/frames.bin\""
     commands[print_json]="\"$qaxdbg\" print V_FRAME --format json \"$work/frames.bin\""
     commands[print_json_j1]="\"$qaxdbg\" print -j 1 V_FRAME --format json \"$work/frames.bin\""
+  fi
+  if [ "$log" = mixed ]; then
+    commands[scan_syslog_j1]="\"$qaxdbg\" scan -j 1 --prefix syslog \"$work/mixed-syslog.log\""
+    commands[scan_regex_j1]="\"$qaxdbg\" scan -j 1 --prefix 'regex:[0-9:]+ [a-z]+: ' \"$work/mixed-regex.log\""
   fi
   if [ "$log" = frames ] || [ "$log" = defrsc ]; then
     commands[print_j1]="\"$qaxdbg\" print -j 1 $type \"$work/$log.bin\""

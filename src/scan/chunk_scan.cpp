@@ -14,9 +14,10 @@ namespace {
 constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
 
 // The address of a dump line as the scanner reads it, if raw is one.
-std::optional<std::uint32_t> dump_line_address(std::string_view raw)
+std::optional<std::uint32_t> dump_line_address(std::string_view raw, const LinePrefix *prefix,
+                                               std::string &scratch)
 {
-    const NormalLine line = normal_line(raw);
+    const NormalLine line = normal_line(raw, prefix, scratch);
     if (line.overlong || !starts_as_dump_line(line.text)) {
         return std::nullopt; // at once, as nearly every line of a log
     }
@@ -80,8 +81,9 @@ std::optional<std::size_t> ChunkState::meets(const Mark &other) const
     return std::nullopt;
 }
 
-ChunkScan::ChunkScan(const PositionedSource &source, ChunkPlan plan, std::size_t in_flight)
-    : source_(source), plan_(std::move(plan)), chunks_(plan_.chunks()),
+ChunkScan::ChunkScan(const PositionedSource &source, ChunkPlan plan, std::size_t in_flight,
+                     const LinePrefix *prefix)
+    : source_(source), plan_(std::move(plan)), prefix_(prefix), chunks_(plan_.chunks()),
       counts_(std::max<std::size_t>(in_flight, 1))
 {
 }
@@ -107,6 +109,7 @@ void ChunkScan::lay_out(std::uint64_t k, ChunkState &chunk) const
         chunk.start_ = *first + 1;
     }
     const std::uint64_t window = LogScanner::window_lines();
+    std::string scratch; // a line with its tabs expanded
     chunk.owned_ = 1;
     std::uint64_t line = 0; // of the line that begins after each line end, from the first
     bool in_next = false;
@@ -119,7 +122,7 @@ void ChunkScan::lay_out(std::uint64_t k, ChunkState &chunk) const
                     const auto *head = reinterpret_cast<const unsigned char *>(text->data());
                     text->remove_prefix(bom::classify(head, text->size()).size);
                 }
-                chunk.own_dump_ = dump_line_address(*text);
+                chunk.own_dump_ = dump_line_address(*text, prefix_, scratch);
             }
         }
         const std::uint64_t begins = *end + 1;
@@ -189,9 +192,9 @@ void ChunkScan::stop()
 // follow a line end.
 struct ChunkScan::Part {
     Part(const PositionedSource &source, std::uint64_t k, std::uint64_t start, std::uint64_t end,
-         std::uint64_t base, std::optional<std::uint32_t> first_dump)
+         std::uint64_t base, std::optional<std::uint32_t> first_dump, const LinePrefix *prefix)
         : range(source, start, end), text(range),
-          scanner(k == 0 ? static_cast<ByteSource &>(text) : range, base)
+          scanner(k == 0 ? static_cast<ByteSource &>(text) : range, base, prefix)
     {
         if (first_dump) {
             scanner.assume_first_dump(*first_dump);
@@ -214,7 +217,7 @@ void ChunkScan::scan(std::uint64_t k, ChunkState &state, ScanSink &sink)
     if (!count(k, state) || state.empty_ || state.error_ != 0) {
         return;
     }
-    Part part(source_, k, state.start_, state.cut_, state.base_, state.first_dump_);
+    Part part(source_, k, state.start_, state.cut_, state.base_, state.first_dump_, prefix_);
     const std::uint64_t valid_end = state.valid_ == kNone ? kNone : state.base_ + state.valid_;
     part.scanner.run(sink,
                      [&](std::uint64_t line, bool line_start, const LogScanner::Carry &carry) {
@@ -239,7 +242,8 @@ class ChunkScan::OwnScan final : public ScanSink {
           give_up_(k + 1 + chunks.plan_.rescan_chunks)
     {
         const ChunkState &from = joiner.wait(k);
-        part_.emplace(chunks.source_, k, from.start_, kNone, from.base_, from.first_dump_);
+        part_.emplace(chunks.source_, k, from.start_, kNone, from.base_, from.first_dump_,
+                      chunks.prefix_);
         joiner.release(k);
         if (++chunks.rescans_in_row_ > chunks.plan_.rescan_chunks) {
             go_alone(); // seam after seam missed: the chunks' scans only compete

@@ -144,8 +144,10 @@ class ChunkJoiner {
 
 class ChunkScan {
   public:
-    // The log of plan in source, in_flight chunks' scans in flight at most.
-    ChunkScan(const PositionedSource &source, ChunkPlan plan, std::size_t in_flight);
+    // The log of plan in source, in_flight chunks' scans in flight at most;
+    // with prefix, its lines without the logger's prefix they have.
+    ChunkScan(const PositionedSource &source, ChunkPlan plan, std::size_t in_flight,
+              const LinePrefix *prefix = nullptr);
     ChunkScan(const ChunkScan &) = delete;
     ChunkScan &operator=(const ChunkScan &) = delete;
 
@@ -191,6 +193,7 @@ class ChunkScan {
 
     const PositionedSource &source_;
     const ChunkPlan plan_;
+    const LinePrefix *prefix_;
     const std::uint64_t chunks_;
     std::uint64_t rescans_in_row_ = 0; // seams met only by join()'s own scan
 

@@ -9,6 +9,22 @@
 
 namespace qax {
 
+NormalLine normal_line(std::string_view raw, const LinePrefix *prefix, std::string &scratch)
+{
+    if (prefix == nullptr) {
+        return normal_line(raw);
+    }
+    const std::string_view line = expand_tabs(raw, scratch);
+    const std::optional<PrefixMatch> match = prefix->match(line);
+    const std::size_t length = match ? match->length : 0;
+    NormalLine normal = normal_line(line.substr(length));
+    normal.prefix = line.substr(0, length);
+    if (match) {
+        normal.writer = line.substr(match->writer_begin, match->writer_length);
+    }
+    return normal;
+}
+
 NormalLine normal_line(std::string_view raw)
 {
     NormalLine line{raw, false, false};
@@ -40,11 +56,13 @@ void normalise(LogLine &line)
 
 } // namespace
 
-LineWindow::LineWindow(ByteSource &source, std::size_t capacity, std::uint64_t first_line)
+LineWindow::LineWindow(ByteSource &source, std::size_t capacity, std::uint64_t first_line,
+                       const LinePrefix *prefix)
     : source_(source), ring_(std::bit_ceil(std::max<std::size_t>(capacity, 1))),
       mask_(ring_.size() - 1), capacity_(capacity), front_number_(first_line),
-      buffer_(std::size_t{1} << 16)
+      buffer_(std::size_t{1} << 16), prefix_(prefix)
 {
+    foreign_.overlong = true;
 }
 
 const LogLine *LineWindow::read_to(std::size_t k)
@@ -102,7 +120,8 @@ bool LineWindow::read_line(LogLine &line)
         const auto *end = static_cast<const unsigned char *>(std::memchr(start, '\n', len_ - pos_));
         const std::size_t n = end != nullptr ? static_cast<std::size_t>(end - start) : len_ - pos_;
         // One byte past the limit is kept, so that a "\r" there can go.
-        const std::size_t room = kScanMaxLine + 1 - std::min(line.text.size(), kScanMaxLine + 1);
+        const std::size_t keep = prefix_ != nullptr ? kScanMaxPrefixedLine : kScanMaxLine + 1;
+        const std::size_t room = keep - std::min(line.text.size(), keep);
         line.text.append(reinterpret_cast<const char *>(start), std::min(n, room));
         if (n > room) {
             line.overlong = true;
@@ -116,8 +135,29 @@ bool LineWindow::read_line(LogLine &line)
     if (!any) {
         return false;
     }
-    normalise(line);
+    if (prefix_ != nullptr) {
+        take_prefix(line);
+    } else {
+        normalise(line);
+    }
     return true;
+}
+
+void LineWindow::take_prefix(LogLine &line)
+{
+    raw_.swap(line.text);
+    const NormalLine normal = normal_line(raw_, prefix_, scratch_);
+    line.text.assign(normal.text);
+    line.prefix.assign(normal.prefix);
+    line.overlong = line.overlong || normal.overlong;
+    line.after_quit = normal.after_quit;
+    // A line without the prefix names no writer (an empty one: a prefix's
+    // writer never is), and is foreign to the lines of every writer.
+    if (prefix_->names_writer() && normal.writer != writer_) {
+        writer_.assign(normal.writer);
+        run_ += 1;
+    }
+    line.run = run_;
 }
 
 } // namespace qax

@@ -5,10 +5,15 @@
 //
 // A line ends at "\n"; a "\r" before it is dropped, and so is a dump's page
 // prompt at the start of a line, with the "\r" after it that lets the next
-// line overwrite it.
+// line overwrite it. With a logger's prefix (input/line_prefix.hpp) a line's
+// tabs are expanded and its prefix taken off first; where the prefix names
+// the line's writer, a line of another writer than the front line's is
+// foreign to it: the window shows it to the block readers as a line that
+// fits no block, so that no block holds lines of two writers.
 #ifndef QAXDBG_SCAN_LINE_WINDOW_HPP
 #define QAXDBG_SCAN_LINE_WINDOW_HPP
 
+#include "input/line_prefix.hpp"
 #include "input/reader.hpp"
 
 #include <cstddef>
@@ -28,30 +33,47 @@ inline constexpr std::size_t kScanMaxLine = 4096;
 // or alone where the reader quit at it and the program wrote on).
 struct NormalLine {
     std::string_view text;
-    bool overlong;   // longer than a block's line may be
-    bool after_quit; // a prompt the reader quit at stood before it
+    bool overlong;                // longer than a block's line may be
+    bool after_quit;              // a prompt the reader quit at stood before it
+    std::string_view prefix = {}; // the logger's prefix taken off (none: empty)
+    std::string_view writer = {}; // the writer the prefix names, in it
 };
 NormalLine normal_line(std::string_view raw);
+// With a logger's prefix: the tabs expanded (into scratch, if it has any),
+// then the prefix taken off, then as above.
+NormalLine normal_line(std::string_view raw, const LinePrefix *prefix, std::string &scratch);
+
+// The most bytes of a line kept with a logger's prefix: a block's longest
+// line, and room for the prefix.
+inline constexpr std::size_t kScanMaxPrefixedLine = 2 * kScanMaxLine;
 
 struct LogLine {
     std::string text; // without its line end, "\r" or prompts
     bool overlong = false;
     bool after_quit = false; // a prompt the reader quit at stood before it: a dump ended
+    std::string prefix;      // the logger's prefix taken off, if any
+    std::uint64_t run = 0;   // lines of one run have one writer
 };
 
 class LineWindow {
   public:
     // Keeps up to capacity lines from the front on; the source's first line
-    // is number first_line (a scan may start inside a log).
-    LineWindow(ByteSource &source, std::size_t capacity, std::uint64_t first_line = 1);
+    // is number first_line (a scan may start inside a log). With prefix,
+    // each line's logger prefix is taken off.
+    LineWindow(ByteSource &source, std::size_t capacity, std::uint64_t first_line = 1,
+               const LinePrefix *prefix = nullptr);
 
     // The line k places after the front, read if need be; null past the end
-    // of the text or past the window's capacity.
+    // of the text or past the window's capacity. A line of another writer
+    // than the front line's fits no block: it comes as an empty overlong
+    // line.
     const LogLine *at(std::size_t k)
     {
-        return k < size_ ? &ring_[(head_ + k) & mask_] : read_to(k);
+        const LogLine *line = k < size_ ? &ring_[(head_ + k) & mask_] : read_to(k);
+        return line == nullptr || line->run == ring_[head_].run ? line : &foreign_;
     }
-    // The line k places after the front if it has been read, else null.
+    // The line k places after the front if it has been read, else null
+    // (whoever wrote it).
     const LogLine *peek(std::size_t k) const
     {
         return k < size_ ? &ring_[(head_ + k) & mask_] : nullptr;
@@ -79,6 +101,7 @@ class LineWindow {
     const LogLine *read_to(std::size_t k);
     bool fill();
     bool read_line(LogLine &line);
+    void take_prefix(LogLine &line);
 
     ByteSource &source_;
     // The ring's size is a power of two, so that a place in it is a mask
@@ -94,6 +117,12 @@ class LineWindow {
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
     bool ended_ = false;
+    const LinePrefix *prefix_ = nullptr;
+    std::string raw_;       // a prefixed line as read
+    std::string scratch_;   // and with its tabs expanded
+    std::string writer_;    // the writer of the last line read
+    std::uint64_t run_ = 0; // and its run
+    LogLine foreign_;       // what a line of another writer shows
 };
 
 } // namespace qax

@@ -12,8 +12,8 @@ namespace qax {
 
 // The window holds a dump piece, or a record cut short and one that begins
 // among its lines.
-LogScanner::LogScanner(ByteSource &text, std::uint64_t first_line)
-    : window_(text, window_lines(), first_line), coauthinfo_(coauthinfo_descriptor)
+LogScanner::LogScanner(ByteSource &text, std::uint64_t first_line, const LinePrefix *prefix)
+    : window_(text, window_lines(), first_line, prefix), coauthinfo_(coauthinfo_descriptor)
 {
 }
 
@@ -103,6 +103,7 @@ bool LogScanner::next(LogBlock &block, Found &found)
     while (const LogLine *line = window_.at(0)) {
         block = LogBlock{};
         block.line = window_.front_number();
+        block.prefix = line->prefix;
         found.passed = false;
         found.carry = carry(block.line);
         if (!line->overlong && read_block(block)) {

@@ -42,6 +42,8 @@ struct LogBlock {
     // lines read); 0 for a whole block.
     std::uint64_t broke = 0;
     std::variant<RecordBlock, DumpBlock, TimeBlock> content;
+    // The logger's prefix taken off its first line (empty: none).
+    std::string_view prefix;
 
     bool partial() const
     {
@@ -71,8 +73,10 @@ const RecordDescriptor *find_block_record_type(std::string_view name);
 
 class LogScanner {
   public:
-    // Scans text, a whole log from its first line.
-    explicit LogScanner(ByteSource &text) : LogScanner(text, 1)
+    // Scans text, a whole log from its first line; with prefix, each line
+    // without the logger's prefix it has.
+    explicit LogScanner(ByteSource &text, const LinePrefix *prefix = nullptr)
+        : LogScanner(text, 1, prefix)
     {
     }
     LogScanner(const LogScanner &) = delete;
@@ -91,7 +95,7 @@ class LogScanner {
     }
 
     // The text of a line of the block being handed to the sink (without its
-    // line end, prompt or "\r"; of a block that begins after a time, the
+    // line end, prompt, "\r" or logger's prefix; of a block that begins after a time, the
     // first line's text is what follows the time), for number from
     // block.line to block.line + block.lines - 1.
     std::string_view line_text(std::uint64_t number) const;
@@ -107,7 +111,7 @@ class LogScanner {
     friend class ChunkState;
 
     // Scans a part of a log whose first line is number first_line.
-    LogScanner(ByteSource &text, std::uint64_t first_line);
+    LogScanner(ByteSource &text, std::uint64_t first_line, const LinePrefix *prefix);
 
     // What the scan carries from the blocks so far into a line: the address
     // the log's first dump began at, against which every later dump line is

@@ -248,7 +248,7 @@ TYPES = ["V_FRAME", "V_ERR", "V_STATUS", "V_TIME", "V_VTIME", "V_VTC", "V_VTCREG
 USAGE_LINES = {"": "[OPTIONS] SUBCOMMAND", " print": "[OPTIONS] TYPE [FILE]",
                " dump": "[OPTIONS] [FILE]", " time": "[OPTIONS] [TIME]",
                " reg": "[OPTIONS] FILE KEY [VALUE]", " types": "[OPTIONS]",
-               " scan": "[OPTIONS] [FILE]"}
+               " scan": "[OPTIONS] [FILE...]"}
 
 
 def usage(sub):
@@ -1283,6 +1283,186 @@ def run_scan():
     run_scan_wide_pointers()
     run_scan_csv()
     run_scan_near_misses()
+    run_scan_prefixes()
+    run_print_hex_prefixes()
+
+
+# Loggers' prefixes as they write them: syslog pads the day with a space,
+# journalctl with a zero; journalctl -o short-iso with each zone form.
+PREFIXES = [
+    ("syslog", b"Jan  4 14:00:00 host prog[123]: "),
+    ("syslog", b"Jan 04 14:00:00 host prog[123]: "),
+    ("syslog", b"Dec 31 23:59:60 my-host.example kernel: "),
+    ("iso", b"2027-01-04T14:00:00+0100 host prog[123]: "),
+    ("iso", b"2027-01-04T14:00:00.123456+01:00 host prog[123]: "),
+    ("iso", b"2027-01-04T14:00:00.5Z host prog[123]: "),
+    ("iso", b"2027-01-04T14:00:00,250-05:00 host prog: "),
+    ("iso", b"2027-01-04T14:00:00 host prog[9]: "),
+    ("regex:<[0-9]+>[[:alpha:]]+(\\[[0-9]+\\])?: ", b"<13>app[42]: "),
+]
+
+
+def prefixed(prefix, log):
+    """log with prefix before every line (lines end at LF: a CR inside is the line's)."""
+    return b"".join(prefix + line for line in re.findall(b"[^\n]*\n|[^\n]+$", log))
+
+
+def prefixed_json(out, prefix):
+    """scan's JSON lines of an unprefixed log as the prefixed one gives them."""
+    key = b',"prefix":' + json.dumps(prefix.decode("utf-8")).encode() + b"}\n"
+    return b"".join(line[:-1] + key for line in out.split(b"\n")[:-1])
+
+
+def prefixed_logs():
+    """Logs the tool printed, every type, dumps, times and damage, behind
+    loggers' prefixes, two writers' lines interleaved: (name, log, shape)."""
+    printed = b"".join(run(["print", t, t + ".bin"])[1] for t in TYPES)
+    _, dump, _ = run(["dump", "V_SINF.bin"])
+    log = printed + dump + program_log(40) + COAUTHINFO
+    a, b = b"Jan  4 14:00:00 host prog[1]: ", b"Jan 04 14:00:00 host prog[2]: "
+    lines = re.findall(b"[^\n]*\n|[^\n]+$", log)
+    # Runs of a few lines of each writer.
+    mixed = b"".join((a if (n // 5) % 3 else b) + line for n, line in enumerate(lines))
+    return [("syslog, two writers in turn", mixed, "syslog"),
+            ("iso", prefixed(b"2027-01-04T14:00:00.5+01:00 host prog[123]: ", log), "iso"),
+            ("a regex", prefixed(b"12:00:00 app: ", log), "regex:[0-9:]+ [a-z]+: ")]
+
+
+def run_scan_prefixes():
+    """scan --prefix: a log behind a logger's prefix reads as the log
+    itself, each block with its first line's prefix; lines of two writers
+    never join; bad patterns are usage errors; a pathological one is bound."""
+    printed = b"".join(run(["print", t, t + ".bin"])[1] for t in TYPES)
+    _, dump, _ = run(["dump", "V_SINF.bin"])
+    # Every type, a long dump, a program's own lines with CRLF, a paged
+    # dump, a cut frame, a time with a record after it, COAUTHINFO.
+    log = printed + dump + program_log(40) + COAUTHINFO
+    want = run(["scan", "--verbose"], log)
+    check(want[1].count(b"\n") > 40, "scan of the log to be prefixed: %r" % (want[:1],))
+
+    def one(case):
+        shape, prefix = case
+        return run(["scan", "--verbose", "--prefix", shape], prefixed(prefix, log))
+    for (shape, prefix), got in zip(PREFIXES, parallel(one, PREFIXES)):
+        check(got == (want[0], prefixed_json(want[1], prefix), want[2]),
+              "scan --prefix %s of a log behind %r: exit %d, %r, %r"
+              % (shape, prefix, got[0], got[1][:300], got[2][:300]))
+
+    # Tabs expanded to 8-column stops before the prefix is taken off.
+    got = run(["scan", "--prefix", "regex:[0-9:]+ +app: "], prefixed(b"14:00:01\tapp: ", log))
+    check(got == (want[0], prefixed_json(want[1], b"14:00:01        app: "),
+                  run(["scan"], log)[2]),
+          "scan --prefix of a log whose prefix holds a tab: exit %d, %r, %r"
+          % (got[0], got[1][:300], got[2]))
+
+    # Two writers: a V_TIME's first two lines from one, its last from
+    # another (the same tag on another host, or another pid), or a line
+    # without the prefix: never one block.
+    a = b"Jan  4 14:00:00 host prog[1]: "
+    sec, msec, stn = (b"sec             : 0x00000005(5)\n", b"msec            :     0x002A(42)\n",
+                      b"master_stn      :     0x004F(79)\n")
+    cut = (b'{"line":1,"type":"V_TIME","fields":{"sec":5,"msec":42},"partial":true,"broke":3,'
+           b'"prefix":"Jan  4 14:00:00 host prog[1]: "}\n')
+    for other in [b"Jan  4 14:00:00 host prog[2]: ", b"Jan  4 14:00:00 host2 prog[1]: ",
+                  b"Jan  4 14:00:00 host prog: ", b"Jan  4 14:00:00 host tool[1]: "]:
+        got = run(["scan", "--prefix", "syslog"], a + sec + a + msec + other + stn)
+        tail = (b'{"line":3,"type":"V_TIME","fields":{"master_stn":79},"partial":true,'
+                b'"broke":3,"headless":true,"first_line":2,"prefix":' +
+                json.dumps(other.decode()).encode() + b'}\n')
+        check(got == (1, cut + tail, scan_summary(2, 2)),
+              "scan --prefix syslog, a V_TIME of %r and %r: exit "
+              "%d, %r, %r" % (a, other, got[0], got[1], got[2]))
+    got = run(["scan", "--prefix", "syslog"], a + sec + a + msec + stn)
+    check(got == (1, cut + b'{"line":3,"type":"V_TIME","fields":{"master_stn":79},'
+                  b'"partial":true,"broke":3,"headless":true,"first_line":2}\n',
+                  scan_summary(2, 2)),
+          "scan --prefix syslog, a V_TIME's last line without the prefix: exit %d, %r, %r" % got)
+    # The same writer's lines join, whatever the times.
+    got = run(["scan", "--prefix", "syslog"], a + sec + a + msec + a.replace(b"14:00:00", b"14:00:01") + stn)
+    check(got == (0, b'{"line":1,"type":"V_TIME","fields":{"sec":5,"msec":42,"master_stn":79},'
+                  b'"prefix":"Jan  4 14:00:00 host prog[1]: "}\n', ""),
+          "scan --prefix syslog, one writer's V_TIME: exit %d, %r, %r" % got)
+
+    # journalctl without -a shows a message of code-page 932 bytes as a blob:
+    # the line is reported and the exit status is 1.
+    got = run(["scan", "--prefix", "syslog"], a + sec + a + msec + a + stn +
+              b"Jan 04 14:00:01 host prog[1]: [75B blob data]\n" + a + sec + a + msec + a + stn)
+    whole = (b'{"line":%d,"type":"V_TIME","fields":{"sec":5,"msec":42,"master_stn":79},'
+             b'"prefix":"Jan  4 14:00:00 host prog[1]: "}\n')
+    check(got == (1, whole % 1 + whole % 5, "qaxdbg: (standard input):4: [75B blob data]: the "
+                  "message is not in the log; read the journal with journalctl -a\n"
+                  + scan_summary(2, 0, 1)),
+          "scan --prefix syslog of a journal with a blob: exit %d, %r, %r" % got)
+
+    # A bad shape or pattern: a usage error naming the column.
+    for spec, what in [
+            ("journal", "expected syslog, iso or regex:PATTERN"),
+            ("regex:", "column 1 of the pattern: the pattern is empty"),
+            ("regex:a**", "column 3 of the pattern: a repetition repeated: put a group around "
+             "what repeats"),
+            ("regex:ab(c", "column 3 of the pattern: '(' without its ')'"),
+            ("regex:abc)", "column 4 of the pattern: ')' without its '('"),
+            ("regex:x[a-", "column 2 of the pattern: '[' without its ']'"),
+            ("regex:[z-a]", "column 2 of the pattern: a range whose end comes before its start"),
+            ("regex:[[:word:]]", "column 2 of the pattern: no such class: alnum alpha blank "
+             "cntrl digit graph lower print punct space upper xdigit"),
+            ("regex:+a", "column 1 of the pattern: nothing to repeat"),
+            ("regex:a{2,1}", "column 2 of the pattern: {m,n} with m greater than n"),
+            ("regex:a{256}", "column 3 of the pattern: a count over 255"),
+            ("regex:\\d+", "column 2 of the pattern: no such escape: '\\' stands only before a "
+             "character that is not a letter or digit"),
+            ("regex:a$", "column 2 of the pattern: '$' has no place: a prefix ends where the "
+             "line's text begins"),
+            ("regex:(((a{255}){255}){255})", "column 17 of the pattern: the pattern makes more "
+             "than 4096 states here"),
+            ("regex:" + "a" * 1025, "column 1025 of the pattern: the pattern has more than 1024 "
+             "bytes")]:
+        got = run(["scan", "--prefix", spec], b"")
+        check(got == (2, b"", "qaxdbg: --prefix: '%s': %s\n%s" % (spec, what, usage(" scan"))),
+              "scan --prefix %r: exit %d, %r, %r" % (spec, got[0], got[1], got[2]))
+
+    # A pattern that makes a backtracking matcher take time exponential in
+    # the line's length, on long lines: each line costs at most its states
+    # times its bytes (a line is read up to 8 KiB).
+    evil = "regex:(a?){200}a{200}(a|aa)*(a*)*b: "
+    head = b"a" * 300 + b"b: "
+    got = run(["scan", "--prefix", evil], b"a" * 100000 + b"\n" + b"a" * 8000 + b"c\n" +
+              prefixed(head, record_of("V_TIME")))
+    check(got == (0, b'{"line":3,"type":"V_TIME","fields":{"sec":5,"msec":42,"master_stn":79},'
+                  b'"prefix":"' + head + b'"}\n', scan_summary(1, 0, 2)),
+          "scan --prefix %s on long lines: exit %d, %r, %r" % (evil, got[0], got[1], got[2]))
+
+
+def record_of(t):
+    """The lines of the first sample record of type t, without its head."""
+    return run(["print", t, t + ".bin", "--count", "1"])[1].split(b"\n", 1)[1]
+
+
+def run_print_hex_prefixes():
+    """print --hex --prefix: a dump or xxd -p text behind a logger's prefix
+    gives the records the text gives."""
+    want = run(["print", "V_ERR", "V_ERR.bin"])
+    _, dump, _ = run(["dump", "V_ERR.bin"])
+    plain = "".join("%s\n" % sample("V_ERR.bin")[i:i + 30].hex()
+                    for i in range(0, len(sample("V_ERR.bin")), 30)).encode()
+    for text in (dump, plain):
+        for shape, prefix in PREFIXES:
+            got = run(["print", "V_ERR", "--hex", "--prefix", shape], prefixed(prefix, text))
+            check(got == want, "print --hex --prefix %s behind %r: exit %d, %r, %r"
+                  % (shape, prefix, got[0], got[1][:200], got[2]))
+    # A bad line is an error at its column counted past the prefix; a line
+    # without the prefix is read as it is.
+    for text, message in [
+            (prefixed(PREFIXES[0][1], b"05002a00\n05002g00\n"),
+             "2:6: expected a second hex digit, found 'g'"),
+            (prefixed(PREFIXES[0][1], b"05002a00\n") + b"05002a00\n" + PREFIXES[0][1] + b"xy\n",
+             "3:1: expected a hex digit pair, found 'x'")]:
+        got = run(["print", "V_ERR", "--hex", "--prefix", "syslog"], text)
+        check(got == (1, b"", "qaxdbg: (standard input):%s\n" % message),
+              "print --hex --prefix of %r: exit %d, %r, %r" % (text, got[0], got[1], got[2]))
+    got = run(["print", "V_ERR", "--prefix", "syslog"], b"")
+    check(got == (2, b"", "qaxdbg: --prefix needs --hex: a logger's prefix stands before lines "
+                  "of text\n"), "print --prefix without --hex: exit %d, %r, %r" % got)
 
 
 def run_scan_several_logs():
@@ -1795,6 +1975,13 @@ def run_scan_jobs():
                 f.write(log)
             for form in forms:
                 cases.append((name, ["scan", path] + form))
+        # Behind loggers' prefixes, two writers' lines in turn.
+        for n, (name, log, shape) in enumerate(prefixed_logs()):
+            path = os.path.join(work, "prefixed%d" % n)
+            with open(path, "wb") as f:
+                f.write(log * 3)
+            for form in forms[:3]:
+                cases.append((name, ["scan", path, "--prefix", shape] + form))
 
         def compare(case):
             name, argv = case

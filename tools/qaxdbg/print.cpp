@@ -8,6 +8,7 @@
 #include "input/text_source.hpp"
 #include "input_file.hpp"
 #include "numbers.hpp"
+#include "prefix_option.hpp"
 #include "print_output.hpp"
 #include "progress.hpp"
 #include "records/catalog.hpp"
@@ -29,6 +30,7 @@ struct PrintOptions {
     std::string skip = "0";
     std::string count;
     bool hex = false;
+    std::optional<std::string> prefix; // --prefix: a logger's, before each --hex line
     std::string format = "text";
     std::string fields;
     std::string encoding = "auto";
@@ -58,6 +60,10 @@ int run_print(const PrintOptions &options)
     if (input.file() == nullptr) {
         return kTrouble;
     }
+    if (options.prefix && !options.hex) {
+        message("--prefix needs --hex: a logger's prefix stands before lines of text");
+        return kBadUsage;
+    }
     if (options.hex && options.skip.starts_with('-')) {
         message("--skip %s: counting from the end needs bytes, not --hex text",
                 options.skip.c_str());
@@ -77,9 +83,11 @@ int run_print(const PrintOptions &options)
         total.reset();
     }
     Progress progress(options.progress, total);
-    SourceStack sources(
-        input, options.file, options.hex ? SourceStack::Reads::hex : SourceStack::Reads::bytes,
-        options.follow ? SourceStack::Follow::whole : SourceStack::Follow::no, progress);
+    const std::optional<qax::LinePrefix> prefix = line_prefix(options.prefix);
+    SourceStack sources(input, options.file,
+                        options.hex ? SourceStack::Reads::hex : SourceStack::Reads::bytes,
+                        options.follow ? SourceStack::Follow::whole : SourceStack::Follow::no,
+                        progress, prefix ? &*prefix : nullptr);
     const std::uint64_t count =
         options.count.empty() ? qax::RecordReader::kNoLimit : *parse_number(options.count);
     std::optional<qax::RecordReader> reader;
@@ -168,6 +176,9 @@ Command add_print(CLI::App &app)
         "--hex", options->hex,
         "Input is hex text: the lines of qaxdbg dump, or hex pairs like '0x2A 00,ff' or runs "
         "like '2a0000ff', one run a line (the first line fixes which)");
+    add_prefix_option(*print, options->prefix,
+                      "With --hex: take a logger's prefix off each line first: syslog, iso or "
+                      "regex:PATTERN (as for scan)");
     print
         ->add_option("--format", options->format,
                      "Output: text (the library's printers), json or csv")

@@ -4,6 +4,7 @@
 #include "exit_status.hpp"
 #include "input_file.hpp"
 #include "numbers.hpp"
+#include "prefix_option.hpp"
 #include "print_output.hpp"
 #include "progress.hpp"
 #include "scan/log_scanner.hpp"
@@ -30,6 +31,7 @@ struct ScanOptions {
     std::string jobs = "0";        // 0: the default of default_jobs
     std::string chunk_bytes = "0"; // 0: by the log's size
     bool follow = false;
+    std::optional<std::string> prefix; // a logger's, before each line
 };
 
 // The steps of a one-thread scan, written as they come: a log read from a
@@ -87,15 +89,17 @@ struct LogEnd {
 };
 
 // Scans the log of input (named path on the command line), counting its
-// steps in tally. file: the name its JSON lines give, in a scan of several.
+// steps in tally. file: the name its JSON lines give, in a scan of several;
+// prefix: the logger's prefix its lines have, taken off.
 LogEnd scan_log(const ScanOptions &options, const Selection &selection, Input &input,
-                const std::string &path, const std::string *file, ScanTally &tally)
+                const std::string &path, const std::string *file, const qax::LinePrefix *prefix,
+                ScanTally &tally)
 {
     // A followed log has no size to come, and is scanned on one thread.
     Progress progress(options.progress, options.follow ? std::nullopt : input.bytes_left());
     const auto renderer = [&] {
         return std::make_unique<StepRenderer>(selection, options.binary, options.verbose,
-                                              input.name(), file);
+                                              input.name(), file, prefix != nullptr);
     };
     unsigned jobs = static_cast<unsigned>(*parse_number(options.jobs));
     if (jobs == 0) {
@@ -103,7 +107,7 @@ LogEnd scan_log(const ScanOptions &options, const Selection &selection, Input &i
     }
     if (!options.follow && jobs > 1 && scans_on_threads(input)) {
         return {scan_on_threads(input, jobs, *parse_number(options.chunk_bytes), renderer, progress,
-                                tally)};
+                                prefix, tally)};
     }
     SourceStack sources(input, path, SourceStack::Reads::text,
                         // Each line reaches the scanner as soon as it is written.
@@ -113,7 +117,7 @@ LogEnd scan_log(const ScanOptions &options, const Selection &selection, Input &i
     WrittenSteps steps(*render, !options.follow && input.bytes_left().has_value());
     LogEnd end;
     for (;;) {
-        qax::LogScanner scanner(sources.source());
+        qax::LogScanner scanner(sources.source(), prefix);
         const bool written = scanner.scan(steps) && steps.flush();
         tally = steps.tally(); // of every start of a followed file
         if (!written) {
@@ -157,6 +161,7 @@ int run_scan(const ScanOptions &options)
         const std::string header = scan_csv_header(*selection, several);
         std::fwrite(header.data(), 1, header.size(), stdout);
     }
+    const std::optional<qax::LinePrefix> prefix = line_prefix(options.prefix);
     // One log after another, as a rotated set is read oldest first: each
     // scanned on its own, its lines numbered from 1, no block across two.
     ScanTally all;
@@ -171,8 +176,8 @@ int run_scan(const ScanOptions &options)
         }
         one = input->name();
         ScanTally tally;
-        const LogEnd end =
-            scan_log(options, *selection, *input, path, several ? &path : nullptr, tally);
+        const LogEnd end = scan_log(options, *selection, *input, path, several ? &path : nullptr,
+                                    prefix ? &*prefix : nullptr, tally);
         all += tally;
         if (end.failure != kSuccess) {
             status = std::max(status, end.failure);
@@ -183,7 +188,7 @@ int run_scan(const ScanOptions &options)
         if (end.interrupted) {
             // A followed log: no block yet is no fault.
             all.sum_up(one.c_str());
-            return std::max(status, all.partial != 0 ? int{kBadData} : int{kSuccess});
+            return std::max(status, all.bad() ? int{kBadData} : int{kSuccess});
         }
         if (tally.blocks == 0 && end.failure == kSuccess) {
             without_blocks.push_back(std::move(input));
@@ -196,7 +201,7 @@ int run_scan(const ScanOptions &options)
         return std::max(status, int{kBadData});
     }
     all.sum_up(several ? (std::to_string(paths.size()) + " logs").c_str() : one.c_str());
-    return std::max(status, all.partial != 0 ? int{kBadData} : int{kSuccess});
+    return std::max(status, all.bad() ? int{kBadData} : int{kSuccess});
 }
 
 } // namespace
@@ -220,6 +225,10 @@ Command add_scan(CLI::App &app)
                      "line per block)")
         ->type_name("FORMAT")
         ->check(CLI::IsMember({"json", "csv"}));
+    add_prefix_option(*scan, options->prefix,
+                      "Take a logger's prefix off each line first: syslog ('Jan  4 14:00:00 "
+                      "host tag[pid]: '), iso ('2027-01-04T14:00:00+01:00 host tag[pid]: ') or "
+                      "regex:PATTERN (its longest match)");
     scan->add_flag("--verbose", options->verbose,
                    "List the lines passed over, with their numbers, on standard error");
     add_progress_options(*scan, options->progress);
@@ -244,6 +253,12 @@ Command add_scan(CLI::App &app)
                  "multiples of 4096. Times: layout and the members shown. COAUTHINFO:\n"
                  "the members and principal_name. Several logs: each line begins with its\n"
                  "log's name as file (CSV: a file column), lines numbered in each log.\n"
+                 "--prefix: each line's logger prefix is taken off (tabs expanded first);\n"
+                 "a block adds prefix, its first line's; lines of two writers (host\n"
+                 "tag[pid]) never join; a journalctl '[N blob data]' line is reported\n"
+                 "(exit status 1): run journalctl -a. A regex is an ERE (literals, ., [],\n"
+                 "* + ? {m,n}, |, groups), its longest match at the line's start, at most\n"
+                 "1024 bytes and 4096 states; a line costs at most states x bytes.\n"
                  "--format csv (with --type): a header, then a line per block: line, the\n"
                  "columns of print --format csv (a dump: address and bytes; a time: layout\n"
                  "and every layout's members), partial; what a partial block did not read\n"
@@ -255,7 +270,9 @@ Command add_scan(CLI::App &app)
                  "Examples:\n"
                  "  qaxdbg scan app.log\n"
                  "  qaxdbg scan app.log --type V_FRAME --binary | qaxdbg print V_FRAME -\n"
-                 "  qaxdbg scan app.log --type V_ERR --format csv > errors.csv");
+                 "  qaxdbg scan app.log --type V_ERR --format csv > errors.csv\n"
+                 "  journalctl -a -t app | qaxdbg scan --prefix syslog\n"
+                 "  qaxdbg scan --prefix 'regex:[0-9:]+ app: ' app.log");
     return {scan, [options] { return run_scan(*options); }};
 }
 

@@ -3,6 +3,7 @@
 #include "common/ascii_case.hpp"
 #include "common/hex_digits.hpp"
 #include "escaped_text.hpp"
+#include "input/line_prefix.hpp"
 #include "input_kind.hpp"
 #include "records/catalog.hpp"
 
@@ -244,8 +245,9 @@ bool write_steps(const ScanSteps &steps, std::size_t first, std::size_t last, Sc
 }
 
 StepRenderer::StepRenderer(const Selection &selection, bool binary, bool verbose, const char *name,
-                           const std::string *file)
-    : selection_(selection), binary_(binary), verbose_(verbose), name_(name), file_(file)
+                           const std::string *file, bool prefixed)
+    : selection_(selection), binary_(binary), verbose_(verbose), name_(name), file_(file),
+      prefixed_(prefixed)
 {
 }
 
@@ -294,6 +296,15 @@ bool StepRenderer::block(const qax::LogBlock &block)
 
 bool StepRenderer::passed_over(std::uint64_t line, std::string_view text)
 {
+    // What journalctl shows of a message that is not valid text (code-page
+    // 932 bytes) unless run with -a: the message is lost here.
+    if (prefixed_ && qax::is_journal_blob(text)) {
+        note("%s:%" PRIu64 ": %.*s: the message is not in the log; read the journal with "
+             "journalctl -a",
+             name_, line, static_cast<int>(text.size()), text.data());
+        steps_->end_step(false, true, true);
+        return true;
+    }
     if (verbose_) {
         char number[32];
         std::snprintf(number, sizeof number, ":%" PRIu64 ": passed over: ", line);
@@ -338,6 +349,9 @@ void StepRenderer::write_json(const qax::LogBlock &block)
         match != nullptr && match->first_line > 0) {
         json.key("headless").boolean(true);
         json.key("first_line").number(std::uint64_t{match->first_line});
+    }
+    if (!block.prefix.empty()) {
+        json.key("prefix").string(block.prefix);
     }
     json.end_object();
     line_ += '\n';

@@ -54,7 +54,8 @@ class ScanSteps {
     void out(std::string_view bytes);
     void note(std::string_view text);
     // The pieces since the last step are a step's: a block written (of the
-    // type asked for), one cut short (exit status 1), a line passed over.
+    // type asked for), one cut short or a line lost (bad: exit status 1), a
+    // line passed over.
     void end_step(bool block, bool bad, bool passed = false);
     void clear();
 
@@ -97,19 +98,27 @@ struct ScanTally {
     std::uint64_t blocks = 0;  // written
     std::uint64_t partial = 0; // of them cut short
     std::uint64_t passed = 0;  // lines passed over
+    std::uint64_t lost = 0;    // of them reported as lost (exit status 1)
 
     void count(const ScanSteps::Step &step)
     {
         blocks += step.block ? 1 : 0;
-        partial += step.bad ? 1 : 0;
+        partial += step.block && step.bad ? 1 : 0;
         passed += step.passed ? 1 : 0;
+        lost += step.passed && step.bad ? 1 : 0;
     }
     ScanTally &operator+=(const ScanTally &other)
     {
         blocks += other.blocks;
         partial += other.partial;
         passed += other.passed;
+        lost += other.lost;
         return *this;
+    }
+    // Whether the scan read anything damaged, cut short or lost (exit status 1).
+    bool bad() const
+    {
+        return partial != 0 || lost != 0;
     }
     // The line that sums up a scan of what (a log's name, "3 files") with
     // partial blocks or lines passed over; none without.
@@ -130,8 +139,9 @@ bool write_steps(const ScanSteps &steps, std::size_t first, std::size_t last, Sc
 // logs), each JSON line begins with "file", each CSV line with its column.
 class StepRenderer : public qax::ScanSink {
   public:
+    // prefixed: the log's lines were read without a logger's prefix.
     StepRenderer(const Selection &selection, bool binary, bool verbose, const char *name,
-                 const std::string *file = nullptr);
+                 const std::string *file = nullptr, bool prefixed = false);
 
     void target(ScanSteps &steps)
     {
@@ -152,6 +162,7 @@ class StepRenderer : public qax::ScanSink {
     bool verbose_;
     const char *name_;
     const std::string *file_;
+    bool prefixed_;
     ScanSteps *steps_ = nullptr;
     std::map<const qax::RecordDescriptor *, RecordJson> records_; // each type's JSON, made once
     std::unique_ptr<RecordCsv> csv_;                              // --type's CSV, with csv

@@ -23,7 +23,7 @@ bool scans_on_threads(const Input &)
 }
 
 int scan_on_threads(const Input &, unsigned, std::uint64_t, const RendererFactory &, Progress &,
-                    ScanTally &)
+                    const qax::LinePrefix *, ScanTally &)
 {
     return kBadUsage;
 }
@@ -155,7 +155,8 @@ bool scans_on_threads(const Input &input)
 }
 
 int scan_on_threads(const Input &input, unsigned jobs, std::uint64_t chunk_bytes,
-                    const RendererFactory &renderers, Progress &progress, ScanTally &tally)
+                    const RendererFactory &renderers, Progress &progress,
+                    const qax::LinePrefix *prefix, ScanTally &tally)
 {
     struct stat status {};
     const int fd = fileno(input.file());
@@ -171,7 +172,7 @@ int scan_on_threads(const Input &input, unsigned jobs, std::uint64_t chunk_bytes
     const auto slots =
         static_cast<std::size_t>(std::min<std::uint64_t>(plan.chunks(), 2 * std::uint64_t{jobs}));
     keep_large_buffers_in_heap();
-    qax::ChunkScan scan(file, plan, slots);
+    qax::ChunkScan scan(file, plan, slots, prefix);
     qax::ChunkScan::Joined joined;
     {
         WorkerRing<Slot> ring(jobs, slots, [&] {

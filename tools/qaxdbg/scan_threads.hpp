@@ -30,8 +30,10 @@ bool scans_on_threads(const Input &input);
 // log's size), writing what one thread writes, the chunks written shown by
 // progress, and counting the steps in tally: kSuccess when the log was read
 // to its end, else after a message the exit status (a read or write error).
+// With prefix, the log's lines without the logger's prefix they have.
 int scan_on_threads(const Input &input, unsigned jobs, std::uint64_t chunk_bytes,
-                    const RendererFactory &renderers, Progress &progress, ScanTally &tally);
+                    const RendererFactory &renderers, Progress &progress,
+                    const qax::LinePrefix *prefix, ScanTally &tally);
 
 } // namespace qaxdbg
 

@@ -16,12 +16,13 @@ FollowSource::Fill fill_of(SourceStack::Follow follow)
 } // namespace
 
 SourceStack::SourceStack(const Input &input, const std::string &path, Reads reads, Follow follow,
-                         Progress &progress)
+                         Progress &progress, const qax::LinePrefix *prefix)
     : input_(input), reads_(reads), file_(input.file()),
       follow_(follow == Follow::no ? nullptr
                                    : std::make_unique<FollowSource>(
                                          input.file(), path == "-" ? "" : path, fill_of(follow))),
-      metered_(follow_ ? static_cast<qax::ByteSource &>(*follow_) : file_, progress)
+      metered_(follow_ ? static_cast<qax::ByteSource &>(*follow_) : file_, progress),
+      prefix_(prefix)
 {
     if (follow_) {
         catch_interrupt();
@@ -32,13 +33,17 @@ SourceStack::SourceStack(const Input &input, const std::string &path, Reads read
 void SourceStack::decode()
 {
     hex_.reset();
+    prefixed_.reset();
     text_.reset();
     top_ = &metered_;
     if (reads_ != Reads::bytes) {
         top_ = &text_.emplace(metered_);
     }
     if (reads_ == Reads::hex) {
-        top_ = &hex_.emplace(*text_);
+        if (prefix_ != nullptr) {
+            top_ = &prefixed_.emplace(*text_, *prefix_);
+        }
+        top_ = &hex_.emplace(*top_);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "follow.hpp"
 #include "input/hex_text.hpp"
+#include "input/line_prefix.hpp"
 #include "input/reader.hpp"
 #include "input/text_source.hpp"
 #include "input_file.hpp"
@@ -30,9 +31,10 @@ class SourceStack {
     enum class Follow : std::uint8_t { no, whole, some };
 
     // The sources of input, named path on the command line, the meter
-    // advanced by what is read.
+    // advanced by what is read; with prefix, hex text is read without the
+    // logger's prefix of each line.
     SourceStack(const Input &input, const std::string &path, Reads reads, Follow follow,
-                Progress &progress);
+                Progress &progress, const qax::LinePrefix *prefix = nullptr);
     SourceStack(const SourceStack &) = delete;
     SourceStack &operator=(const SourceStack &) = delete;
 
@@ -67,6 +69,8 @@ class SourceStack {
     std::unique_ptr<FollowSource> follow_;
     MeteredSource metered_;
     std::optional<qax::TextSource> text_;
+    const qax::LinePrefix *prefix_;
+    std::optional<qax::PrefixedText> prefixed_;
     std::optional<qax::HexTextSource> hex_;
     qax::ByteSource *top_ = nullptr;
 };

@@ -311,6 +311,12 @@ void add_partial(Json &properties)
     properties["broke"] = count_schema(1);
 }
 
+// The logger's prefix taken off a block's first line (scan --prefix).
+void add_prefix(Json &properties)
+{
+    properties["prefix"] = {{"type", "string"}, {"minLength", 1}};
+}
+
 Json scan_schema()
 {
     const std::vector<const qax::RecordDescriptor *> types = scan_record_types();
@@ -347,6 +353,7 @@ Json scan_schema()
                               {"minItems", 1},
                               {"uniqueItems", true}};
         add_partial(properties);
+        add_prefix(properties);
         // A record whose lines before its line first_line are missing or damaged.
         properties["headless"] = {{"const", true}};
         properties["first_line"] = count_schema(1);
@@ -368,6 +375,7 @@ Json scan_schema()
                             {"address", {{"type", "string"}, {"pattern", "^[0-9a-f]{8}$"}}},
                             {"bytes", {{"type", "string"}, {"pattern", "^([0-9a-f]{2})*$"}}}};
     add_partial(dump_properties);
+    add_prefix(dump_properties);
     lines["dump"] = {{"type", "object"},
                      {"properties", dump_properties},
                      {"required", {"line", "type", "address", "bytes"}},
@@ -410,6 +418,7 @@ Json scan_schema()
                             {"layout", {{"enum", layout_names}}},
                             {"fields", {{"type", "object"}}}};
     add_partial(time_properties);
+    add_prefix(time_properties);
     lines["time"] = {{"type", "object"},
                      {"properties", time_properties},
                      {"required", {"line", "type", "layout", "fields"}},
