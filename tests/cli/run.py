@@ -2229,7 +2229,8 @@ def run_windows_follow():
     nothing more while the tool waits; the writer appends, rotates by
     MoveFileW (which must succeed while the tool holds the file open) or by
     copy-truncate, and writes on: every record comes once, in order, the
-    rotated or truncated file read from its start after one message."""
+    rotated or truncated file read from its start after one message; or
+    deletes the file (which must succeed too)."""
     rng = random.Random(31)
     records = [rng.randbytes(16) for _ in range(6)]
     text = run(["print", "V_ERR", "-"], b"".join(records))[1]
@@ -2264,8 +2265,8 @@ def run_windows_follow():
         name, rotation = case
         argv, _, first, before, after, _ = kinds[name]
         settled, rotated, again = expected[name]
-        why = {"rotate": "replaced", "truncate": "truncated"}[rotation]
-        message = "qaxdbg: growing: %s; reading it from its start\n" % why
+        why = {"rotate": "replaced", "truncate": "truncated", "delete": None}[rotation]
+        message = "qaxdbg: growing: %s; reading it from its start\n" % why if why else ""
         what = "%s --follow beside a writer, %s" % (name, rotation)
         with tempfile.TemporaryDirectory() as work:
             with open(os.path.join(work, "growing"), "wb") as f:
@@ -2285,12 +2286,19 @@ def run_windows_follow():
             if rotation == "truncate":
                 # The truncation is seen before the file grows again.
                 came.append(session.until(lambda: session.errors() == message))
-            answers.append(session.command("append " + after.hex()))
-            came.append(session.until(lambda: session.out == rotated + again))
+            kept = first + before  # what the rotation keeps in growing.1
+            if rotation == "delete":
+                # Deleted, the file has been read to its end, and no other
+                # comes at its name: nothing more.
+                again = b""
+                session.pump(quiet)
+            else:
+                answers.append(session.command("append " + after.hex()))
+                came.append(session.until(lambda: session.out == rotated + again))
+                with open(os.path.join(work, "growing.1"), "rb") as f:
+                    kept = f.read()
             last, code = session.end()
-            with open(os.path.join(work, "growing.1"), "rb") as f:
-                kept = f.read()
-            check(all(came) and answers == ["ok\n"] * 3 and
+            check(all(came) and answers == ["ok\n"] * len(answers) and
                   last == "the tool was still running\n" and code == 0 and
                   session.out == rotated + again and session.errors() == message and
                   kept == first + before,
@@ -2298,7 +2306,8 @@ def run_windows_follow():
                   "growing.1 %d bytes, out %r (%r expected)"
                   % (what, came, answers, last, code, session.errors(), len(kept),
                      session.out[-300:], (rotated + again)[-300:]))
-    parallel(one, [(name, rotation) for name in kinds for rotation in ("rotate", "truncate")])
+    parallel(one, [(name, rotation) for name in kinds
+                   for rotation in ("rotate", "truncate", "delete")])
 
 
 def run_follow():

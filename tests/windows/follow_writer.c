@@ -13,6 +13,7 @@
  *     rotate       MoveFileW(LOG, LOG.1), rotation by renaming
  *     truncate     CopyFileW(LOG, LOG.1), then LOG truncated to nothing
  *                  (copy-truncate rotation)
+ *     delete       DeleteFileW(LOG)
  *     end          ends the tool, saying whether it was still running
  *
  * The answer is "ok" or "failed: error N" (GetLastError). Exit status 0, or
@@ -149,6 +150,8 @@ int main(int argc, char **argv)
             answer(MoveFileW(wide(argv[1]), wide(rotated)));
         } else if (strcmp(line, "truncate") == 0) {
             answer(truncate_log(argv[1], rotated));
+        } else if (strcmp(line, "delete") == 0) {
+            answer(DeleteFileW(wide(argv[1])));
         } else if (strcmp(line, "end") == 0) {
             break;
         } else {
