@@ -18,10 +18,9 @@
  *
  * The answer is "ok" or "failed: error N" (GetLastError). Exit status 0, or
  * 2 for bad usage or when the tool could not be started. */
-#include <windows.h>
-
 #include <stdio.h>
 #include <string.h>
+#include <windows.h>
 
 static wchar_t *wide(const char *text)
 {
@@ -134,8 +133,7 @@ int main(int argc, char **argv)
     startup.hStdError = CreateFileW(wide(argv[2]), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
                                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
     if (!CreateProcessA(NULL, command_line, NULL, NULL, TRUE, 0, NULL, NULL, &startup, &tool)) {
-        fprintf(stderr, "follow_writer: %s: error %lu\n", argv[3],
-                (unsigned long)GetLastError());
+        fprintf(stderr, "follow_writer: %s: error %lu\n", argv[3], (unsigned long)GetLastError());
         return 2;
     }
     CloseHandle(startup.hStdInput);

@@ -215,9 +215,8 @@ std::optional<FileState> open_file_state(std::FILE *file)
 std::optional<FileId> named_file_id(const std::string &path)
 {
     // Attributes only: this open is no reader, and stands in no one's way.
-    const HANDLE handle =
-        CreateFileW(to_utf16(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
-                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE handle = CreateFileW(to_utf16(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         return std::nullopt;
     }
@@ -388,9 +387,9 @@ std::optional<FileState> open_file_state(std::FILE *file)
     if (fstat(fileno(file), &status) != 0) {
         return std::nullopt;
     }
-    return FileState{{static_cast<std::uint64_t>(status.st_dev),
-                      static_cast<std::uint64_t>(status.st_ino)},
-                     static_cast<std::uint64_t>(status.st_size)};
+    return FileState{
+        {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)},
+        static_cast<std::uint64_t>(status.st_size)};
 }
 
 std::optional<FileId> named_file_id(const std::string &path)
