@@ -2114,7 +2114,7 @@ def pipe_terminal_error(argv, data):
 
 def follow_steps(argv, steps, end):
     """Runs argv while steps change the followed file, each a (change, want):
-    change() writes it, and standard output must then grow to want (a minute
+    change(the process) writes it, and standard output must then grow to want (a minute
     at most for each). Then end(the process) writes, Ctrl-C comes, and
     whether each step's output came, the exit status, the whole output and
     standard error are returned."""
@@ -2139,7 +2139,7 @@ def follow_steps(argv, steps, end):
 
     came = []
     for change, want in steps:
-        change()
+        change(done)
         came.append(until(want))
     end(done)
     done.send_signal(signal.SIGINT)
@@ -2326,7 +2326,7 @@ def run_follow():
         path = os.path.join(work, "growing")
 
         def write(data, mode="wb"):
-            def change():
+            def change(_=None):
                 with open(path, mode) as f:
                     f.write(data)
             return change
@@ -2347,7 +2347,7 @@ def run_follow():
                 time.sleep(0.01)
 
         def replace(data):
-            def change():
+            def change(_=None):
                 replacement = os.path.join(work, "next")
                 with open(replacement, "wb") as f:
                     f.write(data)
@@ -2363,7 +2363,7 @@ def run_follow():
         messages = "".join("qaxdbg: %s: %s; reading it from its start\n" % (path, why)
                            for why in ("truncated", "replaced"))
         write(first)()  # two records and half of a third
-        steps = [(lambda: None, printed(first[:32])),
+        steps = [(lambda _: None, printed(first[:32])),
                  (write(grown, "ab"), printed(first + grown)),  # the third whole, a fourth
                  (write(short), printed(first + grown) + printed(short)),  # truncated
                  (replace(other), printed(first + grown) + printed(short) + printed(other))]
@@ -2373,6 +2373,31 @@ def run_follow():
         check(all(came) and code == 0 and out == steps[-1][1] and err == messages,
               "print --follow: steps %r, exit %d, standard error %r, %d bytes out (%d expected)"
               % (came, code, err, len(out), len(steps[-1][1])))
+
+        # Records written just before the file is renamed away and another
+        # takes its name, while the tool does not run: the old file's last
+        # records come before the new file's.
+        def rotate_while_stopped(last, new):
+            def change(done):
+                import signal
+                done.send_signal(signal.SIGSTOP)
+                try:
+                    write(last, "ab")()
+                    os.rename(path, path + ".1")
+                    write(new)()
+                finally:
+                    done.send_signal(signal.SIGCONT)
+            return change
+        write(first[:32])()
+        steps = [(lambda _: None, printed(first[:32])),
+                 (rotate_while_stopped(grown[:16], other),
+                  printed(first[:32] + grown[:16]) + printed(other))]
+        came, code, out, err = follow_steps(["print", "V_ERR", "--follow", path], steps,
+                                            lambda done: None)
+        check(all(came) and code == 0 and out == steps[-1][1] and
+              err == "qaxdbg: %s: replaced; reading it from its start\n" % path,
+              "print --follow, rotated while stopped: steps %r, exit %d, standard error %r, "
+              "%d bytes out (%d expected)" % (came, code, err, len(out), len(steps[-1][1])))
 
         # A log of V_ERR records, each a head line the scan passes over and
         # six rows; a record is known whole once the line after it has come.
@@ -2389,7 +2414,7 @@ def run_follow():
         replaced = rec[4] + rec[5] + b"y\n"
         cut = b"".join(lines[42:48])  # the seventh record's head and five rows
         write(rec[0] + rec[1] + begun)()
-        steps = [(lambda: None, scanned(rec[0] + rec[1])),
+        steps = [(lambda _: None, scanned(rec[0] + rec[1])),
                  (write(b"".join(lines[18:21]) + b"sent\n", "ab"), scanned(log)),
                  (write(again), scanned(log) + scanned(again)),  # truncated
                  (replace(replaced), scanned(log) + scanned(again) + scanned(replaced))]
