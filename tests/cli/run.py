@@ -2295,8 +2295,11 @@ def run_windows_follow():
             else:
                 answers.append(session.command("append " + after.hex()))
                 came.append(session.until(lambda: session.out == rotated + again))
-                with open(os.path.join(work, "growing.1"), "rb") as f:
-                    kept = f.read()
+                try:
+                    with open(os.path.join(work, "growing.1"), "rb") as f:
+                        kept = f.read()
+                except OSError:
+                    kept = b""  # not rotated: the writer's answer says why
             last, code = session.end()
             check(all(came) and answers == ["ok\n"] * len(answers) and
                   last == "the tool was still running\n" and code == 0 and
