@@ -19,15 +19,20 @@ if(TARGET qaxdbg)
   # qaxdbg.exe runs the same cases under Wine, and pages on Wine's console;
   # the samples and the help text in docs/tool.md are checked on Linux, what Windows
   # alone gives the tool (group windows) under Wine.
-  set(groups commands json dump exports pager captions scan)
+  set(groups commands json dump exports pager captions scan follow)
   set(wine)
   if(CMAKE_CROSSCOMPILING_EMULATOR)
     set(wine --wine ${CMAKE_CROSSCOMPILING_EMULATOR})
     list(APPEND groups windows)
+    # A Windows program writing and rotating a log while qaxdbg.exe follows
+    # it, the two in one Wine prefix (group follow).
+    add_executable(follow_writer ${CMAKE_CURRENT_SOURCE_DIR}/windows/follow_writer.c)
+    target_link_libraries(follow_writer PRIVATE qaxdbg_warnings)
+    list(APPEND wine --follow-writer $<TARGET_FILE:follow_writer>)
   else()
     # Threads decode records and scan logs on Linux only; the meter is tested
     # on a Linux pseudo-terminal.
-    list(APPEND groups jobs scanjobs samples guide progress follow schema)
+    list(APPEND groups jobs scanjobs samples guide progress schema)
   endif()
   # The JSON schemas' generator: the schema group compares its output with
   # docs/schema/ (a native build only; the cross builds validate against

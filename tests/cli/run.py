@@ -19,7 +19,9 @@ Groups:
               table of logs, damaged ones too, at chunk sizes from one byte up
     pager     paging on a terminal: the prompt, Enter and q (pseudo-terminal)
     progress  the progress meter on standard error (pseudo-terminal)
-    follow    print --follow on a file that grows, is truncated and replaced
+    follow    print --follow and scan --follow on a file that grows, is truncated
+              and replaced; under Wine beside a Windows program that writes it
+              and rotates it by renaming and by copy-truncate
     captions  --encoding: envelope captions in UTF-8 or code page 932, on a
               pipe and on a terminal with and without a UTF-8 locale
     scan      logs read back: print | scan --binary | print gives the same text
@@ -2492,7 +2494,7 @@ def pipe_terminal_error(argv, data):
 
 def follow_steps(argv, steps, end):
     """Runs argv while steps change the followed file, each a (change, want):
-    change() writes it, and standard output must then grow to want (a minute
+    change(the process) writes it, and standard output must then grow to want (a minute
     at most for each). Then end(the process) writes, Ctrl-C comes, and
     whether each step's output came, the exit status, the whole output and
     standard error are returned."""
@@ -2517,7 +2519,7 @@ def follow_steps(argv, steps, end):
 
     came = []
     for change, want in steps:
-        change()
+        change(done)
         came.append(until(want))
     end(done)
     done.send_signal(signal.SIGINT)
@@ -2531,14 +2533,175 @@ def follow_steps(argv, steps, end):
     return came, code, out, err
 
 
+class WriterSession:
+    """qaxdbg.exe started by follow_writer.exe under Wine (one prefix, so
+    that each sees the other's open files), following work/growing: the
+    tool's standard output, the writer's answers, the tool's standard error
+    (the file work/qaxdbg.err)."""
+
+    def __init__(self, work, argv):
+        self.work = work
+        tool = "Z:" + ARGS.qaxdbg.replace("/", "\\")
+        self.process = subprocess.Popen(
+            program(ARGS.follow_writer) + ["growing", "qaxdbg.err", tool] + argv,
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=work)
+        self.out = b""
+        self.answers = b""
+
+    def pump(self, seconds):
+        """Reads what comes on either pipe for at most seconds; False once
+        both are closed."""
+        import select
+        streams = [s for s in (self.process.stdout, self.process.stderr) if not s.closed]
+        if not streams:
+            return False
+        ready, _, _ = select.select(streams, [], [], seconds)
+        for stream in ready:
+            chunk = os.read(stream.fileno(), 65536)
+            if not chunk:
+                stream.close()
+            elif stream is self.process.stdout:
+                self.out += chunk
+            else:
+                self.answers += chunk
+        return True
+
+    def errors(self):
+        try:
+            with open(os.path.join(self.work, "qaxdbg.err"), "rb") as f:
+                return f.read().decode("utf-8", "replace").replace("\r\n", "\n")
+        except OSError:
+            return ""
+
+    def until(self, done, seconds=60):
+        """Reads until done() holds (seconds at most); whether it does."""
+        deadline = time.monotonic() + seconds
+        while not done() and time.monotonic() < deadline:
+            if not self.pump(0.05):
+                time.sleep(0.05)
+        return done()
+
+    def command(self, line):
+        """Gives the writer a command; its answer."""
+        before = len(self.answers)
+        self.process.stdin.write(line.encode() + b"\n")
+        self.process.stdin.flush()
+        self.until(lambda: self.answers.endswith(b"\n") and len(self.answers) > before)
+        return self.answers[before:].decode().replace("\r\n", "\n")
+
+    def end(self):
+        """Ends the tool; the writer's last answer and exit status."""
+        answer = self.command("end")
+        self.process.stdin.close()
+        while self.pump(1):
+            pass
+        try:
+            code = self.process.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            code = self.process.wait()
+        return answer, code
+
+
+def run_windows_follow():
+    """qaxdbg.exe print --follow and scan --follow under Wine beside a Windows
+    program that writes the file: left alone, the records come once and
+    nothing more while the tool waits; the writer appends, rotates by
+    MoveFileW (which must succeed while the tool holds the file open) or by
+    copy-truncate, and writes on: every record comes once, in order, the
+    rotated or truncated file read from its start after one message; or
+    deletes the file (which must succeed too)."""
+    rng = random.Random(31)
+    records = [rng.randbytes(16) for _ in range(6)]
+    text = run(["print", "V_ERR", "-"], b"".join(records))[1]
+    lines = text.splitlines(keepends=True)
+    blocks = [b"".join(lines[7 * k:7 * k + 7]) for k in range(6)]
+
+    def printed(data):
+        return run(["print", "V_ERR", "-"], data)[1]
+
+    def scanned(log):
+        return run(["scan", "-"], log)[1]
+
+    # Per command: the file at first (two records and a third begun), what
+    # the writer appends before and after rotating, and the output of each.
+    # A block of the log is known whole once the line after it has come.
+    kinds = {
+        "print": (["print", "V_ERR", "--follow", "growing"], printed,
+                  b"".join(records[:2]) + records[2][:5],
+                  records[2][5:] + records[3], records[4] + records[5],
+                  b"".join(records[:2])),
+        "scan": (["scan", "--follow", "growing"], scanned,
+                 blocks[0] + blocks[1] + b"".join(lines[14:17]),
+                 b"".join(lines[17:21]) + blocks[3] + b"sent\n", blocks[4] + blocks[5] + b"x\n",
+                 blocks[0] + blocks[1]),
+    }
+    expected = {}
+    for name, (argv, render, first, before, after, settled) in kinds.items():
+        expected[name] = (render(settled), render(first + before), render(after))
+    quiet = 2  # seconds the untouched file is watched for output that should not come
+
+    def one(case):
+        name, rotation = case
+        argv, _, first, before, after, _ = kinds[name]
+        settled, rotated, again = expected[name]
+        why = {"rotate": "replaced", "truncate": "truncated", "delete": None}[rotation]
+        message = "qaxdbg: growing: %s; reading it from its start\n" % why if why else ""
+        what = "%s --follow beside a writer, %s" % (name, rotation)
+        with tempfile.TemporaryDirectory() as work:
+            with open(os.path.join(work, "growing"), "wb") as f:
+                f.write(first)
+            session = WriterSession(work, argv)
+            came = [session.until(lambda: session.out == settled)]
+            # Left alone: nothing more comes, and no message.
+            deadline = time.monotonic() + quiet
+            while time.monotonic() < deadline and session.out == settled:
+                session.pump(0.1)
+            check(session.out == settled and session.errors() == "",
+                  "%s: left alone, output %r (%r expected), standard error %r"
+                  % (what, session.out[-300:], settled[-300:], session.errors()))
+            answers = [session.command("append " + before.hex())]
+            came.append(session.until(lambda: session.out == rotated))
+            answers.append(session.command(rotation))
+            if rotation == "truncate":
+                # The truncation is seen before the file grows again.
+                came.append(session.until(lambda: session.errors() == message))
+            kept = first + before  # what the rotation keeps in growing.1
+            if rotation == "delete":
+                # Deleted, the file has been read to its end, and no other
+                # comes at its name: nothing more.
+                again = b""
+                session.pump(quiet)
+            else:
+                answers.append(session.command("append " + after.hex()))
+                came.append(session.until(lambda: session.out == rotated + again))
+                try:
+                    with open(os.path.join(work, "growing.1"), "rb") as f:
+                        kept = f.read()
+                except OSError:
+                    kept = b""  # not rotated: the writer's answer says why
+            last, code = session.end()
+            check(all(came) and answers == ["ok\n"] * len(answers) and
+                  last == "the tool was still running\n" and code == 0 and
+                  session.out == rotated + again and session.errors() == message and
+                  kept == first + before,
+                  "%s: steps %r, writer's answers %r then %r, exit %d, standard error %r, "
+                  "growing.1 %d bytes, out %r (%r expected)"
+                  % (what, came, answers, last, code, session.errors(), len(kept),
+                     session.out[-300:], (rotated + again)[-300:]))
+    parallel(one, [(name, rotation) for name in kinds
+                   for rotation in ("rotate", "truncate", "delete")])
+
+
 def run_follow():
     """print --follow and scan --follow on a file that grows while they run:
     each record or block as soon as it is whole, a truncated and then a
     replaced file again from its start (with a message each), and Ctrl-C
     ends it: print leaves out a record still being written and exits 0,
-    scan reports a block cut short as at the end of any log (exit 1)."""
-    if not sys.platform.startswith("linux"):
-        print("follow: Linux only; skipped")
+    scan reports a block cut short as at the end of any log (exit 1). Under
+    Wine, beside a Windows program that writes and rotates the file."""
+    if ARGS.wine:
+        run_windows_follow()
         return
     rng = random.Random(29)
     first, grown, short, other = (rng.randbytes(n) for n in (40, 24, 16, 32))
@@ -2546,7 +2709,7 @@ def run_follow():
         path = os.path.join(work, "growing")
 
         def write(data, mode="wb"):
-            def change():
+            def change(_=None):
                 with open(path, mode) as f:
                     f.write(data)
             return change
@@ -2567,7 +2730,7 @@ def run_follow():
                 time.sleep(0.01)
 
         def replace(data):
-            def change():
+            def change(_=None):
                 replacement = os.path.join(work, "next")
                 with open(replacement, "wb") as f:
                     f.write(data)
@@ -2583,7 +2746,7 @@ def run_follow():
         messages = "".join("qaxdbg: %s: %s; reading it from its start\n" % (path, why)
                            for why in ("truncated", "replaced"))
         write(first)()  # two records and half of a third
-        steps = [(lambda: None, printed(first[:32])),
+        steps = [(lambda _: None, printed(first[:32])),
                  (write(grown, "ab"), printed(first + grown)),  # the third whole, a fourth
                  (write(short), printed(first + grown) + printed(short)),  # truncated
                  (replace(other), printed(first + grown) + printed(short) + printed(other))]
@@ -2593,6 +2756,31 @@ def run_follow():
         check(all(came) and code == 0 and out == steps[-1][1] and err == messages,
               "print --follow: steps %r, exit %d, standard error %r, %d bytes out (%d expected)"
               % (came, code, err, len(out), len(steps[-1][1])))
+
+        # Records written just before the file is renamed away and another
+        # takes its name, while the tool does not run: the old file's last
+        # records come before the new file's.
+        def rotate_while_stopped(last, new):
+            def change(done):
+                import signal
+                done.send_signal(signal.SIGSTOP)
+                try:
+                    write(last, "ab")()
+                    os.rename(path, path + ".1")
+                    write(new)()
+                finally:
+                    done.send_signal(signal.SIGCONT)
+            return change
+        write(first[:32])()
+        steps = [(lambda _: None, printed(first[:32])),
+                 (rotate_while_stopped(grown[:16], other),
+                  printed(first[:32] + grown[:16]) + printed(other))]
+        came, code, out, err = follow_steps(["print", "V_ERR", "--follow", path], steps,
+                                            lambda done: None)
+        check(all(came) and code == 0 and out == steps[-1][1] and
+              err == "qaxdbg: %s: replaced; reading it from its start\n" % path,
+              "print --follow, rotated while stopped: steps %r, exit %d, standard error %r, "
+              "%d bytes out (%d expected)" % (came, code, err, len(out), len(steps[-1][1])))
 
         # A log of V_ERR records, each a head line the scan passes over and
         # six rows; a record is known whole once the line after it has come.
@@ -2609,7 +2797,7 @@ def run_follow():
         replaced = rec[4] + rec[5] + b"y\n"
         cut = b"".join(lines[42:48])  # the seventh record's head and five rows
         write(rec[0] + rec[1] + begun)()
-        steps = [(lambda: None, scanned(rec[0] + rec[1])),
+        steps = [(lambda _: None, scanned(rec[0] + rec[1])),
                  (write(b"".join(lines[18:21]) + b"sent\n", "ab"), scanned(log)),
                  (write(again), scanned(log) + scanned(again)),  # truncated
                  (replace(replaced), scanned(log) + scanned(again) + scanned(replaced))]
@@ -2778,6 +2966,9 @@ def main():
     parser.add_argument("--types-reference", help="the types_reference program")
     parser.add_argument("--wine", nargs=1, default=[],
                         help="runs the programs, Windows ones, through this (wine-run.sh)")
+    parser.add_argument("--follow-writer",
+                        help="the follow_writer program (tests/windows/), for group follow "
+                             "under Wine")
     parser.add_argument("--update", action="store_true")
     parser.add_argument("--make-schemas", help="the make_schemas program")
     parser.add_argument("--locked-threads", help="the locked_threads program")
@@ -2788,7 +2979,7 @@ def main():
     ARGS.qaxdbg = os.path.abspath(ARGS.qaxdbg)
     ARGS.source = os.path.abspath(ARGS.source)
     for name in ["reference", "print_reference", "types_reference", "make_schemas",
-                 "locked_threads"]:
+                 "locked_threads", "follow_writer"]:
         if getattr(ARGS, name):
             setattr(ARGS, name, os.path.abspath(getattr(ARGS, name)))
     if ARGS.wine:

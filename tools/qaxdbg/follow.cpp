@@ -1,8 +1,11 @@
 #include "follow.hpp"
 
+#include "host.hpp"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 
@@ -105,6 +108,10 @@ std::size_t FollowSource::read(unsigned char *buffer, std::size_t size)
             }
             break;
         }
+        // A seek forgets the end met: Windows runtimes keep their own mark
+        // of it on the descriptor, which clearerr leaves, and read nothing
+        // more until the file position is set.
+        fseeko(file_, static_cast<off_t>(position_), SEEK_SET);
     }
     return got;
 }
@@ -117,32 +124,33 @@ bool FollowSource::wait()
         if (interrupt_seen != 0) {
             return false;
         }
-        struct stat open_status {};
-        struct stat named_status {};
-        if (fstat(fileno(file_), &open_status) == 0 &&
-            static_cast<std::uint64_t>(open_status.st_size) < position_) {
+        const std::optional<FileState> open = open_file_state(file_);
+        if (open && open->size < position_) {
             std::fseek(file_, 0, SEEK_SET);
             position_ = 0;
             restarted_ = "truncated";
             return false;
         }
-        if (!path_.empty() && stat(path_.c_str(), &named_status) == 0 &&
-            (named_status.st_ino != open_status.st_ino ||
-             named_status.st_dev != open_status.st_dev)) {
-            if (std::FILE *next = std::fopen(path_.c_str(), "rb")) {
-                if (owned_) {
-                    std::fclose(file_);
-                }
-                file_ = next;
-                owned_ = true;
-                position_ = 0;
-                watch();
-                restarted_ = "replaced";
-                return false;
-            }
+        // What the open file holds is read first, even when another file
+        // has taken its name: what was written before a rotation is not lost.
+        if (open && open->size > position_) {
+            return true;
         }
-        if (static_cast<std::uint64_t>(open_status.st_size) > position_) {
-            return true; // more to read
+        if (open && !path_.empty()) {
+            const std::optional<FileId> named = named_file_id(path_);
+            if (named && *named != open->id) {
+                if (std::FILE *next = open_file(path_)) {
+                    if (owned_) {
+                        std::fclose(file_);
+                    }
+                    file_ = next;
+                    owned_ = true;
+                    position_ = 0;
+                    watch();
+                    restarted_ = "replaced";
+                    return false;
+                }
+            }
         }
 #ifdef __linux__
         if (notify_ >= 0 && watch_ >= 0) {

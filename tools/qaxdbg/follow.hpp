@@ -1,9 +1,10 @@
 // Reading a file that grows, as `tail -F` does, for print --follow and scan
 // --follow: at the end of the file a read waits for more instead of coming
 // short (inotify where there is one, else a short sleep); a file truncated
-// under it, or replaced by another at its name, is read again from its
-// start; Ctrl-C ends the wait, and the read then comes short as at the end of
-// the input.
+// under it is read again from its start, and one replaced by another at its
+// name is read to its end, then the other from its start (the two told apart
+// by host.hpp's FileId); Ctrl-C ends the wait, and the read then comes short
+// as at the end of the input.
 #ifndef QAXDBG_TOOL_FOLLOW_HPP
 #define QAXDBG_TOOL_FOLLOW_HPP
 

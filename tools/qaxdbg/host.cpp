@@ -135,9 +135,94 @@ std::vector<std::string> utf8_arguments(int argc, wchar_t **argv)
     return arguments;
 }
 
+namespace {
+
+// errno for the system's error of a failed CreateFileW, as the runtime's
+// own open would set it.
+int errno_of(DWORD error)
+{
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+        return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return EACCES;
+    case ERROR_TOO_MANY_OPEN_FILES:
+        return EMFILE;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+        return ENOMEM;
+    default:
+        return EINVAL;
+    }
+}
+
+std::optional<FileId> id_of(HANDLE handle)
+{
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (GetFileInformationByHandle(handle, &information) == 0) {
+        return std::nullopt;
+    }
+    return FileId{information.dwVolumeSerialNumber,
+                  (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+}
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+} // namespace
+
 std::FILE *open_file(const std::string &path)
 {
-    return _wfopen(to_utf16(path).c_str(), L"rb");
+    const HANDLE handle = CreateFileW(to_utf16(path).c_str(), GENERIC_READ, kShareAll, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = errno_of(GetLastError());
+        return nullptr;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(handle);
+        errno = EMFILE;
+        return nullptr;
+    }
+    std::FILE *file = _fdopen(fd, "rb");
+    if (file == nullptr) {
+        const int error = errno;
+        _close(fd); // and the handle with it
+        errno = error;
+    }
+    return file;
+}
+
+std::optional<FileState> open_file_state(std::FILE *file)
+{
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    LARGE_INTEGER size{};
+    const std::optional<FileId> id = id_of(handle);
+    if (!id || GetFileSizeEx(handle, &size) == 0) {
+        return std::nullopt;
+    }
+    return FileState{*id, static_cast<std::uint64_t>(size.QuadPart)};
+}
+
+std::optional<FileId> named_file_id(const std::string &path)
+{
+    // Attributes only: this open is no reader, and stands in no one's way.
+    const HANDLE handle = CreateFileW(to_utf16(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return std::nullopt;
+    }
+    const std::optional<FileId> id = id_of(handle);
+    CloseHandle(handle);
+    return id;
 }
 
 int open_error(const std::string &path, int error)
@@ -294,6 +379,27 @@ bool terminal_shows_utf8()
 std::FILE *open_file(const std::string &path)
 {
     return std::fopen(path.c_str(), "rb");
+}
+
+std::optional<FileState> open_file_state(std::FILE *file)
+{
+    struct stat status {};
+    if (fstat(fileno(file), &status) != 0) {
+        return std::nullopt;
+    }
+    return FileState{
+        {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)},
+        static_cast<std::uint64_t>(status.st_size)};
+}
+
+std::optional<FileId> named_file_id(const std::string &path)
+{
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) {
+        return std::nullopt;
+    }
+    return FileId{static_cast<std::uint64_t>(status.st_dev),
+                  static_cast<std::uint64_t>(status.st_ino)};
 }
 
 int open_error(const std::string &, int error)

@@ -6,7 +6,9 @@
 #ifndef QAXDBG_TOOL_HOST_HPP
 #define QAXDBG_TOOL_HOST_HPP
 
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,8 +47,34 @@ bool terminal_shows_utf8();
 void keep_large_buffers_in_heap();
 
 // Opens the file named path (UTF-8) for reading in binary mode; null with
-// errno set when it cannot. On Windows through the UTF-16 name.
+// errno set when it cannot. On Windows through the UTF-16 name, and sharing
+// reading, writing and deleting with others, so that a program writing the
+// file may still rename, delete or truncate it while the tool reads.
 std::FILE *open_file(const std::string &path);
+
+// Which file an open stream or a name stands for, as --follow compares
+// them: the same file has the same id. On Linux the device and inode number
+// (fstat, stat); on Windows the volume serial number and file index, from
+// GetFileInformationByHandle on the open handle and on a fresh open of the
+// name (the runtime's stat and fstat disagree on the device there).
+struct FileId {
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+    friend bool operator==(const FileId &, const FileId &) = default;
+};
+
+// What --follow looks at on an open file: its id and size.
+struct FileState {
+    FileId id;
+    std::uint64_t size = 0;
+};
+
+// The state of the open file; empty when the system does not say.
+std::optional<FileState> open_file_state(std::FILE *file);
+
+// The id of the file at path now (UTF-8); empty when there is none (or it
+// cannot be looked at).
+std::optional<FileId> named_file_id(const std::string &path);
 
 // Why open_file failed on path, as errno: Windows refuses to open a
 // directory (EACCES), which is reported as Linux reports a directory, EISDIR.
