@@ -89,11 +89,6 @@ int run_scan(const ScanOptions &options)
     if (input.file() == nullptr) {
         return kBadData;
     }
-    if (selection->csv) {
-        // The header first, whatever follows.
-        const std::string header = scan_csv_header(*selection);
-        std::fwrite(header.data(), 1, header.size(), stdout);
-    }
     // A followed log has no size to come, and is scanned on one thread.
     Progress progress(options.progress, options.follow ? std::nullopt : input.bytes_left());
     const auto renderer = [&] {
@@ -104,13 +99,27 @@ int run_scan(const ScanOptions &options)
     if (jobs == 0) {
         jobs = default_jobs(input.file(), 0);
     }
-    if (!options.follow && jobs > 1 && scans_on_threads(input)) {
+    const bool threads = !options.follow && jobs > 1 && scans_on_threads(input);
+    // A compressed log is decompressed as it is read, on this thread.
+    std::optional<SourceStack> stack;
+    if (!threads) {
+        stack.emplace(input, options.file, SourceStack::Reads::text,
+                      // Each line reaches the scanner as soon as it is written.
+                      options.follow ? SourceStack::Follow::some : SourceStack::Follow::no,
+                      progress);
+        if (stack->follows_compressed()) {
+            return kBadUsage;
+        }
+    }
+    if (selection->csv) {
+        // The header first, whatever follows.
+        const std::string header = scan_csv_header(*selection);
+        std::fwrite(header.data(), 1, header.size(), stdout);
+    }
+    if (threads) {
         return scan_on_threads(input, jobs, *parse_number(options.chunk_bytes), renderer, progress);
     }
-    SourceStack sources(input, options.file, SourceStack::Reads::text,
-                        // Each line reaches the scanner as soon as it is written.
-                        options.follow ? SourceStack::Follow::some : SourceStack::Follow::no,
-                        progress);
+    SourceStack &sources = *stack;
     const std::unique_ptr<StepRenderer> render = renderer();
     WrittenSteps steps(*render, !options.follow && input.bytes_left().has_value());
     for (;;) {
@@ -182,11 +191,14 @@ Command add_scan(CLI::App &app)
                  "columns of print --format csv (a dump: address and bytes; a time: layout\n"
                  "and every layout's members), partial; what a partial block did not read\n"
                  "is empty.\n"
+                 "A log compressed by gzip, xz or zstd (known by its first bytes) is read\n"
+                 "decompressed, on one thread (-j is ignored), and not with --follow.\n"
                  "\n"
                  "Examples:\n"
                  "  qaxdbg scan app.log\n"
                  "  qaxdbg scan app.log --type V_FRAME --binary | qaxdbg print V_FRAME -\n"
-                 "  qaxdbg scan app.log --type V_ERR --format csv > errors.csv");
+                 "  qaxdbg scan app.log --type V_ERR --format csv > errors.csv\n"
+                 "  qaxdbg scan app.log.1.gz");
     return {scan, [options] { return run_scan(*options); }};
 }
 

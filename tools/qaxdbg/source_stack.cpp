@@ -16,8 +16,9 @@ FollowSource::Fill fill_of(SourceStack::Follow follow)
 } // namespace
 
 SourceStack::SourceStack(const Input &input, const std::string &path, Reads reads, Follow follow,
-                         Progress &progress)
-    : input_(input), reads_(reads), file_(input.file()),
+                         Progress &progress, bool decompress)
+    : input_(input), reads_(reads), decompresses_(decompress || reads != Reads::bytes),
+      file_(input.file()),
       follow_(follow == Follow::no ? nullptr
                                    : std::make_unique<FollowSource>(
                                          input.file(), path == "-" ? "" : path, fill_of(follow))),
@@ -33,13 +34,27 @@ void SourceStack::decode()
 {
     hex_.reset();
     text_.reset();
+    decompress_.reset();
     top_ = &metered_;
+    if (decompresses_) {
+        top_ = &decompress_.emplace(metered_);
+    }
     if (reads_ != Reads::bytes) {
-        top_ = &text_.emplace(metered_);
+        top_ = &text_.emplace(*top_);
     }
     if (reads_ == Reads::hex) {
         top_ = &hex_.emplace(*text_);
     }
+}
+
+bool SourceStack::follows_compressed()
+{
+    if (!follow_ || compression() == qax::Compression::none) {
+        return false;
+    }
+    message("--follow: %s is %s-compressed; a compressed file is read whole, without --follow",
+            input_.name(), qax::compression_name(compression()));
+    return true;
 }
 
 bool SourceStack::restarted()
@@ -66,6 +81,8 @@ void SourceStack::report_failure() const
     } else if (text_ && text_->error() != nullptr) {
         qax::format_text_error(what, sizeof what, *text_->error());
         message("%s:%s", input_.name(), what);
+    } else if (decompress_ && decompress_->error() != nullptr) {
+        message("%s: %s", input_.name(), decompress_->error());
     } else {
         message("%s: read error: %s", input_.name(),
                 std::strerror(follow_ ? follow_->error() : file_.error()));
