@@ -131,6 +131,12 @@ class DecompressSource::Decoder {
     {
         return what_.c_str();
     }
+    // Whether the input a decode used up when it failed ends where the fault
+    // was found (libzstd tells not how far it read into a faulty block).
+    virtual bool ends_at_fault() const
+    {
+        return true;
+    }
     // False when the decoder could not be set up (what() says why).
     bool ready() const
     {
@@ -330,6 +336,11 @@ class ZstdDecoder final : public DecompressSource::Decoder {
         }
     }
 
+    bool ends_at_fault() const override
+    {
+        return false;
+    }
+
   private:
     ZSTD_DStream *stream_;
     bool frame_ended_ = false;
@@ -466,9 +477,9 @@ std::size_t DecompressSource::read(unsigned char *buffer, std::size_t size)
             break;
         }
         if (step == Step::error) {
-            fail_with(("stream corrupt at compressed byte " + std::to_string(consumed_) + ": " +
-                       decoder_->what())
-                          .c_str());
+            const std::string where =
+                decoder_->ends_at_fault() ? " at compressed byte " + std::to_string(consumed_) : "";
+            fail_with(("stream corrupt" + where + ": " + decoder_->what()).c_str());
             break;
         }
         if (!out.empty() && !in.empty() && used == 0 && out.size() == out_before) {
