@@ -18,13 +18,14 @@
 #endif
 
 namespace qax {
+namespace {
 
 // A format's magic bytes; the first is compared under first_mask (zstd's
 // skippable frames have sixteen magic numbers, 0x184D2A50 to 0x184D2A5F).
 struct Magic {
     Compression compression;
     unsigned char first_mask;
-    std::size_t size;
+    unsigned char size;
     unsigned char bytes[kMagicBytes];
 };
 
@@ -35,13 +36,10 @@ constexpr Magic kMagics[] = {
     {Compression::zstd, 0xf0, 4, {0x50, 0x2a, 0x4d, 0x18}},
 };
 
-namespace {
-
-// How many of magic's bytes begin bytes, as far as both go (all of them
-// matching).
+// Whether magic's bytes begin bytes, as far as both go.
 bool matches(const Magic &magic, std::span<const unsigned char> bytes)
 {
-    const std::size_t n = std::min(magic.size, bytes.size());
+    const std::size_t n = std::min<std::size_t>(magic.size, bytes.size());
     for (std::size_t i = 0; i < n; ++i) {
         const unsigned char mask = i == 0 ? magic.first_mask : 0xff;
         if ((bytes[i] & mask) != magic.bytes[i]) {
@@ -86,31 +84,28 @@ const char *compression_name(Compression compression)
     return "none";
 }
 
+// The formats this build was linked for.
+#ifdef QAXDBG_HAVE_ZLIB
+constexpr bool kReadsGzip = true;
+#else
+constexpr bool kReadsGzip = false;
+#endif
+#ifdef QAXDBG_HAVE_LZMA
+constexpr bool kReadsXz = true;
+#else
+constexpr bool kReadsXz = false;
+#endif
+#ifdef QAXDBG_HAVE_ZSTD
+constexpr bool kReadsZstd = true;
+#else
+constexpr bool kReadsZstd = false;
+#endif
+
 bool reads_compression(Compression compression)
 {
-    switch (compression) {
-    case Compression::none:
-        return true;
-    case Compression::gzip:
-#ifdef QAXDBG_HAVE_ZLIB
-        return true;
-#else
-        return false;
-#endif
-    case Compression::xz:
-#ifdef QAXDBG_HAVE_LZMA
-        return true;
-#else
-        return false;
-#endif
-    case Compression::zstd:
-#ifdef QAXDBG_HAVE_ZSTD
-        return true;
-#else
-        return false;
-#endif
-    }
-    return false;
+    return compression == Compression::none || (compression == Compression::gzip && kReadsGzip) ||
+           (compression == Compression::xz && kReadsXz) ||
+           (compression == Compression::zstd && kReadsZstd);
 }
 
 class DecompressSource::Decoder {
@@ -190,8 +185,7 @@ class GzipDecoder final : public DecompressSource::Decoder {
                 return Step::more;
             }
             const auto in_given = static_cast<uInt>(std::min<std::size_t>(in.size(), UINT_MAX));
-            const auto out_given =
-                static_cast<uInt>(std::min<std::size_t>(out.size(), UINT_MAX));
+            const auto out_given = static_cast<uInt>(std::min<std::size_t>(out.size(), UINT_MAX));
             stream_.next_in = const_cast<Bytef *>(in.data());
             stream_.avail_in = in_given;
             stream_.next_out = out.data();

@@ -52,8 +52,7 @@ int run_dump(const DumpOptions &options)
     if (input.file() == nullptr) {
         return kBadData;
     }
-    const std::optional<std::uint64_t> skip =
-        resolve_skip(options.skip, input, options.decompress);
+    const std::optional<std::uint64_t> skip = resolve_skip(options.skip, input, options.decompress);
     if (!skip) {
         return kBadUsage;
     }
@@ -72,8 +71,7 @@ int run_dump(const DumpOptions &options)
 
     // The bytes to be shown, when the input is a regular file; of a
     // compressed one decompressed, the meter counts its own bytes.
-    const bool compressed =
-        options.decompress && input.compression() != qax::Compression::none;
+    const bool compressed = options.decompress && input.compression() != qax::Compression::none;
     std::optional<std::uint64_t> total = input.bytes_left();
     if (total && !compressed) {
         total = std::min(*total > *skip ? *total - *skip : 0, remaining);
@@ -85,9 +83,9 @@ int run_dump(const DumpOptions &options)
     }
     MeteredSource metered(file, progress);
     std::optional<qax::DecompressSource> decompressed;
-    qax::ByteSource &bytes =
-        options.decompress ? static_cast<qax::ByteSource &>(decompressed.emplace(metered))
-                           : metered;
+    qax::ByteSource &bytes = options.decompress
+                                 ? static_cast<qax::ByteSource &>(decompressed.emplace(metered))
+                                 : metered;
     if (options.decompress) {
         bytes.skip(*skip); // a file that is not compressed is sought in
     }

@@ -39,7 +39,6 @@ struct PrintOptions {
     bool decompress = false;
 };
 
-
 int run_print(const PrintOptions &options)
 {
     const qax::RecordDescriptor *type = qax::find_record_type(options.type);
@@ -84,10 +83,10 @@ int run_print(const PrintOptions &options)
         total.reset();
     }
     Progress progress(options.progress, total);
-    SourceStack sources(
-        input, options.file, options.hex ? SourceStack::Reads::hex : SourceStack::Reads::bytes,
-        options.follow ? SourceStack::Follow::whole : SourceStack::Follow::no, progress,
-        options.decompress);
+    SourceStack sources(input, options.file,
+                        options.hex ? SourceStack::Reads::hex : SourceStack::Reads::bytes,
+                        options.follow ? SourceStack::Follow::whole : SourceStack::Follow::no,
+                        progress, options.decompress);
     if (sources.follows_compressed()) {
         return kBadUsage;
     }
