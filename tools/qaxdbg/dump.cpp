@@ -78,17 +78,14 @@ int run_dump(const DumpOptions &options)
     }
     Progress progress(options.progress, total);
     qax::FileSource file(input.file());
-    if (!options.decompress) {
-        file.skip(*skip);
-    }
     MeteredSource metered(file, progress);
     std::optional<qax::DecompressSource> decompressed;
     qax::ByteSource &bytes = options.decompress
                                  ? static_cast<qax::ByteSource &>(decompressed.emplace(metered))
                                  : metered;
-    if (options.decompress) {
-        bytes.skip(*skip); // a file that is not compressed is sought in
-    }
+    // A regular file that is not compressed is sought in (the meter counts
+    // bytes read, and so those read through to skip decompressed ones).
+    bytes.skip(*skip);
     std::vector<unsigned char> chunk(kChunk);
     std::uint64_t offset = 0; // from the first byte shown
     while (remaining != 0 && !bytes.failed()) {
