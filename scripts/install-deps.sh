@@ -11,6 +11,7 @@ packages=(
   cmake ninja-build g++ gcc make pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev
+  zlib1g-dev liblzma-dev libzstd-dev gzip xz-utils zstd
   python3 xxd bsdextrautils coreutils time hexyl gnuplot-nox
   python3-jsonschema jq
   clang libclang-rt-14-dev
@@ -29,9 +30,11 @@ if [ "$windows" = 1 ]; then
   # llvm: llvm-dlltool makes QaxDbg.lib, the import library for Microsoft's linker.
   # wine64 runs the 64-bit programs in win64 prefixes; wine32 the 32-bit ones,
   # in win32 prefixes of their own (tests/support/wine-run.sh).
+  # libz-mingw-w64-dev: zlib, linked into qaxdbg.exe for gzip input.
   packages+=(g++-mingw-w64-i686 g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686
              g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
-             binutils-mingw-w64-x86-64 wine wine32:i386 wine64 llvm)
+             binutils-mingw-w64-x86-64 wine wine32:i386 wine64 llvm
+             libz-mingw-w64-dev)
 fi
 if [ "$package" = 1 ]; then
   # dpkg-buildpackage and lintian; man-db for man -w; lld (lld-link) links a

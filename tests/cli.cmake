@@ -19,7 +19,7 @@ if(TARGET qaxdbg)
   # qaxdbg.exe runs the same cases under Wine, and pages on Wine's console;
   # the samples and the help text in docs/tool.md are checked on Linux, what Windows
   # alone gives the tool (group windows) under Wine.
-  set(groups commands json dump exports pager captions scan follow)
+  set(groups commands json dump exports pager captions scan follow compressed)
   set(wine)
   if(CMAKE_CROSSCOMPILING_EMULATOR)
     set(wine --wine ${CMAKE_CROSSCOMPILING_EMULATOR})

@@ -33,6 +33,9 @@ Groups:
               Unicode file names and arguments, registry text on a console
     schema    docs/schema/ is what make_schemas writes; extreme values valid,
               broken lines refused, large values through jq unchanged
+    compressed  gzip, xz and zstd files read as the uncompressed ones (scan,
+              print --hex; print and dump with --decompress), cut short, corrupt,
+              concatenated; under Wine gzip read, xz and zstd refused
 Every group's JSON lines are validated against docs/schema/ at its end.
 The tool runs in the examples directory, so messages name files plainly.
 """
@@ -2040,6 +2043,222 @@ def run_scan_jobs():
                       % (target, " ".join(argv[2:]), done.returncode, err))
 
 
+
+# The compressors, each with the command line that writes a file's bytes
+# compressed to standard output, and the suffix of its files.
+COMPRESSORS = [("gzip", ["gzip", "-n", "-c"], ".gz"), ("xz", ["xz", "-c"], ".xz"),
+               ("zstd", ["zstd", "-q", "-c"], ".zst")]
+
+
+def compressed(argv, data):
+    return subprocess.run(argv, input=data, stdout=subprocess.PIPE, check=True).stdout
+
+
+def run_compressed_rotated_set():
+    """A rotated set behind a logger's prefix, its oldest log compressed by
+    gzip, read in one run: each log's blocks as the plain, unprefixed log
+    gives them, with their file and prefix."""
+    text = run(["print", "V_ERR", "V_ERR.bin"])[1] + run(["dump", "V_FRAME.bin"])[1]
+    tail = run(["print", "V_TIME", "V_TIME.bin"])[1]
+    prefix = b"Jan  4 14:00:00 host prog[123]: "
+    with tempfile.TemporaryDirectory() as work:
+        logs = [("app.log.2.gz", text, compressed(["gzip", "-n", "-c"], prefixed(prefix, text))),
+                ("app.log.1", tail, prefixed(prefix, tail)),
+                ("app.log", text + tail, prefixed(prefix, text + tail))]
+        want = b""
+        for name, plain, data in logs:
+            with open(os.path.join(work, name), "wb") as f:
+                f.write(data)
+            path = os.path.join(work, name).encode()
+            want += b"".join(b'{"file":"%s",' % path + line[1:]
+                             for line in prefixed_json(run(["scan"], plain)[1], prefix)
+                             .splitlines(keepends=True))
+        paths = [os.path.join(work, name) for name, _, _ in logs]
+        heads = sum(plain.count(b"\n# ") + 1 for _, plain, _ in logs)
+        code, out, err = run(["scan", "--prefix", "syslog"] + paths)
+        check((code, out, err) == (0, want, scan_summary(want.count(b"\n"), 0, heads, "3 logs")),
+              "scan --prefix syslog of a rotated set, its oldest gzip-compressed: exit %d, %r, %r"
+              % (code, out[:400], err))
+
+
+def run_compressed():
+    """Input compressed by the real gzip, xz and zstd programs: scan and
+    print --hex read it as the uncompressed file (also on threads, from a
+    pipe, as concatenated streams), print and dump with --decompress; without
+    it print and dump read the file's own bytes; a stream cut short, corrupt
+    or followed is refused with the file's name. The Windows tool reads gzip
+    alone and names the other formats."""
+    printed = b"".join(run(["print", t, t + ".bin"])[1] for t in TYPES)
+    dumps = run(["dump", "V_SINF.bin"])[1] + b"\n" + run(["dump", "V_ERR.bin"])[1]
+    frames = sample("V_FRAME.bin")
+    # A log of every type with dumps among the blocks, in a file above 64 KiB
+    # (several reads of compressed bytes, threads with their default chunks).
+    log = printed + dumps
+    while len(log) < 200_000:
+        log += printed
+    log += b"a line of the program\n"
+    err_hex = run(["dump", "V_ERR.bin"])[1]
+    reads = ["gzip"] if ARGS.wine else ["gzip", "xz", "zstd"]
+    run_compressed_rotated_set()
+    with tempfile.TemporaryDirectory() as work:
+        def put(name, data):
+            with open(os.path.join(work, name), "wb") as f:
+                f.write(data)
+            return name
+
+        def at_work(argv, stdin=b"", pipe=False):
+            if isinstance(stdin, str):
+                stdin = os.path.join(work, stdin)
+            return run(argv, stdin, cwd=work, pipe=pipe)
+
+        put("app.log", log)
+        put("err.hex", err_hex)
+        put("frames.bin", frames)
+        plain = {"scan": at_work(["scan", "app.log", "--verbose"]),
+                 "scan_frames": at_work(["scan", "app.log", "--type", "V_FRAME", "--binary"]),
+                 "hex": run(["print", "V_ERR", "V_ERR.bin"]),
+                 "records": run(["print", "V_FRAME", "V_FRAME.bin", "--format", "json"]),
+                 "dump": run(["dump", "V_FRAME.bin"]),
+                 "dump_range": run(["dump", "V_FRAME.bin", "-s", "0x21", "-n", "20"])}
+        plain_log_dump = at_work(["dump", "app.log"])[1]
+        check(plain["scan"][0] == 0 and plain["scan"][2].count("\n") > 100,
+              "compressed: the plain log's scan: exit %d, %r" % (plain["scan"][0],
+                                                                 plain["scan"][2][:200]))
+        cases = []
+        for fmt, argv, suffix in COMPRESSORS:
+            names = {what: put(what + suffix, compressed(argv, data))
+                     for what, data in [("app.log", log), ("err.hex", err_hex),
+                                        ("frames.bin", frames)]}
+            gz_log = names["app.log"]
+            # "app.log" in messages becomes the compressed file's name.
+            verbose = (plain["scan"][0], plain["scan"][1],
+                       plain["scan"][2].replace("app.log", gz_log))
+            if fmt in reads:
+                twice = put("twice" + suffix, compressed(argv, log) + compressed(argv, frames))
+                cases += [
+                    (["scan", gz_log, "--verbose"], b"", verbose),
+                    (["scan", gz_log, "--verbose", "-j", "4", "--chunk-bytes", "1000"], b"",
+                     verbose),
+                    (["scan", "--verbose"], gz_log,
+                     (verbose[0], verbose[1], plain["scan"][2].replace("app.log",
+                                                                       "(standard input)"))),
+                    (["scan", "--type", "V_FRAME", "--binary", "-j", "3"], names["app.log"],
+                     (plain["scan_frames"][0], plain["scan_frames"][1],
+                      plain["scan_frames"][2].replace("app.log", "(standard input)"))),
+                    (["print", "V_ERR", "--hex", names["err.hex"]], b"", plain["hex"]),
+                    (["print", "V_FRAME", "--decompress", "--format", "json",
+                      names["frames.bin"]], b"", plain["records"]),
+                    (["print", "V_FRAME", "--decompress", "--format", "json", "-j", "4",
+                      "--chunk-records", "1"], names["frames.bin"], plain["records"]),
+                    (["dump", "--decompress", names["frames.bin"]], b"", plain["dump"]),
+                    (["dump", "--decompress", "-s", "0x21", "-n", "20", names["frames.bin"]],
+                     b"", plain["dump_range"]),
+                    # Two streams back to back, as cat makes them: both read.
+                    (["scan", twice, "--type", "V_FRAME", "--binary"], b"",
+                     tuple(x.replace("(standard input)", twice) if isinstance(x, str) else x
+                           for x in at_work(["scan", "--type", "V_FRAME", "--binary"],
+                                            log + frames)))]
+            else:
+                refusal = ("qaxdbg: %%s: %s-compressed input: this build of qaxdbg does not read "
+                           "%s (decompress it first: %s -dc FILE | qaxdbg ...)\n"
+                           % (fmt, fmt, fmt))
+                cases += [(["scan", gz_log], b"", (1, b"", refusal % gz_log)),
+                          (["scan"], gz_log, (1, b"", refusal % "(standard input)")),
+                          (["print", "V_ERR", "--hex", names["err.hex"]], b"",
+                           (1, b"", refusal % names["err.hex"])),
+                          (["print", "V_FRAME", "--decompress", names["frames.bin"]], b"",
+                           (1, b"", refusal % names["frames.bin"])),
+                          (["dump", "--decompress", names["frames.bin"]], b"",
+                           (1, b"", refusal % names["frames.bin"]))]
+            # Without --decompress, records and dumps are the file's own
+            # bytes (as --hex reads them from their hex pairs).
+            own = sample_of(work, names["frames.bin"])
+            pairs = "".join("%s\n" % own[i:i + 16].hex() for i in range(0, len(own), 16))
+            as_records = run(["print", "V_FRAME", "--hex", "-"], pairs.encode())
+            cases += [(["print", "V_FRAME", names["frames.bin"]], b"",
+                       (as_records[0], as_records[1],
+                        as_records[2].replace("(standard input)", names["frames.bin"]))),
+                      (["dump", names["frames.bin"]], b"",
+                       (0, reference(os.path.join(work, names["frames.bin"]), 0, len(own), 0),
+                        ""))]
+            if fmt not in reads:
+                continue
+            # Cut short: what came before the cut is read, then the message.
+            whole = compressed(argv, log)
+            cut = put("cut" + suffix, whole[:len(whole) * 3 // 4])
+            cut_message = ("qaxdbg: %s: %s stream cut short: the input ends inside it, after %d "
+                           "compressed bytes\n" % (cut, fmt, len(whole) * 3 // 4))
+            for argv_cut in [["scan", cut, "--type", "dump"], ["dump", "--decompress", cut],
+                             ["print", "V_FRAME", "--decompress", cut]]:
+                # (libzstd gives a block's bytes only once it is whole: here none.)
+                cases.append((argv_cut, b"", ("cut", cut_message,
+                                              argv_cut[0] == "dump" and fmt != "zstd")))
+            # Corrupt data in the middle, and bytes after the last stream.
+            broken = bytearray(whole)
+            broken[len(whole) // 2] ^= 0x55
+            corrupt = put("corrupt" + suffix, bytes(broken))
+            cases.append((["scan", corrupt], b"",
+                          ("corrupt", "qaxdbg: %s: %s stream corrupt"
+                           % (corrupt, fmt))))
+            trailing = put("trailing" + suffix, whole + b"not compressed\n")
+            cases.append((["scan", trailing, "--type", "dump"], b"",
+                          ("corrupt", "qaxdbg: %s: %s stream corrupt"
+                           % (trailing, fmt))))
+            if not ARGS.wine:
+                follow = ("qaxdbg: --follow: %%s is %s-compressed; a compressed file is read "
+                          "whole, without --follow\n" % fmt)
+                skip = ("qaxdbg: --skip -16: counting from the end needs the size of the "
+                        "decompressed bytes, which %s does not give (it is %s-compressed)\n"
+                        % (names["frames.bin"], fmt))
+                cases += [(["scan", "--follow", gz_log], b"", (2, b"", follow % gz_log)),
+                          (["print", "V_FRAME", "--decompress", "--follow", names["frames.bin"]],
+                           b"", (2, b"", follow % names["frames.bin"])),
+                          (["scan", "--follow"], ("pipe", whole),
+                           (2, b"", follow % "(standard input)")),
+                          (["print", "V_FRAME", "--decompress", "-s", "-16",
+                            names["frames.bin"]], b"", (2, b"", skip)),
+                          (["dump", "--decompress", "-s", "-16", names["frames.bin"]], b"",
+                           (2, b"", skip))]
+
+        def go(case):
+            argv, stdin, want = case
+            if isinstance(stdin, tuple):
+                return at_work(argv, stdin[1], pipe=True)
+            return at_work(argv, stdin)
+
+        def without_sum(argv, err):
+            """A scan's messages without the line that sums it up, which ends them."""
+            summed = re.search(r"qaxdbg: [^\n]*: \d+ blocks?, \d+ partial, \d+ lines? passed "
+                               r"over\n\Z", err)
+            return err[:summed.start()] if argv[0] == "scan" and summed else err
+
+        for (argv, stdin, want), got in zip(cases, parallel(go, cases)):
+            what = "compressed: qaxdbg %s%s" % (" ".join(argv),
+                                                " < " + stdin if isinstance(stdin, str) else "")
+            if want[0] in ("cut", "corrupt"):
+                got = (got[0], got[1], without_sum(argv, got[2]))
+            if want[0] == "cut":
+                # Exit 1, the message last; the output, that of the bytes before the cut.
+                check(got[0] == 1 and got[2].endswith(want[1]),
+                      "%s: exit %d, %r" % (what, got[0], got[2][-300:]))
+                if want[2]:
+                    # The dump's lines but its last (a short one) are the log's.
+                    lines = got[1].split(b"\n")[:-2]
+                    check(len(lines) > 100 and plain_log_dump.startswith(b"\n".join(lines)),
+                          "%s: %d lines, not those of the log's dump" % (what, len(lines)))
+            elif want[0] == "corrupt":
+                check(got[0] == 1 and got[2].startswith(want[1]) and got[2].count("\n") == 1,
+                      "%s: exit %d, %r" % (what, got[0], got[2][-300:]))
+            else:
+                check(got == want, "%s: exit %d, %d bytes, %r (expected exit %d, %d bytes, %r)"
+                      % (what, got[0], len(got[1]), got[2][:300], want[0], len(want[1]),
+                         want[2][:300]))
+
+
+def sample_of(work, name):
+    with open(os.path.join(work, name), "rb") as f:
+        return f.read()
+
 # ---------------------------------------------------------------- exports
 
 def run_exports():
@@ -2953,7 +3172,8 @@ GROUPS = {"commands": run_commands, "json": run_json, "dump": run_dump, "exports
           "jobs": run_jobs, "scanjobs": run_scan_jobs,
           "pager": run_pager, "captions": run_captions, "samples": run_samples,
           "guide": run_guide, "scan": run_scan, "windows": run_windows,
-          "progress": run_progress, "follow": run_follow, "schema": run_schema}
+          "progress": run_progress, "follow": run_follow, "schema": run_schema,
+          "compressed": run_compressed}
 
 
 def main():

@@ -7,6 +7,7 @@
 #include "dump_blocks.hpp"
 #include "exit_status.hpp"
 #include "host.hpp"
+#include "input/decompress.hpp"
 #include "input/reader.hpp"
 #include "input_file.hpp"
 #include "numbers.hpp"
@@ -28,6 +29,7 @@ struct DumpOptions {
     std::string length;
     std::string address;
     bool no_pager = false;
+    bool decompress = false;
     ProgressOptions progress;
 };
 
@@ -50,7 +52,7 @@ int run_dump(const DumpOptions &options)
     if (input.file() == nullptr) {
         return kTrouble;
     }
-    const std::optional<std::uint64_t> skip = resolve_skip(options.skip, input);
+    const std::optional<std::uint64_t> skip = resolve_skip(options.skip, input, options.decompress);
     if (!skip) {
         return kBadUsage;
     }
@@ -67,21 +69,29 @@ int run_dump(const DumpOptions &options)
         blocks.emplace(kChunk);
     }
 
-    // The bytes to be shown, when the input is a regular file.
+    // The bytes to be shown, when the input is a regular file; of a
+    // compressed one decompressed, the meter counts its own bytes.
+    const bool compressed = options.decompress && input.compression() != qax::Compression::none;
     std::optional<std::uint64_t> total = input.bytes_left();
-    if (total) {
+    if (total && !compressed) {
         total = std::min(*total > *skip ? *total - *skip : 0, remaining);
     }
     Progress progress(options.progress, total);
     qax::FileSource file(input.file());
-    file.skip(*skip);
     MeteredSource metered(file, progress);
+    std::optional<qax::DecompressSource> decompressed;
+    qax::ByteSource &bytes = options.decompress
+                                 ? static_cast<qax::ByteSource &>(decompressed.emplace(metered))
+                                 : metered;
+    // A regular file that is not compressed is sought in (the meter counts
+    // bytes read, and so those read through to skip decompressed ones).
+    bytes.skip(*skip);
     std::vector<unsigned char> chunk(kChunk);
     std::uint64_t offset = 0; // from the first byte shown
-    while (remaining != 0 && !file.failed()) {
+    while (remaining != 0 && !bytes.failed()) {
         const std::size_t want =
             static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, remaining));
-        const std::size_t got = metered.read(chunk.data(), want);
+        const std::size_t got = bytes.read(chunk.data(), want);
         if (got == 0) {
             break;
         }
@@ -110,6 +120,10 @@ int run_dump(const DumpOptions &options)
     const std::uint64_t lines = qax::dump_line_count(offset);
     if (paging && lines > 1 && (lines - 1) % qax::kDumpLinesPerPage == 0) {
         clear_prompt();
+    }
+    if (decompressed && decompressed->error() != nullptr) {
+        message("%s: %s", input.name(), decompressed->error());
+        return kBadData;
     }
     if (file.failed()) {
         message("%s: read error: %s", input.name(), std::strerror(file.error()));
@@ -142,6 +156,9 @@ Command add_dump(CLI::App &app)
         ->check(number_check(UINT32_MAX));
     dump->add_flag("--no-pager", options->no_pager,
                    "Never stop for a key (output that is not a terminal never pages)");
+    dump->add_flag("--decompress", options->decompress,
+                   "Dump what a gzip, xz or zstd file holds, decompressed (--skip and --length "
+                   "count its bytes)");
     add_progress_options(*dump, options->progress);
     dump->footer(std::string("On a terminal the dump stops after every 16 lines with the library's "
                              "prompt:\n"
@@ -161,7 +178,8 @@ Command add_dump(CLI::App &app)
                  "Examples:\n"
                  "  qaxdbg dump examples/V_SINF.bin --skip 0x140 --length 64\n"
                  "  qaxdbg dump -s -32 examples/V_SINF.bin    # the last 32 bytes\n"
-                 "  qaxdbg dump -n 1k --address 0x00401000 < examples/V_FRAME.bin");
+                 "  qaxdbg dump -n 1k --address 0x00401000 < examples/V_FRAME.bin\n"
+                 "  qaxdbg dump --decompress frames.bin.gz");
     return {dump, [options] { return run_dump(*options); }};
 }
 

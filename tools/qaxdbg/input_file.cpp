@@ -11,11 +11,20 @@
 
 namespace qaxdbg {
 
-std::optional<std::uint64_t> resolve_skip(const std::string &text, const Input &input)
+std::optional<std::uint64_t> resolve_skip(const std::string &text, const Input &input,
+                                          bool decompressed)
 {
     const std::optional<std::uint64_t> back = skip_from_end(text);
     if (!back) {
         return skip_from_start(text);
+    }
+    const qax::Compression compression =
+        decompressed ? input.compression() : qax::Compression::none;
+    if (compression != qax::Compression::none) {
+        message("--skip %s: counting from the end needs the size of the decompressed bytes, "
+                "which %s does not give (it is %s-compressed)",
+                text.c_str(), input.name(), qax::compression_name(compression));
+        return std::nullopt;
     }
     const std::optional<std::uint64_t> left = input.bytes_left();
     if (!left) {
@@ -96,6 +105,25 @@ std::vector<unsigned char> Input::head(std::size_t most) const
     std::clearerr(file_);
     fseeko(file_, at, SEEK_SET);
     return bytes;
+}
+
+qax::Compression Input::compression() const
+{
+    if (!bytes_left()) {
+        return qax::Compression::none;
+    }
+    const off_t at = ftello(file_);
+    if (at < 0) {
+        return qax::Compression::none;
+    }
+    unsigned char magic[qax::kMagicBytes];
+    const std::size_t got = std::fread(magic, 1, sizeof magic, file_);
+    // A read error comes again when the input is read.
+    std::clearerr(file_);
+    if (fseeko(file_, at, SEEK_SET) != 0) {
+        return qax::Compression::none;
+    }
+    return qax::compression_of({magic, got});
 }
 
 Input::~Input()

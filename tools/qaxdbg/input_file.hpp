@@ -2,6 +2,8 @@
 #ifndef QAXDBG_TOOL_INPUT_FILE_HPP
 #define QAXDBG_TOOL_INPUT_FILE_HPP
 
+#include "input/decompress.hpp"
+
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -39,6 +41,11 @@ class Input {
     // again from its start); none for a pipe or a terminal.
     std::vector<unsigned char> head(std::size_t most) const;
 
+    // The compression of a regular file's bytes from where it stands, read
+    // ahead and sought back; none for other input (a pipe's bytes cannot be
+    // read twice: its source stack finds out as it reads).
+    qax::Compression compression() const;
+
   private:
     std::FILE *file_ = nullptr;
     std::string name_;
@@ -49,7 +56,10 @@ class Input {
 // but the last N bytes of input. Empty, after a message, when "-N" is given
 // for an input that is not a regular file, or for one whose size is unknown
 // (the system gives 0 bytes but it holds data).
-std::optional<std::uint64_t> resolve_skip(const std::string &text, const Input &input);
+// With decompressed, the input's bytes are read decompressed: "-N" is
+// refused for a compressed file, whose decompressed size is not known.
+std::optional<std::uint64_t> resolve_skip(const std::string &text, const Input &input,
+                                          bool decompressed = false);
 
 } // namespace qaxdbg
 

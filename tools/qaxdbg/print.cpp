@@ -38,6 +38,7 @@ struct PrintOptions {
     std::string chunk_records = "0"; // 0: default_chunk_records
     ProgressOptions progress;
     bool follow = false;
+    bool decompress = false;
 };
 
 int run_print(const PrintOptions &options)
@@ -69,14 +70,19 @@ int run_print(const PrintOptions &options)
                 options.skip.c_str());
         return kBadUsage;
     }
-    const std::optional<std::uint64_t> skip = resolve_skip(options.skip, input);
+    // --hex text is decompressed when compressed, bytes with --decompress.
+    const bool decompresses = options.hex || options.decompress;
+    const qax::Compression compression =
+        decompresses ? input.compression() : qax::Compression::none;
+    const std::optional<std::uint64_t> skip = resolve_skip(options.skip, input, decompresses);
     if (!skip) {
         return kBadUsage;
     }
     // The bytes to be read, when the input is a regular file (with --hex,
-    // its text). A followed file has no size to come.
+    // its text; compressed, all of its own bytes). A followed file has no
+    // size to come.
     std::optional<std::uint64_t> total = input.bytes_left();
-    if (total && !options.hex) {
+    if (total && !options.hex && compression == qax::Compression::none) {
         *total = *total > *skip ? *total - *skip : 0;
     }
     if (options.follow) {
@@ -87,7 +93,13 @@ int run_print(const PrintOptions &options)
     SourceStack sources(input, options.file,
                         options.hex ? SourceStack::Reads::hex : SourceStack::Reads::bytes,
                         options.follow ? SourceStack::Follow::whole : SourceStack::Follow::no,
-                        progress, prefix ? &*prefix : nullptr);
+                        progress, prefix ? &*prefix : nullptr, options.decompress);
+    if (sources.follows_compressed()) {
+        return kBadUsage;
+    }
+    // A compressed stream is decompressed on this thread, and its records
+    // decoded here too.
+    const bool compressed = sources.compression() != qax::Compression::none;
     const std::uint64_t count =
         options.count.empty() ? qax::RecordReader::kNoLimit : *parse_number(options.count);
     std::optional<qax::RecordReader> reader;
@@ -109,9 +121,9 @@ int run_print(const PrintOptions &options)
     const std::unique_ptr<RecordSink> sink = make_record_sink(
         *type, format,
         // Followed, each record goes out as soon as it is whole.
-        options.follow ? 1
-        : jobs != 0    ? jobs
-                       : default_jobs(input.file(), *skip),
+        options.follow || compressed ? 1
+        : jobs != 0                  ? jobs
+                                     : default_jobs(input.file(), *skip),
         chunk_records != 0 ? chunk_records : default_chunk_records(type->size), input.file());
 
     for (;;) {
@@ -205,6 +217,8 @@ Command add_print(CLI::App &app)
     print->add_flag("--follow", options->follow,
                     "Keep reading as the file grows, as tail -F does: each record as soon as it "
                     "is whole, a truncated or replaced file again from its start; Ctrl-C ends");
+    print->add_flag("--decompress", options->decompress,
+                    "Records from a gzip, xz or zstd file: decompress it (--hex text always is)");
     // Records per chunk of the threads, for tests of chunk edges.
     print->add_option("--chunk-records", options->chunk_records)
         ->group("")
@@ -219,6 +233,9 @@ Command add_print(CLI::App &app)
                               "lacks it).\nNumbers: ") +
                   kNumberForms +
                   ".\n"
+                  "Compressed input (gzip, xz, zstd: by its first bytes) is decompressed for "
+                  "--hex, and\nfor records with --decompress (records may begin with those "
+                  "bytes); it is read on\none thread, and not with --follow.\n"
                   "--hex: a line gives at most 1 MiB of bytes. Dump lines are exactly those of "
                   "qaxdbg dump\n(upper-case digits), each line's address the previous line's "
                   "plus 16; a new dump\nbegins after a short line, a prompt quit at, an empty or "
@@ -234,6 +251,7 @@ Command add_print(CLI::App &app)
                   "  qaxdbg print V_FRAME --format csv --fields src_stn,dest_stn "
                   "examples/V_FRAME.bin\n"
                   "  qaxdbg print V_READ --encoding=utf-8 examples/V_READ.bin\n"
+                  "  qaxdbg print V_FRAME --decompress frames.bin.gz\n"
                   "  qaxdbg dump examples/V_ERR.bin | qaxdbg print V_ERR --hex");
     return {print, [options] { return run_print(*options); }};
 }

@@ -113,6 +113,10 @@ LogEnd scan_log(const ScanOptions &options, const Selection &selection, Input &i
                         // Each line reaches the scanner as soon as it is written.
                         options.follow ? SourceStack::Follow::some : SourceStack::Follow::no,
                         progress);
+    // A compressed log is decompressed as it is read, on this thread.
+    if (sources.follows_compressed()) {
+        return {kBadUsage};
+    }
     const std::unique_ptr<StepRenderer> render = renderer();
     WrittenSteps steps(*render, !options.follow && input.bytes_left().has_value());
     LogEnd end;
@@ -263,6 +267,8 @@ Command add_scan(CLI::App &app)
                  "columns of print --format csv (a dump: address and bytes; a time: layout\n"
                  "and every layout's members), partial; what a partial block did not read\n"
                  "is empty.\n"
+                 "A log compressed by gzip, xz or zstd (known by its first bytes) is read\n"
+                 "decompressed, on one thread (-j is ignored), and not with --follow.\n"
                  "Exit status: 0 every block complete; 1 a block partial or headless, no block\n"
                  "found (an empty input too), or text that cannot be decoded; 2 trouble (a\n"
                  "missing or unreadable input, a read or write error) or bad usage.\n"
@@ -272,7 +278,8 @@ Command add_scan(CLI::App &app)
                  "  qaxdbg scan app.log --type V_FRAME --binary | qaxdbg print V_FRAME -\n"
                  "  qaxdbg scan app.log --type V_ERR --format csv > errors.csv\n"
                  "  journalctl -a -t app | qaxdbg scan --prefix syslog\n"
-                 "  qaxdbg scan --prefix 'regex:[0-9:]+ app: ' app.log");
+                 "  qaxdbg scan --prefix 'regex:[0-9:]+ app: ' app.log\n"
+                 "  qaxdbg scan app.log.2.gz app.log.1 app.log");
     return {scan, [options] { return run_scan(*options); }};
 }
 

@@ -149,6 +149,10 @@ bool scans_on_threads(const Input &input)
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         return false;
     }
+    // A compressed log is one stream, read front to back.
+    if (input.compression() != qax::Compression::none) {
+        return false;
+    }
     const off_t origin = lseek(fd, 0, SEEK_CUR);
     return origin >= 0 &&
            qax::can_cut_into_chunks(FilePositions(fd), static_cast<std::uint64_t>(origin));

@@ -23,7 +23,7 @@ namespace qaxdbg {
 using RendererFactory = std::function<std::unique_ptr<StepRenderer>()>;
 
 // Whether the log in input can be scanned on threads: a regular file (from
-// where it stands) that can be cut into chunks.
+// where it stands), not compressed, that can be cut into chunks.
 bool scans_on_threads(const Input &input);
 
 // Scans the log of input on jobs threads, chunk_bytes a chunk (0: by the

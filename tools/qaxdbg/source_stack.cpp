@@ -16,8 +16,9 @@ FollowSource::Fill fill_of(SourceStack::Follow follow)
 } // namespace
 
 SourceStack::SourceStack(const Input &input, const std::string &path, Reads reads, Follow follow,
-                         Progress &progress, const qax::LinePrefix *prefix)
-    : input_(input), reads_(reads), file_(input.file()),
+                         Progress &progress, const qax::LinePrefix *prefix, bool decompress)
+    : input_(input), reads_(reads), decompresses_(decompress || reads != Reads::bytes),
+      file_(input.file()),
       follow_(follow == Follow::no ? nullptr
                                    : std::make_unique<FollowSource>(
                                          input.file(), path == "-" ? "" : path, fill_of(follow))),
@@ -35,9 +36,13 @@ void SourceStack::decode()
     hex_.reset();
     prefixed_.reset();
     text_.reset();
+    decompress_.reset();
     top_ = &metered_;
+    if (decompresses_) {
+        top_ = &decompress_.emplace(metered_);
+    }
     if (reads_ != Reads::bytes) {
-        top_ = &text_.emplace(metered_);
+        top_ = &text_.emplace(*top_);
     }
     if (reads_ == Reads::hex) {
         if (prefix_ != nullptr) {
@@ -45,6 +50,16 @@ void SourceStack::decode()
         }
         top_ = &hex_.emplace(*top_);
     }
+}
+
+bool SourceStack::follows_compressed()
+{
+    if (!follow_ || compression() == qax::Compression::none) {
+        return false;
+    }
+    message("--follow: %s is %s-compressed; a compressed file is read whole, without --follow",
+            input_.name(), qax::compression_name(compression()));
+    return true;
 }
 
 bool SourceStack::restarted()
@@ -73,6 +88,11 @@ int SourceStack::report_failure() const
     if (text_ && text_->error() != nullptr) {
         qax::format_text_error(what, sizeof what, *text_->error());
         message("%s:%s", input_.name(), what);
+        return kBadData;
+    }
+    if (decompress_ && decompress_->error() != nullptr) {
+        // Compressed data cut short or damaged: the input's fault.
+        message("%s: %s", input_.name(), decompress_->error());
         return kBadData;
     }
     message("%s: read error: %s", input_.name(),
