@@ -125,8 +125,7 @@ TEST(DumpRenderers, EveryByteEveryLengthEveryAddressAsTheLayoutSays)
     const struct {
         const char *name;
         qax::DumpRenderer renderer;
-    } renderers[] = {{"best", qax::DumpRenderer::best},
-                     {"portable", qax::DumpRenderer::portable}};
+    } renderers[] = {{"best", qax::DumpRenderer::best}, {"portable", qax::DumpRenderer::portable}};
     for (const auto &renderer : renderers) {
         for (const std::uint32_t address : addresses) {
             for (const std::size_t length : lengths) {
@@ -134,8 +133,8 @@ TEST(DumpRenderers, EveryByteEveryLengthEveryAddressAsTheLayoutSays)
                              " bytes at " + std::to_string(address));
                 const std::string expected = layout_lines(data.data(), length, address);
                 std::vector<char> text(qax::dump_text_capacity(length), '#');
-                const std::size_t size = qax::render_dump_lines(
-                    text.data(), data.data(), length, address, renderer.renderer);
+                const std::size_t size = qax::render_dump_lines(text.data(), data.data(), length,
+                                                                address, renderer.renderer);
                 ASSERT_EQ(std::string(text.data(), size), expected);
                 ASSERT_EQ(text[size], '\0');
                 // The paging loop's lines, written one by one to a real FILE*.

@@ -169,19 +169,22 @@ static_assert(hex_digits(0x00FF9A10u) == 0x3030'4646'4139'3031u, "10 9A FF 00");
 // low byte's two are looked up for each line.
 class AddressDigits {
   public:
-    explicit AddressDigits(std::uint32_t first) noexcept : upper_(~first >> 8) {}
+    explicit AddressDigits(std::uint32_t first) noexcept : upper_(~first >> 8)
+    {
+    }
 
     // Address's digits, the first in bits 0 to 7.
     std::uint64_t operator()(std::uint32_t address) noexcept
     {
         if (address >> 8 != upper_) {
             upper_ = address >> 8;
-            const std::uint32_t in_order = (address >> 24) | (address >> 8 & 0xFF00) |
-                                           (address << 8 & 0xFF0000);
+            const std::uint32_t in_order =
+                (address >> 24) | (address >> 8 & 0xFF00) | (address << 8 & 0xFF0000);
             upper_digits_ = hex_digits(in_order) & 0x0000FFFFFFFFFFFFu;
         }
         const auto low = static_cast<unsigned char>(address);
-        return upper_digits_ | std::uint64_t{static_cast<unsigned char>(kByteDigits[low][0])} << 48 |
+        return upper_digits_ |
+               std::uint64_t{static_cast<unsigned char>(kByteDigits[low][0])} << 48 |
                std::uint64_t{static_cast<unsigned char>(kByteDigits[low][1])} << 56;
     }
 
@@ -233,8 +236,9 @@ void store_group(char *hex_area, std::size_t group, std::uint64_t digits) noexce
 // each group's digits computed four bytes at a time and stored whole, and
 // the characters stored eight at a time. Portable C++.
 // Inlined into the loops of lines, as the vector renderer.
-[[gnu::always_inline]] inline void render_full_line(char *line, const unsigned char *bytes, std::uint64_t address_digits,
-                      ShownCharacters &shown) noexcept
+[[gnu::always_inline]] inline void render_full_line(char *line, const unsigned char *bytes,
+                                                    std::uint64_t address_digits,
+                                                    ShownCharacters &shown) noexcept
 {
     std::memcpy(line, kFullLineTemplate.data(), kDumpLineLength);
     store_word(line, address_digits);
@@ -246,11 +250,22 @@ void store_group(char *hex_area, std::size_t group, std::uint64_t digits) noexce
 }
 
 #if QAX_DUMP_SSE2
+// Vector intrinsics only here, behind the check above; render_full_line
+// is the portable path beside it, and the tests compare the two.
+// Each nibble n of nibbles as the digit '0' + n, and 7 more from 10 on.
+inline __m128i ascii_digits(__m128i nibbles) noexcept
+{
+    const __m128i letters =
+        _mm_and_si128(_mm_cmpgt_epi8(nibbles, _mm_set1_epi8(9)), _mm_set1_epi8(7));
+    return _mm_add_epi8(_mm_add_epi8(nibbles, _mm_set1_epi8('0')), letters);
+}
+
 // The same line from SSE2 vectors (every x86-64 processor has them): the 32
 // digits of the 16 bytes at once, and the characters at once when the
 // answers of isprint are those of the printable ASCII range.
-[[gnu::always_inline]] inline void render_full_line_sse2(char *line, const unsigned char *bytes, std::uint64_t address_digits,
-                           ShownCharacters &shown) noexcept
+[[gnu::always_inline]] inline void render_full_line_sse2(char *line, const unsigned char *bytes,
+                                                         std::uint64_t address_digits,
+                                                         ShownCharacters &shown) noexcept
 {
     std::memcpy(line, kFullLineTemplate.data(), kDumpLineLength);
     store_word(line, address_digits);
@@ -259,14 +274,8 @@ void store_group(char *hex_area, std::size_t group, std::uint64_t digits) noexce
     const __m128i low_nibbles = _mm_set1_epi8(0x0F);
     const __m128i high = _mm_and_si128(_mm_srli_epi16(data, 4), low_nibbles);
     const __m128i low = _mm_and_si128(data, low_nibbles);
-    // Nibble n becomes '0' + n, and 7 more from 10 on.
-    const auto ascii = [](__m128i nibbles) {
-        const __m128i letters = _mm_and_si128(_mm_cmpgt_epi8(nibbles, _mm_set1_epi8(9)),
-                                              _mm_set1_epi8(7));
-        return _mm_add_epi8(_mm_add_epi8(nibbles, _mm_set1_epi8('0')), letters);
-    };
-    const __m128i first = ascii(_mm_unpacklo_epi8(high, low));  // bytes 0 to 7
-    const __m128i second = ascii(_mm_unpackhi_epi8(high, low)); // bytes 8 to 15
+    const __m128i first = ascii_digits(_mm_unpacklo_epi8(high, low));  // bytes 0 to 7
+    const __m128i second = ascii_digits(_mm_unpackhi_epi8(high, low)); // bytes 8 to 15
     char *const hex_area = line + kDumpHexColumn;
     store_group(hex_area, 0, static_cast<std::uint64_t>(_mm_cvtsi128_si64(first)));
     store_group(hex_area, 1,

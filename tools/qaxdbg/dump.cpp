@@ -92,8 +92,8 @@ int run_dump(const DumpOptions &options)
         if (blocks) {
             blocks->write(stdout, chunk, got, address);
         } else {
-            quit = qax::dump_lines(stdout, chunk, got, address,
-                                   offset / qax::kDumpBytesPerLine, paging);
+            quit = qax::dump_lines(stdout, chunk, got, address, offset / qax::kDumpBytesPerLine,
+                                   paging);
         }
         if (quit) {
             clear_prompt();
