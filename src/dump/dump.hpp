@@ -73,6 +73,11 @@ constexpr std::uint64_t dump_line_count(std::uint64_t length) noexcept
 std::size_t render_dump_line(char (&line)[kDumpLineBufferSize], const unsigned char *bytes,
                              std::size_t count, std::uint32_t address) noexcept;
 
+// How full lines are rendered: the best way the machine has (SSE2 vectors
+// on x86-64), or the portable one in 64-bit integers that every other
+// machine takes. Both give the same bytes; the tests compare them.
+enum class DumpRenderer { best, portable };
+
 // The characters that render_dump_lines needs for length bytes: a full line
 // for every line, and room for the last line's terminating zero.
 constexpr std::size_t dump_text_capacity(std::size_t length) noexcept
@@ -87,7 +92,8 @@ constexpr std::size_t dump_text_capacity(std::size_t length) noexcept
 // those dump_lines writes without prompts; every line but the last holds 16
 // bytes. Null text or bytes render nothing. Pure, as render_dump_line.
 std::size_t render_dump_lines(char *text, const unsigned char *bytes, std::size_t length,
-                              std::uint32_t address) noexcept;
+                              std::uint32_t address,
+                              DumpRenderer renderer = DumpRenderer::best) noexcept;
 
 // Reads one key press at the console for the prompt: its character code, or
 // -1 when there is no console or the read fails (the dump then goes on).
@@ -132,7 +138,8 @@ int read_console_key();
 //   }
 bool dump_lines(std::FILE *stream, const unsigned char *bytes, std::uint64_t length,
                 std::uint32_t address, std::uint64_t first_line, bool paging,
-                DumpKeyReader read_key = read_console_key);
+                DumpKeyReader read_key = read_console_key,
+                DumpRenderer renderer = DumpRenderer::best);
 
 } // namespace qax
 

@@ -86,22 +86,24 @@ int run_dump(const DumpOptions &options)
     // A regular file that is not compressed is sought in (the meter counts
     // bytes read, and so those read through to skip decompressed ones).
     bytes.skip(*skip);
-    std::vector<unsigned char> chunk(kChunk);
+    // Blocks read into their own chunk, placed beside their text.
+    std::vector<unsigned char> own_chunk(blocks ? 0 : kChunk);
+    unsigned char *const chunk = blocks ? blocks->chunk() : own_chunk.data();
     std::uint64_t offset = 0; // from the first byte shown
     while (remaining != 0 && !bytes.failed()) {
         const std::size_t want =
             static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, remaining));
-        const std::size_t got = bytes.read(chunk.data(), want);
+        const std::size_t got = bytes.read(chunk, want);
         if (got == 0) {
             break;
         }
         const auto address = base + static_cast<std::uint32_t>(offset);
         bool quit = false;
         if (blocks) {
-            blocks->write(stdout, chunk.data(), got, address);
+            blocks->write(stdout, chunk, got, address);
         } else {
-            quit = qax::dump_lines(stdout, chunk.data(), got, address,
-                                   offset / qax::kDumpBytesPerLine, paging);
+            quit = qax::dump_lines(stdout, chunk, got, address, offset / qax::kDumpBytesPerLine,
+                                   paging);
         }
         if (quit) {
             clear_prompt();

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <vector>
+#include <memory>
 
 namespace qaxdbg {
 
@@ -16,6 +16,13 @@ class DumpBlocks {
   public:
     // For chunks of at most chunk_bytes bytes.
     explicit DumpBlocks(std::size_t chunk_bytes);
+
+    // Room for a chunk of chunk_bytes bytes, placed beside the text on
+    // purpose (see the constructor): read the chunk there.
+    unsigned char *chunk() noexcept
+    {
+        return chunk_;
+    }
 
     // Writes the lines of length bytes (at most chunk_bytes), the first
     // shown at address, to stream. A chunk followed by another holds a
@@ -25,7 +32,9 @@ class DumpBlocks {
 
   private:
     std::size_t chunk_bytes_;
-    std::vector<char> text_;
+    std::unique_ptr<unsigned char[]> storage_;
+    unsigned char *chunk_ = nullptr;
+    char *text_ = nullptr;
 };
 
 } // namespace qaxdbg
