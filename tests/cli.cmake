@@ -16,15 +16,14 @@ if(TARGET qaxdbg)
   # qaxdbg.exe runs the same cases under Wine, and pages on Wine's console;
   # the samples and the help text in docs/tool.md are checked on Linux, what Windows
   # alone gives the tool (group windows) under Wine.
-  set(groups commands json dump exports pager captions scan)
+  set(groups commands json dump exports pager captions scan jobs scanjobs)
   set(wine)
   if(CMAKE_CROSSCOMPILING_EMULATOR)
     set(wine --wine ${CMAKE_CROSSCOMPILING_EMULATOR})
     list(APPEND groups windows)
   else()
-    # Threads decode records and scan logs on Linux only; the meter is tested
-    # on a Linux pseudo-terminal.
-    list(APPEND groups jobs scanjobs samples guide progress follow schema)
+    # The meter is tested on a Linux pseudo-terminal.
+    list(APPEND groups samples guide progress follow schema)
   endif()
   # The JSON schemas' generator: the schema group compares its output with
   # docs/schema/ (a native build only; the cross builds validate against

@@ -3,9 +3,11 @@
 #include "common/utf16.hpp"
 #include "common/utf8.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
@@ -16,8 +18,11 @@
 #include <windows.h>
 #else
 #include <langinfo.h>
+#include <sched.h>
 #include <unistd.h>
 #endif
+#include <bit>
+#include <thread>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -35,7 +40,165 @@ void keep_large_buffers_in_heap()
 #endif
 }
 
+unsigned available_cores()
+{
 #ifdef _WIN32
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) != 0 && process != 0) {
+        return static_cast<unsigned>(std::popcount(static_cast<std::uintptr_t>(process)));
+    }
+#else
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    if (sched_getaffinity(0, sizeof cpus, &cpus) == 0) {
+        return static_cast<unsigned>(std::max(1, CPU_COUNT(&cpus)));
+    }
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+namespace {
+
+// Where the descriptor fd stands, with 64 bits; -1 when it cannot tell.
+std::int64_t descriptor_position(int fd)
+{
+#ifdef _WIN32
+    return _lseeki64(fd, 0, SEEK_CUR);
+#else
+    return lseek(fd, 0, SEEK_CUR);
+#endif
+}
+
+} // namespace
+
+std::unique_ptr<PositionedFile> PositionedFile::open(std::FILE *file)
+{
+    const int fd = fileno(file);
+    struct stat status {};
+    if (fstat(fd, &status) != 0) {
+        return nullptr;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        errno = ESPIPE;
+        return nullptr;
+    }
+    const std::int64_t origin = descriptor_position(fd);
+    if (origin < 0 || status.st_size < origin) {
+        errno = origin < 0 ? errno : EINVAL;
+        return nullptr;
+    }
+    std::unique_ptr<PositionedFile> positions(new PositionedFile);
+    positions->origin_ = static_cast<std::uint64_t>(origin);
+    positions->size_ = static_cast<std::uint64_t>(status.st_size);
+#ifdef _WIN32
+    const auto stream = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    const HANDLE handle =
+        stream == INVALID_HANDLE_VALUE
+            ? INVALID_HANDLE_VALUE
+            : ReOpenFile(stream, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         FILE_FLAG_OVERLAPPED);
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = EBADF;
+        return nullptr;
+    }
+    positions->handle_ = handle;
+#else
+    positions->fd_ = fd;
+#endif
+    return positions;
+}
+
+#ifdef _WIN32
+
+namespace {
+
+// The event a thread's overlapped reads wait on, made at its first read and
+// closed when the thread ends.
+class ThreadEvent {
+  public:
+    ThreadEvent() : event_(CreateEventW(nullptr, TRUE, FALSE, nullptr))
+    {
+    }
+    ~ThreadEvent()
+    {
+        if (event_ != nullptr) {
+            CloseHandle(event_);
+        }
+    }
+    ThreadEvent(const ThreadEvent &) = delete;
+    ThreadEvent &operator=(const ThreadEvent &) = delete;
+    HANDLE get() const
+    {
+        return event_;
+    }
+
+  private:
+    HANDLE event_;
+};
+
+int errno_of(DWORD error)
+{
+    switch (error) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_LOCK_VIOLATION:
+        return EACCES;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+        return ENOMEM;
+    default:
+        return EIO;
+    }
+}
+
+} // namespace
+
+PositionedFile::~PositionedFile()
+{
+    CloseHandle(handle_);
+}
+
+std::size_t PositionedFile::read_at(std::uint64_t pos, unsigned char *buffer, std::size_t size,
+                                    int &error) const
+{
+    thread_local const ThreadEvent event;
+    if (event.get() == nullptr) {
+        error = ENOMEM;
+        return 0;
+    }
+    // A read of at most 1 GiB at a time: its count is a DWORD.
+    constexpr std::size_t kMostAtOnce = std::size_t{1} << 30;
+    std::size_t n = 0;
+    while (n < size) {
+        const std::uint64_t at = pos + n;
+        OVERLAPPED request{};
+        request.Offset = static_cast<DWORD>(at & 0xFFFFFFFFU);
+        request.OffsetHigh = static_cast<DWORD>(at >> 32);
+        request.hEvent = event.get();
+        const auto want = static_cast<DWORD>(std::min(size - n, kMostAtOnce));
+        DWORD got = 0;
+        if (ReadFile(handle_, buffer + n, want, nullptr, &request) == 0 &&
+            GetLastError() != ERROR_IO_PENDING) {
+            const DWORD failure = GetLastError();
+            if (failure != ERROR_HANDLE_EOF) {
+                error = errno_of(failure);
+            }
+            break;
+        }
+        if (GetOverlappedResult(handle_, &request, &got, TRUE) == 0) {
+            const DWORD failure = GetLastError();
+            if (failure != ERROR_HANDLE_EOF) {
+                error = errno_of(failure);
+            }
+            break;
+        }
+        if (got == 0) {
+            break;
+        }
+        n += got;
+    }
+    return n;
+}
 
 void prepare_standard_streams()
 {
@@ -260,6 +423,29 @@ bool value(HKEY key, const std::string &name, DWORD &type, std::vector<unsigned 
 } // namespace registry
 
 #else
+
+PositionedFile::~PositionedFile() = default;
+
+std::size_t PositionedFile::read_at(std::uint64_t pos, unsigned char *buffer, std::size_t size,
+                                    int &error) const
+{
+    std::size_t n = 0;
+    while (n < size) {
+        const ssize_t got = pread(fd_, buffer + n, size - n, static_cast<off_t>(pos + n));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            error = errno;
+            break;
+        }
+        if (got == 0) {
+            break;
+        }
+        n += static_cast<std::size_t>(got);
+    }
+    return n;
+}
 
 void prepare_standard_streams()
 {

@@ -6,7 +6,11 @@
 #ifndef QAXDBG_TOOL_HOST_HPP
 #define QAXDBG_TOOL_HOST_HPP
 
+#include "scan/positioned_source.hpp"
+
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +48,10 @@ bool terminal_shows_utf8();
 // process runs on flush its TLB. Nothing on other C runtimes.
 void keep_large_buffers_in_heap();
 
+// The cores this process may run on (its affinity: taskset's on Linux, the
+// process affinity mask on Windows), at least 1.
+unsigned available_cores();
+
 // Opens the file named path (UTF-8) for reading in binary mode; null with
 // errno set when it cannot. On Windows through the UTF-16 name.
 std::FILE *open_file(const std::string &path);
@@ -51,6 +59,43 @@ std::FILE *open_file(const std::string &path);
 // Why open_file failed on path, as errno: Windows refuses to open a
 // directory (EACCES), which is reported as Linux reports a directory, EISDIR.
 int open_error(const std::string &path, int error);
+
+// A regular file read at any place, from several threads at once, at 64-bit
+// offsets: on Linux with pread on the stream's descriptor; on Windows with
+// ReadFile at an OVERLAPPED offset, on a handle of its own that ReOpenFile
+// opened for overlapped reads, so that the threads' reads neither wait for
+// each other nor move the stream's position, each thread waiting on an
+// event of its own.
+class PositionedFile final : public qax::PositionedSource {
+  public:
+    // The positioned reads of file, with where it stands and its size; null
+    // (errno set) when it is not a regular file or cannot be read so.
+    static std::unique_ptr<PositionedFile> open(std::FILE *file);
+    ~PositionedFile() override;
+    PositionedFile(const PositionedFile &) = delete;
+    PositionedFile &operator=(const PositionedFile &) = delete;
+
+    std::size_t read_at(std::uint64_t pos, unsigned char *buffer, std::size_t size,
+                        int &error) const override;
+    std::uint64_t origin() const
+    {
+        return origin_;
+    }
+    std::uint64_t size() const
+    {
+        return size_;
+    }
+
+  private:
+    PositionedFile() = default;
+#ifdef _WIN32
+    void *handle_ = nullptr; // opened for overlapped reads, closed with this
+#else
+    int fd_ = -1; // the stream's own
+#endif
+    std::uint64_t origin_ = 0;
+    std::uint64_t size_ = 0;
+};
 
 #ifdef _WIN32
 // UTF-16 text in UTF-8, and back. A lone surrogate takes the three bytes
