@@ -4,6 +4,7 @@
 #include "common/utf8.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -92,17 +93,15 @@ std::unique_ptr<PositionedFile> PositionedFile::open(std::FILE *file)
     positions->origin_ = static_cast<std::uint64_t>(origin);
     positions->size_ = static_cast<std::uint64_t>(status.st_size);
 #ifdef _WIN32
-    const auto stream = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-    const HANDLE handle =
-        stream == INVALID_HANDLE_VALUE
-            ? INVALID_HANDLE_VALUE
-            : ReOpenFile(stream, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         FILE_FLAG_OVERLAPPED);
-    if (handle == INVALID_HANDLE_VALUE) {
+    static std::atomic<std::uint64_t> files{0};
+    positions->id_ = ++files;
+    positions->stream_ = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    // The opening thread's handle, which tells whether the file can be read so.
+    if (positions->stream_ == INVALID_HANDLE_VALUE ||
+        positions->thread_reads() == nullptr) {
         errno = EBADF;
         return nullptr;
     }
-    positions->handle_ = handle;
 #else
     positions->fd_ = fd;
 #endif
@@ -112,30 +111,6 @@ std::unique_ptr<PositionedFile> PositionedFile::open(std::FILE *file)
 #ifdef _WIN32
 
 namespace {
-
-// The event a thread's overlapped reads wait on, made at its first read and
-// closed when the thread ends.
-class ThreadEvent {
-  public:
-    ThreadEvent() : event_(CreateEventW(nullptr, TRUE, FALSE, nullptr))
-    {
-    }
-    ~ThreadEvent()
-    {
-        if (event_ != nullptr) {
-            CloseHandle(event_);
-        }
-    }
-    ThreadEvent(const ThreadEvent &) = delete;
-    ThreadEvent &operator=(const ThreadEvent &) = delete;
-    HANDLE get() const
-    {
-        return event_;
-    }
-
-  private:
-    HANDLE event_;
-};
 
 int errno_of(DWORD error)
 {
@@ -153,39 +128,27 @@ int errno_of(DWORD error)
 
 } // namespace
 
-PositionedFile::~PositionedFile()
-{
-    CloseHandle(handle_);
-}
+namespace {
 
-std::size_t PositionedFile::read_at(std::uint64_t pos, unsigned char *buffer, std::size_t size,
-                                    int &error) const
+// What one ReadFile asks for at most (its count is a DWORD), and what a
+// thread's window holds.
+constexpr std::size_t kMostAtOnce = std::size_t{1} << 30;
+constexpr std::size_t kWindowBytes = std::size_t{1} << 20;
+
+// Up to size bytes of handle from at into buffer; fewer at the end of the
+// file or on a failure (error then set).
+std::size_t read_file_at(HANDLE handle, std::uint64_t pos, unsigned char *buffer,
+                         std::size_t size, int &error)
 {
-    thread_local const ThreadEvent event;
-    if (event.get() == nullptr) {
-        error = ENOMEM;
-        return 0;
-    }
-    // A read of at most 1 GiB at a time: its count is a DWORD.
-    constexpr std::size_t kMostAtOnce = std::size_t{1} << 30;
     std::size_t n = 0;
     while (n < size) {
         const std::uint64_t at = pos + n;
         OVERLAPPED request{};
         request.Offset = static_cast<DWORD>(at & 0xFFFFFFFFU);
         request.OffsetHigh = static_cast<DWORD>(at >> 32);
-        request.hEvent = event.get();
         const auto want = static_cast<DWORD>(std::min(size - n, kMostAtOnce));
         DWORD got = 0;
-        if (ReadFile(handle_, buffer + n, want, nullptr, &request) == 0 &&
-            GetLastError() != ERROR_IO_PENDING) {
-            const DWORD failure = GetLastError();
-            if (failure != ERROR_HANDLE_EOF) {
-                error = errno_of(failure);
-            }
-            break;
-        }
-        if (GetOverlappedResult(handle_, &request, &got, TRUE) == 0) {
+        if (ReadFile(handle, buffer + n, want, &got, &request) == 0) {
             const DWORD failure = GetLastError();
             if (failure != ERROR_HANDLE_EOF) {
                 error = errno_of(failure);
@@ -196,6 +159,113 @@ std::size_t PositionedFile::read_at(std::uint64_t pos, unsigned char *buffer, st
             break;
         }
         n += got;
+    }
+    return n;
+}
+
+} // namespace
+
+struct PositionedFile::ThreadReads {
+    struct Window {
+        std::uint64_t start = 0;
+        std::size_t size = 0; // bytes read there
+        std::vector<unsigned char> bytes;
+    };
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    Window windows[2];
+    unsigned next = 0; // the window to fill next
+
+    ~ThreadReads()
+    {
+        if (handle != INVALID_HANDLE_VALUE) {
+            CloseHandle(handle);
+        }
+    }
+    const Window *holding(std::uint64_t at) const
+    {
+        for (const Window &window : windows) {
+            if (at >= window.start && at - window.start < window.size) {
+                return &window;
+            }
+        }
+        return nullptr;
+    }
+};
+
+PositionedFile::~PositionedFile() = default;
+
+PositionedFile::ThreadReads *PositionedFile::thread_reads() const
+{
+    // Trivial, so that no destructor is registered for each thread: what it
+    // points to is this file's.
+    struct Cached {
+        std::uint64_t id;
+        ThreadReads *reads;
+    };
+    thread_local Cached cached{0, nullptr};
+    if (cached.id == id_) {
+        return cached.reads;
+    }
+    const HANDLE handle = ReOpenFile(stream_, GENERIC_READ,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return nullptr;
+    }
+    auto reads = std::make_unique<ThreadReads>();
+    reads->handle = handle;
+    for (ThreadReads::Window &window : reads->windows) {
+        window.bytes.resize(kWindowBytes);
+    }
+    ThreadReads *own = reads.get();
+    {
+        const std::lock_guard lock(mutex_);
+        threads_.push_back(std::move(reads));
+    }
+    cached = {id_, own};
+    return own;
+}
+
+std::size_t PositionedFile::read_at(std::uint64_t pos, unsigned char *buffer, std::size_t size,
+                                    int &error) const
+{
+    ThreadReads *own = nullptr;
+    try {
+        own = thread_reads();
+    } catch (const std::bad_alloc &) {
+        error = ENOMEM;
+        return 0;
+    }
+    if (own == nullptr) {
+        error = errno_of(GetLastError());
+        return 0;
+    }
+    std::size_t n = 0;
+    while (n < size) {
+        const std::uint64_t at = pos + n;
+        const ThreadReads::Window *window = own->holding(at);
+        if (window == nullptr) {
+            if (size - n >= kWindowBytes) {
+                // As much as a window or more: straight into the buffer.
+                const std::size_t got = read_file_at(own->handle, at, buffer + n, size - n, error);
+                n += got;
+                break;
+            }
+            ThreadReads::Window &fill = own->windows[own->next];
+            own->next ^= 1U;
+            fill.start = at;
+            fill.size = read_file_at(own->handle, at, fill.bytes.data(), kWindowBytes, error);
+            if (fill.size == 0) {
+                break; // the end, or a failure
+            }
+            window = &fill;
+        }
+        const auto offset = static_cast<std::size_t>(at - window->start);
+        const std::size_t copied = std::min(size - n, window->size - offset);
+        std::memcpy(buffer + n, window->bytes.data() + offset, copied);
+        n += copied;
+        if (window->size < kWindowBytes && offset + copied == window->size && error != 0) {
+            break; // the window ended at a failure
+        }
     }
     return n;
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,10 +63,15 @@ int open_error(const std::string &path, int error);
 
 // A regular file read at any place, from several threads at once, at 64-bit
 // offsets: on Linux with pread on the stream's descriptor; on Windows with
-// ReadFile at an OVERLAPPED offset, on a handle of its own that ReOpenFile
-// opened for overlapped reads, so that the threads' reads neither wait for
-// each other nor move the stream's position, each thread waiting on an
-// event of its own.
+// ReadFile at an OVERLAPPED offset, each thread on a handle of its own that
+// ReOpenFile opened for it, so that the threads' reads neither wait for each
+// other (the reads of one handle without FILE_FLAG_OVERLAPPED are one at a
+// time) nor move the stream's position. Under Wine every ReadFile is a call
+// of the wineserver, which serves one call at a time for all the threads:
+// each thread reads 1 MiB at a time into two windows of its own, which the
+// 64 KiB reads of a chunk's two passes (its line ends, then its scan) are
+// copied from. (Overlapped reads on one handle, each with its event, took
+// three calls a read there: a scan on 13 threads as long as on one.)
 class PositionedFile final : public qax::PositionedSource {
   public:
     // The positioned reads of file, with where it stands and its size; null
@@ -89,7 +95,15 @@ class PositionedFile final : public qax::PositionedSource {
   private:
     PositionedFile() = default;
 #ifdef _WIN32
-    void *handle_ = nullptr; // opened for overlapped reads, closed with this
+    struct ThreadReads;
+    // This thread's handle (ReOpenFile of stream_) and windows, made at its
+    // first read; null when the handle cannot be opened.
+    ThreadReads *thread_reads() const;
+
+    void *stream_ = nullptr; // the stream's own handle
+    std::uint64_t id_ = 0;   // tells this file apart in each thread's cache
+    mutable std::mutex mutex_; // guards threads_
+    mutable std::vector<std::unique_ptr<ThreadReads>> threads_; // closed with this
 #else
     int fd_ = -1; // the stream's own
 #endif
