@@ -49,8 +49,8 @@ constexpr std::size_t kMaxLineRoom = std::size_t{1} << 24;
 
 } // namespace
 
-bool append_text(std::string &text, const qax::RecordDescriptor &type,
-                 const unsigned char *record, bool utf8)
+bool append_text(std::string &text, const qax::RecordDescriptor &type, const unsigned char *record,
+                 bool utf8)
 {
     const std::size_t start = text.size();
     qax::LineCursor lines(type, record);

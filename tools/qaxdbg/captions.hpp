@@ -34,8 +34,8 @@ void print_text(std::FILE *stream, const qax::RecordDescriptor &type, const unsi
 // library into memory: for a C runtime with no stream over memory (msvcrt).
 // false, with the text whole up to the record, for a record with a line
 // the library writes to standard output or that reads through a pointer.
-bool append_text(std::string &text, const qax::RecordDescriptor &type,
-                 const unsigned char *record, bool utf8);
+bool append_text(std::string &text, const qax::RecordDescriptor &type, const unsigned char *record,
+                 bool utf8);
 
 } // namespace qaxdbg
 

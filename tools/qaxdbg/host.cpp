@@ -7,8 +7,8 @@
 #include <atomic>
 #include <cerrno>
 #include <clocale>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
@@ -97,8 +97,7 @@ std::unique_ptr<PositionedFile> PositionedFile::open(std::FILE *file)
     positions->id_ = ++files;
     positions->stream_ = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
     // The opening thread's handle, which tells whether the file can be read so.
-    if (positions->stream_ == INVALID_HANDLE_VALUE ||
-        positions->thread_reads() == nullptr) {
+    if (positions->stream_ == INVALID_HANDLE_VALUE || positions->thread_reads() == nullptr) {
         errno = EBADF;
         return nullptr;
     }
@@ -137,8 +136,8 @@ constexpr std::size_t kWindowBytes = std::size_t{1} << 20;
 
 // Up to size bytes of handle from at into buffer; fewer at the end of the
 // file or on a failure (error then set).
-std::size_t read_file_at(HANDLE handle, std::uint64_t pos, unsigned char *buffer,
-                         std::size_t size, int &error)
+std::size_t read_file_at(HANDLE handle, std::uint64_t pos, unsigned char *buffer, std::size_t size,
+                         int &error)
 {
     std::size_t n = 0;
     while (n < size) {

@@ -100,8 +100,8 @@ class PositionedFile final : public qax::PositionedSource {
     // first read; null when the handle cannot be opened.
     ThreadReads *thread_reads() const;
 
-    void *stream_ = nullptr; // the stream's own handle
-    std::uint64_t id_ = 0;   // tells this file apart in each thread's cache
+    void *stream_ = nullptr;   // the stream's own handle
+    std::uint64_t id_ = 0;     // tells this file apart in each thread's cache
     mutable std::mutex mutex_; // guards threads_
     mutable std::vector<std::unique_ptr<ThreadReads>> threads_; // closed with this
 #else

@@ -9,10 +9,9 @@
 #include <cinttypes>
 #include <cstring>
 #include <new>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
-
-#include <sys/stat.h>
 
 #ifndef _WIN32
 #include <stdio_ext.h>

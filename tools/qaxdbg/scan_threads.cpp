@@ -106,8 +106,7 @@ int scan_on_threads(const Input &input, unsigned jobs, std::uint64_t chunk_bytes
         return kBadData;
     }
     const PositionedFile &file = *positions;
-    const qax::ChunkPlan plan =
-        qax::ChunkPlan::even(file.origin(), file.size(), jobs, chunk_bytes);
+    const qax::ChunkPlan plan = qax::ChunkPlan::even(file.origin(), file.size(), jobs, chunk_bytes);
     const auto slots =
         static_cast<std::size_t>(std::min<std::uint64_t>(plan.chunks(), 2 * std::uint64_t{jobs}));
     keep_large_buffers_in_heap();

@@ -13,13 +13,13 @@
 
 namespace {
 
-constexpr std::size_t kGrain = 16;      // sizes kept: multiples of kGrain
-constexpr std::size_t kSizes = 64;      // up to kSizes * kGrain bytes
-constexpr std::size_t kHeader = 16;     // a block's size class, keeping 16-byte alignment
+constexpr std::size_t kGrain = 16;  // sizes kept: multiples of kGrain
+constexpr std::size_t kSizes = 64;  // up to kSizes * kGrain bytes
+constexpr std::size_t kHeader = 16; // a block's size class, keeping 16-byte alignment
 constexpr std::size_t kKeptBytes = std::size_t{256} << 10; // kept a size, a thread
 
 struct Kept {
-    void *first[kSizes];          // each free block's first bytes point to the next
+    void *first[kSizes]; // each free block's first bytes point to the next
     std::uint32_t count[kSizes];
 };
 
