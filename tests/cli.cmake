@@ -19,7 +19,7 @@ if(TARGET qaxdbg)
   # qaxdbg.exe runs the same cases under Wine, and pages on Wine's console;
   # the samples and the help text in docs/tool.md are checked on Linux, what Windows
   # alone gives the tool (group windows) under Wine.
-  set(groups commands json dump exports pager captions scan follow compressed)
+  set(groups commands json dump exports pager captions scan follow compressed jobs scanjobs)
   set(wine)
   if(CMAKE_CROSSCOMPILING_EMULATOR)
     set(wine --wine ${CMAKE_CROSSCOMPILING_EMULATOR})
@@ -30,9 +30,8 @@ if(TARGET qaxdbg)
     target_link_libraries(follow_writer PRIVATE qaxdbg_warnings)
     list(APPEND wine --follow-writer $<TARGET_FILE:follow_writer>)
   else()
-    # Threads decode records and scan logs on Linux only; the meter is tested
-    # on a Linux pseudo-terminal.
-    list(APPEND groups jobs scanjobs samples guide progress schema)
+    # The meter is tested on a Linux pseudo-terminal.
+    list(APPEND groups samples guide progress schema)
   endif()
   # The JSON schemas' generator: the schema group compares its output with
   # docs/schema/ (a native build only; the cross builds validate against

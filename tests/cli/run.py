@@ -132,7 +132,8 @@ UTF8_LOCALE = {"LC_ALL": "C.UTF-8"}
 def run(argv, stdin=b"", cwd=None, stdout=subprocess.PIPE, pipe=False, registry=None, env=None):
     """Runs qaxdbg with argv; returns (exit code, stdout bytes, stderr text).
     Standard input: the bytes stdin in a file (with pipe, through a pipe), or
-    when stdin is a str, that path opened for reading (a directory too).
+    when stdin is a str, that path opened for reading (a directory too), or
+    when a (path, offset) pair, that file standing at offset.
     registry: under Wine, a .reg file imported into the run's prefix first.
     env: variables to set."""
     if registry or env:
@@ -147,8 +148,10 @@ def run(argv, stdin=b"", cwd=None, stdout=subprocess.PIPE, pipe=False, registry=
     def attempt():
         if pipe:
             return go(input=stdin)
-        if isinstance(stdin, str):
-            fd = os.open(stdin, os.O_RDONLY)
+        if isinstance(stdin, (str, tuple)):
+            path, offset = (stdin, 0) if isinstance(stdin, str) else stdin
+            fd = os.open(path, os.O_RDONLY)
+            os.lseek(fd, offset, os.SEEK_SET)
             try:
                 return go(stdin=fd)
             finally:
@@ -1802,7 +1805,12 @@ def run_jobs():
     then the default on a large file, and write errors."""
     _, sizes = layouts()
     rng = random.Random(17)
+    # Under Wine, where a run costs most of a second, fewer inputs and chunk
+    # sizes: a truncated last record, --skip and --count, at a chunk of one
+    # record and of several.
+    chunks = ["1", "16"] if ARGS.wine else ["1", "3", "16", "64"]
     with tempfile.TemporaryDirectory() as work:
+        cases = []
         for t in TYPES:
             size = sizes[t]
             whole = os.path.join(work, t + ".bin")
@@ -1812,19 +1820,37 @@ def run_jobs():
                 f.write(data)
             with open(cut, "wb") as f:
                 f.write(data + data[:size // 2 + 1])  # a truncated last record
+            variants = [([cut], b""), ([whole, "--skip", "5", "--count", "17"], b"")]
+            if not ARGS.wine:
+                variants += [([whole], b""), (["-"], data)]
             for form in ["text", "json", "csv"]:
-                variants = [([whole], b""), ([cut], b""), ([whole, "--skip", "5", "--count", "17"],
-                                                          b""), (["-"], data)]
                 for argv, stdin in variants:
-                    base = ["print", t, "--format", form] + argv
-                    pipe = argv == ["-"]
-                    want = run(base + ["-j", "1"], stdin, pipe=pipe)
-                    for chunk in ["1", "3", "16", "64"]:
-                        got = run(base + ["-j", "4", "--chunk-records", chunk], stdin, pipe=pipe)
-                        check(got == want, "jobs: qaxdbg %s -j 4 --chunk-records %s: exit %d, "
-                              "%r; one thread: exit %d, %r; %s"
-                              % (" ".join(base[1:]), chunk, got[0], got[2], want[0], want[2],
-                                 difference(got[1], want[1], "-j 4", "-j 1")))
+                    cases.append((["print", t, "--format", form] + argv, stdin))
+
+        def compare(case):
+            base, stdin = case
+            pipe = base[-1] == "-"
+            want = run(base + ["-j", "1"], stdin, pipe=pipe)
+            bad = []
+            for chunk in chunks:
+                got = run(base + ["-j", "4", "--chunk-records", chunk], stdin, pipe=pipe)
+                if got != want:
+                    bad.append("--chunk-records %s: exit %d, %r; %s"
+                               % (chunk, got[0], got[2],
+                                  difference(got[1], want[1], "-j 4", "-j 1")))
+            return base, want, bad
+
+        for base, want, bad in parallel(compare, cases):
+            check(not bad, "jobs: qaxdbg %s -j 4 (one thread: exit %d, %d bytes, %r): %s"
+                  % (" ".join(base[1:]), want[0], len(want[1]), want[2], "; ".join(bad)))
+
+        # The samples on threads, against the expected text of the Linux tool.
+        def sample_on_threads(t):
+            return run(["print", t, t + ".bin", "-j", "3", "--chunk-records", "1"])
+        for t, got in zip(TYPES, parallel(sample_on_threads, TYPES)):
+            check(got == (0, golden("print_%s.out" % t), ""),
+                  "jobs: qaxdbg print %s %s.bin -j 3 --chunk-records 1: exit %d, %r, "
+                  "standard output not the expected file" % (t, t, got[0], got[2]))
         # Hex text is read by the main thread as well.
         _, dumped, _ = run(["dump", os.path.join(work, "V_SINF-cut.bin")])
         want = run(["print", "V_SINF", "--hex", "-j", "1"], dumped)
@@ -1859,8 +1885,8 @@ def run_jobs():
             want = run(["print", "V_FRAME", large, "--format", form, "-j", "1"])
             got = run(["print", "V_FRAME", large, "--format", form])
             check(got == want and want[0] == 1, "jobs: default on a large file, %s" % form)
-        if not sys.platform.startswith("linux"):
-            return
+        if ARGS.wine:
+            return  # write errors on Windows: group windows
         for target, reason in [("/dev/full", "No space left on device"),
                                ("a closed pipe", "Broken pipe")]:
             for argv in [["print", "V_FRAME", large], ["print", "V_SINF", large, "-j", "3",
@@ -1972,6 +1998,11 @@ def run_scan_jobs():
     forms = [[], ["--verbose"], ["--type", "V_FRAME", "--binary"], ["--type", "dump"],
              ["--type", "V_WRTSC", "--verbose"], ["--type", "V_FRAME", "--format", "csv"]]
     chunks = ["1", "13", "200", "4096", "65536"]
+    if ARGS.wine:
+        # A run costs most of a second under Wine: every log, with the lines
+        # passed over, at fewer chunk sizes.
+        forms = [["--verbose"]]
+        chunks = ["1", "200", "65536"]
     with tempfile.TemporaryDirectory() as work:
         cases = []
         for n, (name, log) in enumerate(logs):
@@ -2030,6 +2061,9 @@ def run_scan_jobs():
             check(got == want and want[0] == 1 and want[1].count(b"\n") > 500,
                   "scanjobs: default on a large log in %s: exit %d, %d bytes (one thread: exit "
                   "%d, %d bytes, %d lines, %r)" % (codec, got[0], len(got[1]), want[0], len(want[1]), want[1].count(b"\n"), got[2][:300]))
+        run_scan_past_4_gib(work, logs[0][1])
+        if ARGS.wine:
+            return  # write errors on Windows: group windows
         for target, reason in [("/dev/full", "No space left on device"),
                                ("a closed pipe", "Broken pipe")]:
             for argv in [["scan", large], ["scan", large, "-j", "3", "--chunk-bytes", "5000"]]:
@@ -2258,6 +2292,30 @@ def run_compressed():
 def sample_of(work, name):
     with open(os.path.join(work, name), "rb") as f:
         return f.read()
+
+def run_scan_past_4_gib(work, log):
+    """A log in a sparse file, from 200 KiB before 4 GiB to past it, read
+    from standard input standing at its start: the threads read their chunks
+    at offsets past 2^32 (the 32-bit tool too) and give what one thread gives
+    of the same log in a file of its own."""
+    origin = (4 << 30) - (200 << 10)
+    big = os.path.join(work, "sparse.log")
+    with open(big, "wb") as f:
+        f.truncate(origin)
+        f.seek(origin)
+        f.write(log)
+    small = os.path.join(work, "alone.log")
+    with open(small, "wb") as f:
+        f.write(log)
+    want = run(["scan", "--verbose", "-j", "1"], small)
+    check(want[0] == 1 and want[1].count(b"\n") > 100, "scanjobs: the log alone: exit %d, %d "
+          "bytes" % (want[0], len(want[1])))
+    for argv in (["-j", "1"], ["-j", "3", "--chunk-bytes", "65536"], ["-j", "4"]):
+        got = run(["scan", "--verbose"] + argv, (big, origin))
+        check(got == want, "scanjobs: a log at 4 GiB - 200 KiB in a sparse file, qaxdbg scan %s: "
+              "exit %d, %d bytes, %r (alone: exit %d, %d bytes)"
+              % (" ".join(argv), got[0], len(got[1]), got[2][:300], want[0], len(want[1])))
+
 
 # ---------------------------------------------------------------- exports
 

@@ -30,6 +30,13 @@ std::string caption_line_utf8(const qax::Line &line);
 void print_text(std::FILE *stream, const qax::RecordDescriptor &type, const unsigned char *record,
                 bool utf8);
 
+// Appends to text the bytes print_text writes, each line formatted by the
+// library into memory: for a C runtime with no stream over memory (msvcrt).
+// false, with the text whole up to the record, for a record with a line
+// the library writes to standard output or that reads through a pointer.
+bool append_text(std::string &text, const qax::RecordDescriptor &type, const unsigned char *record,
+                 bool utf8);
+
 } // namespace qaxdbg
 
 #endif // QAXDBG_TOOL_CAPTIONS_HPP

@@ -3,8 +3,11 @@
 #include "common/utf16.hpp"
 #include "common/utf8.hpp"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,8 +19,11 @@
 #include <windows.h>
 #else
 #include <langinfo.h>
+#include <sched.h>
 #include <unistd.h>
 #endif
+#include <bit>
+#include <thread>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -35,7 +41,233 @@ void keep_large_buffers_in_heap()
 #endif
 }
 
+unsigned available_cores()
+{
 #ifdef _WIN32
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) != 0 && process != 0) {
+        return static_cast<unsigned>(std::popcount(static_cast<std::uintptr_t>(process)));
+    }
+#else
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    if (sched_getaffinity(0, sizeof cpus, &cpus) == 0) {
+        return static_cast<unsigned>(std::max(1, CPU_COUNT(&cpus)));
+    }
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+namespace {
+
+// Where the descriptor fd stands, with 64 bits; -1 when it cannot tell.
+std::int64_t descriptor_position(int fd)
+{
+#ifdef _WIN32
+    return _lseeki64(fd, 0, SEEK_CUR);
+#else
+    return lseek(fd, 0, SEEK_CUR);
+#endif
+}
+
+} // namespace
+
+std::unique_ptr<PositionedFile> PositionedFile::open(std::FILE *file)
+{
+    const int fd = fileno(file);
+    struct stat status {};
+    if (fstat(fd, &status) != 0) {
+        return nullptr;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        errno = ESPIPE;
+        return nullptr;
+    }
+    const std::int64_t origin = descriptor_position(fd);
+    if (origin < 0 || status.st_size < origin) {
+        errno = origin < 0 ? errno : EINVAL;
+        return nullptr;
+    }
+    std::unique_ptr<PositionedFile> positions(new PositionedFile);
+    positions->origin_ = static_cast<std::uint64_t>(origin);
+    positions->size_ = static_cast<std::uint64_t>(status.st_size);
+#ifdef _WIN32
+    static std::atomic<std::uint64_t> files{0};
+    positions->id_ = ++files;
+    positions->stream_ = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    // The opening thread's handle, which tells whether the file can be read so.
+    if (positions->stream_ == INVALID_HANDLE_VALUE || positions->thread_reads() == nullptr) {
+        errno = EBADF;
+        return nullptr;
+    }
+#else
+    positions->fd_ = fd;
+#endif
+    return positions;
+}
+
+#ifdef _WIN32
+
+namespace {
+
+int errno_of(DWORD error)
+{
+    switch (error) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_LOCK_VIOLATION:
+        return EACCES;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+        return ENOMEM;
+    default:
+        return EIO;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// What one ReadFile asks for at most (its count is a DWORD), and what a
+// thread's window holds.
+constexpr std::size_t kMostAtOnce = std::size_t{1} << 30;
+constexpr std::size_t kWindowBytes = std::size_t{1} << 20;
+
+// Up to size bytes of handle from at into buffer; fewer at the end of the
+// file or on a failure (error then set).
+std::size_t read_file_at(HANDLE handle, std::uint64_t pos, unsigned char *buffer, std::size_t size,
+                         int &error)
+{
+    std::size_t n = 0;
+    while (n < size) {
+        const std::uint64_t at = pos + n;
+        OVERLAPPED request{};
+        request.Offset = static_cast<DWORD>(at & 0xFFFFFFFFU);
+        request.OffsetHigh = static_cast<DWORD>(at >> 32);
+        const auto want = static_cast<DWORD>(std::min(size - n, kMostAtOnce));
+        DWORD got = 0;
+        if (ReadFile(handle, buffer + n, want, &got, &request) == 0) {
+            const DWORD failure = GetLastError();
+            if (failure != ERROR_HANDLE_EOF) {
+                error = errno_of(failure);
+            }
+            break;
+        }
+        if (got == 0) {
+            break;
+        }
+        n += got;
+    }
+    return n;
+}
+
+} // namespace
+
+struct PositionedFile::ThreadReads {
+    struct Window {
+        std::uint64_t start = 0;
+        std::size_t size = 0; // bytes read there
+        std::vector<unsigned char> bytes;
+    };
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    Window windows[2];
+    unsigned next = 0; // the window to fill next
+
+    ~ThreadReads()
+    {
+        if (handle != INVALID_HANDLE_VALUE) {
+            CloseHandle(handle);
+        }
+    }
+    const Window *holding(std::uint64_t at) const
+    {
+        for (const Window &window : windows) {
+            if (at >= window.start && at - window.start < window.size) {
+                return &window;
+            }
+        }
+        return nullptr;
+    }
+};
+
+PositionedFile::~PositionedFile() = default;
+
+PositionedFile::ThreadReads *PositionedFile::thread_reads() const
+{
+    // Trivial, so that no destructor is registered for each thread: what it
+    // points to is this file's.
+    struct Cached {
+        std::uint64_t id;
+        ThreadReads *reads;
+    };
+    thread_local Cached cached{0, nullptr};
+    if (cached.id == id_) {
+        return cached.reads;
+    }
+    const HANDLE handle = ReOpenFile(stream_, GENERIC_READ,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return nullptr;
+    }
+    auto reads = std::make_unique<ThreadReads>();
+    reads->handle = handle;
+    for (ThreadReads::Window &window : reads->windows) {
+        window.bytes.resize(kWindowBytes);
+    }
+    ThreadReads *own = reads.get();
+    {
+        const std::lock_guard lock(mutex_);
+        threads_.push_back(std::move(reads));
+    }
+    cached = {id_, own};
+    return own;
+}
+
+std::size_t PositionedFile::read_at(std::uint64_t pos, unsigned char *buffer, std::size_t size,
+                                    int &error) const
+{
+    ThreadReads *own = nullptr;
+    try {
+        own = thread_reads();
+    } catch (const std::bad_alloc &) {
+        error = ENOMEM;
+        return 0;
+    }
+    if (own == nullptr) {
+        error = errno_of(GetLastError());
+        return 0;
+    }
+    std::size_t n = 0;
+    while (n < size) {
+        const std::uint64_t at = pos + n;
+        const ThreadReads::Window *window = own->holding(at);
+        if (window == nullptr) {
+            if (size - n >= kWindowBytes) {
+                // As much as a window or more: straight into the buffer.
+                const std::size_t got = read_file_at(own->handle, at, buffer + n, size - n, error);
+                n += got;
+                break;
+            }
+            ThreadReads::Window &fill = own->windows[own->next];
+            own->next ^= 1U;
+            fill.start = at;
+            fill.size = read_file_at(own->handle, at, fill.bytes.data(), kWindowBytes, error);
+            if (fill.size == 0) {
+                break; // the end, or a failure
+            }
+            window = &fill;
+        }
+        const auto offset = static_cast<std::size_t>(at - window->start);
+        const std::size_t copied = std::min(size - n, window->size - offset);
+        std::memcpy(buffer + n, window->bytes.data() + offset, copied);
+        n += copied;
+        if (window->size < kWindowBytes && offset + copied == window->size && error != 0) {
+            break; // the window ended at a failure
+        }
+    }
+    return n;
+}
 
 void prepare_standard_streams()
 {
@@ -345,6 +577,29 @@ bool value(HKEY key, const std::string &name, DWORD &type, std::vector<unsigned 
 } // namespace registry
 
 #else
+
+PositionedFile::~PositionedFile() = default;
+
+std::size_t PositionedFile::read_at(std::uint64_t pos, unsigned char *buffer, std::size_t size,
+                                    int &error) const
+{
+    std::size_t n = 0;
+    while (n < size) {
+        const ssize_t got = pread(fd_, buffer + n, size - n, static_cast<off_t>(pos + n));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            error = errno;
+            break;
+        }
+        if (got == 0) {
+            break;
+        }
+        n += static_cast<std::size_t>(got);
+    }
+    return n;
+}
 
 void prepare_standard_streams()
 {

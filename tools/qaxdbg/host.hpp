@@ -6,8 +6,12 @@
 #ifndef QAXDBG_TOOL_HOST_HPP
 #define QAXDBG_TOOL_HOST_HPP
 
+#include "scan/positioned_source.hpp"
+
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +50,10 @@ bool terminal_shows_utf8();
 // process runs on flush its TLB. Nothing on other C runtimes.
 void keep_large_buffers_in_heap();
 
+// The cores this process may run on (its affinity: taskset's on Linux, the
+// process affinity mask on Windows), at least 1.
+unsigned available_cores();
+
 // Opens the file named path (UTF-8) for reading in binary mode; null with
 // errno set when it cannot. On Windows through the UTF-16 name, and sharing
 // reading, writing and deleting with others, so that a program writing the
@@ -79,6 +87,56 @@ std::optional<FileId> named_file_id(const std::string &path);
 // Why open_file failed on path, as errno: Windows refuses to open a
 // directory (EACCES), which is reported as Linux reports a directory, EISDIR.
 int open_error(const std::string &path, int error);
+
+// A regular file read at any place, from several threads at once, at 64-bit
+// offsets: on Linux with pread on the stream's descriptor; on Windows with
+// ReadFile at an OVERLAPPED offset, each thread on a handle of its own that
+// ReOpenFile opened for it, so that the threads' reads neither wait for each
+// other (the reads of one handle without FILE_FLAG_OVERLAPPED are one at a
+// time) nor move the stream's position. Under Wine every ReadFile is a call
+// of the wineserver, which serves one call at a time for all the threads:
+// each thread reads 1 MiB at a time into two windows of its own, which the
+// 64 KiB reads of a chunk's two passes (its line ends, then its scan) are
+// copied from. (Overlapped reads on one handle, each with its event, took
+// three calls a read there: a scan on 13 threads as long as on one.)
+class PositionedFile final : public qax::PositionedSource {
+  public:
+    // The positioned reads of file, with where it stands and its size; null
+    // (errno set) when it is not a regular file or cannot be read so.
+    static std::unique_ptr<PositionedFile> open(std::FILE *file);
+    ~PositionedFile() override;
+    PositionedFile(const PositionedFile &) = delete;
+    PositionedFile &operator=(const PositionedFile &) = delete;
+
+    std::size_t read_at(std::uint64_t pos, unsigned char *buffer, std::size_t size,
+                        int &error) const override;
+    std::uint64_t origin() const
+    {
+        return origin_;
+    }
+    std::uint64_t size() const
+    {
+        return size_;
+    }
+
+  private:
+    PositionedFile() = default;
+#ifdef _WIN32
+    struct ThreadReads;
+    // This thread's handle (ReOpenFile of stream_) and windows, made at its
+    // first read; null when the handle cannot be opened.
+    ThreadReads *thread_reads() const;
+
+    void *stream_ = nullptr;   // the stream's own handle
+    std::uint64_t id_ = 0;     // tells this file apart in each thread's cache
+    mutable std::mutex mutex_; // guards threads_
+    mutable std::vector<std::unique_ptr<ThreadReads>> threads_; // closed with this
+#else
+    int fd_ = -1; // the stream's own
+#endif
+    std::uint64_t origin_ = 0;
+    std::uint64_t size_ = 0;
+};
 
 #ifdef _WIN32
 // UTF-16 text in UTF-8, and back. A lone surrogate takes the three bytes

@@ -9,13 +9,12 @@
 #include <cinttypes>
 #include <cstring>
 #include <new>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
 #ifndef _WIN32
-#include <sched.h>
 #include <stdio_ext.h>
-#include <sys/stat.h>
 #endif
 
 namespace qaxdbg {
@@ -67,6 +66,24 @@ bool RecordWriter::append(std::string &text, std::uint64_t index, std::uint64_t 
     return true;
 }
 
+bool RecordWriter::append_printed(std::string &text, std::uint64_t index, std::uint64_t offset,
+                                  const unsigned char *record)
+{
+    char head[128];
+    const int length = std::snprintf(head, sizeof head, "# %s %" PRIu64 " at 0x%08" PRIX64 "\n",
+                                     type_.name, index, offset);
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof head) {
+        return false;
+    }
+    const std::size_t start = text.size();
+    text.append(head, static_cast<std::size_t>(length));
+    if (!append_text(text, type_, record, utf8_captions_)) {
+        text.resize(start);
+        return false;
+    }
+    return true;
+}
+
 std::size_t default_chunk_records(std::uint32_t record_size)
 {
     // Small enough that the chunks in flight stay small, large enough that
@@ -75,11 +92,8 @@ std::size_t default_chunk_records(std::uint32_t record_size)
     return std::max<std::size_t>(1, kChunkBytes / record_size);
 }
 
-unsigned default_jobs([[maybe_unused]] std::FILE *input, [[maybe_unused]] std::uint64_t skip)
+unsigned default_jobs(std::FILE *input, std::uint64_t skip)
 {
-#ifdef _WIN32
-    return 1; // the threads are the Linux tool's
-#else
     struct stat status {};
     if (fstat(fileno(input), &status) != 0 || !S_ISREG(status.st_mode)) {
         return 1;
@@ -88,14 +102,7 @@ unsigned default_jobs([[maybe_unused]] std::FILE *input, [[maybe_unused]] std::u
     if (size < skip || size - skip < kParallelFrom) {
         return 1;
     }
-    // The cores this process may run on.
-    cpu_set_t cpus;
-    CPU_ZERO(&cpus);
-    if (sched_getaffinity(0, sizeof cpus, &cpus) == 0) {
-        return static_cast<unsigned>(std::max(1, CPU_COUNT(&cpus)));
-    }
-    return std::max(1u, std::thread::hardware_concurrency());
-#endif
+    return std::min(kMaxJobs, available_cores());
 }
 
 bool decodes_in_memory(const qax::RecordDescriptor &type, const RecordFormat &format)
@@ -139,7 +146,21 @@ class DirectSink final : public RecordSink {
     std::span<unsigned char> record_;
 };
 
-#ifndef _WIN32
+#ifdef _WIN32
+// msvcrt has no stream over memory: the text of the printers is made line by
+// line into the chunk's text (RecordWriter::append_printed), and this stands
+// in for the stream.
+class MemoryStream {
+  public:
+    std::FILE *file() const
+    {
+        return nullptr;
+    }
+    void target(std::string *)
+    {
+    }
+};
+#else
 // A stream whose bytes are appended to a string, through a large buffer.
 class MemoryStream {
   public:
@@ -187,6 +208,7 @@ class MemoryStream {
     std::FILE *file_ = nullptr;
     std::string *target_ = nullptr;
 };
+#endif // _WIN32
 
 // Chunks of records decoded by worker threads, written in input order.
 class ParallelSink final : public RecordSink {
@@ -322,17 +344,27 @@ class ParallelSink final : public RecordSink {
                 const std::uint64_t index = chunk.first_index + i;
                 const std::uint64_t offset = chunk.first_offset + i * std::uint64_t{type_.size};
                 // JSON lines go straight into the text, printers' lines
-                // through the stream.
-                if (!writer.append(chunk.text, index, offset, record)) {
-                    writer.write(stream.file(), index, offset, record);
+                // through the stream (on Windows formatted into the text).
+                if (writer.append(chunk.text, index, offset, record)) {
+                    continue;
                 }
+#ifdef _WIN32
+                if (!writer.append_printed(chunk.text, index, offset, record)) {
+                    failed = true;
+                    break;
+                }
+#else
+                writer.write(stream.file(), index, offset, record);
+#endif
             }
         } catch (const std::bad_alloc &) {
             failed = true; // the text could not be held
         }
-        std::fflush(stream.file());
-        failed = failed || std::ferror(stream.file()) != 0;
-        std::clearerr(stream.file());
+        if (stream.file() != nullptr) {
+            std::fflush(stream.file());
+            failed = failed || std::ferror(stream.file()) != 0;
+            std::clearerr(stream.file());
+        }
         chunk.failed = failed;
     }
 
@@ -344,30 +376,25 @@ class ParallelSink final : public RecordSink {
     WorkerRing<Chunk> ring_;   // last: its workers start once the rest is ready
 };
 
-#endif // _WIN32
-
 } // namespace
 
 std::unique_ptr<RecordSink> make_record_sink(const qax::RecordDescriptor &type,
                                              const RecordFormat &format, unsigned jobs,
                                              std::size_t chunk_records, std::FILE *input)
 {
-#ifdef _WIN32
-    static_cast<void>(jobs);
-    static_cast<void>(chunk_records);
-    static_cast<void>(input);
-    return std::make_unique<DirectSink>(type, format);
-#else
     if (jobs <= 1 || !decodes_in_memory(type, format)) {
         return std::make_unique<DirectSink>(type, format);
     }
+#ifdef _WIN32
+    static_cast<void>(input); // msvcrt's streams take their locks whatever is asked
+#else
     // The input and standard output stay with this thread: without their
     // locks, which every read and write would take once other threads run.
     __fsetlocking(input, FSETLOCKING_BYCALLER);
     __fsetlocking(stdout, FSETLOCKING_BYCALLER);
+#endif
     keep_large_buffers_in_heap();
     return std::make_unique<ParallelSink>(type, format, jobs, chunk_records);
-#endif
 }
 
 } // namespace qaxdbg

@@ -52,6 +52,11 @@ class RecordWriter {
     // nothing appended, for text, which the printers write to a stream.
     bool append(std::string &text, std::uint64_t index, std::uint64_t offset,
                 const unsigned char *record);
+    // What write writes in text, appended to text, each line formatted by
+    // the library into memory (captions.hpp's append_text); false, with
+    // nothing appended, for a record the printers must write themselves.
+    bool append_printed(std::string &text, std::uint64_t index, std::uint64_t offset,
+                        const unsigned char *record);
 
   private:
     const qax::RecordDescriptor &type_;
@@ -86,8 +91,9 @@ class RecordSink {
 std::size_t default_chunk_records(std::uint32_t record_size);
 inline constexpr std::size_t kMaxChunkRecords = 65536;
 
-// The number of threads for print by default: the machine's cores for a
-// regular file with at least kParallelFrom bytes after skip, one otherwise.
+// The number of threads for print and scan by default: the cores the process
+// may run on for a regular file with at least kParallelFrom bytes after skip,
+// one otherwise.
 inline constexpr unsigned kMaxJobs = 256; // what -j accepts
 inline constexpr std::uint64_t kParallelFrom = std::uint64_t{1} << 20;
 unsigned default_jobs(std::FILE *input, std::uint64_t skip);

@@ -8,60 +8,9 @@
 #include <cerrno>
 #include <cstring>
 
-#ifndef _WIN32
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 namespace qaxdbg {
 
-#ifdef _WIN32
-
-bool scans_on_threads(const Input &)
-{
-    return false; // the threads are the Linux tool's
-}
-
-int scan_on_threads(const Input &, unsigned, std::uint64_t, const RendererFactory &, Progress &,
-                    const qax::LinePrefix *, ScanTally &)
-{
-    return kBadUsage;
-}
-
-#else
-
 namespace {
-
-// A regular file read at any place with pread, by several threads at once.
-class FilePositions final : public qax::PositionedSource {
-  public:
-    explicit FilePositions(int fd) : fd_(fd)
-    {
-    }
-    std::size_t read_at(std::uint64_t pos, unsigned char *buffer, std::size_t size,
-                        int &error) const override
-    {
-        std::size_t n = 0;
-        while (n < size) {
-            const ssize_t got = pread(fd_, buffer + n, size - n, static_cast<off_t>(pos + n));
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            if (got < 0) {
-                error = errno;
-                break;
-            }
-            if (got == 0) {
-                break;
-            }
-            n += static_cast<std::size_t>(got);
-        }
-        return n;
-    }
-
-  private:
-    int fd_;
-};
 
 // A chunk in flight: its scan, and what each of its steps writes.
 struct Slot {
@@ -144,35 +93,25 @@ class Joiner final : public qax::ChunkJoiner {
 
 bool scans_on_threads(const Input &input)
 {
-    struct stat status {};
-    const int fd = fileno(input.file());
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        return false;
-    }
     // A compressed log is one stream, read front to back.
     if (input.compression() != qax::Compression::none) {
         return false;
     }
-    const off_t origin = lseek(fd, 0, SEEK_CUR);
-    return origin >= 0 &&
-           qax::can_cut_into_chunks(FilePositions(fd), static_cast<std::uint64_t>(origin));
+    const std::unique_ptr<PositionedFile> file = PositionedFile::open(input.file());
+    return file != nullptr && qax::can_cut_into_chunks(*file, file->origin());
 }
 
 int scan_on_threads(const Input &input, unsigned jobs, std::uint64_t chunk_bytes,
                     const RendererFactory &renderers, Progress &progress,
                     const qax::LinePrefix *prefix, ScanTally &tally)
 {
-    struct stat status {};
-    const int fd = fileno(input.file());
-    const off_t origin = lseek(fd, 0, SEEK_CUR);
-    if (fstat(fd, &status) != 0 || origin < 0 || status.st_size < origin) {
+    const std::unique_ptr<PositionedFile> positions = PositionedFile::open(input.file());
+    if (positions == nullptr) {
         message("%s: read error: %s", input.name(), std::strerror(errno));
         return kTrouble;
     }
-    const FilePositions file(fd);
-    const qax::ChunkPlan plan =
-        qax::ChunkPlan::even(static_cast<std::uint64_t>(origin),
-                             static_cast<std::uint64_t>(status.st_size), jobs, chunk_bytes);
+    const PositionedFile &file = *positions;
+    const qax::ChunkPlan plan = qax::ChunkPlan::even(file.origin(), file.size(), jobs, chunk_bytes);
     const auto slots =
         static_cast<std::size_t>(std::min<std::uint64_t>(plan.chunks(), 2 * std::uint64_t{jobs}));
     keep_large_buffers_in_heap();
@@ -203,7 +142,5 @@ int scan_on_threads(const Input &input, unsigned jobs, std::uint64_t chunk_bytes
     }
     return kTrouble;
 }
-
-#endif // _WIN32
 
 } // namespace qaxdbg
