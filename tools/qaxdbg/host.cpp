@@ -111,7 +111,8 @@ std::unique_ptr<PositionedFile> PositionedFile::open(std::FILE *file)
 
 namespace {
 
-int errno_of(DWORD error)
+// errno for the system's error of a failed ReadFile.
+int read_errno_of(DWORD error)
 {
     switch (error) {
     case ERROR_ACCESS_DENIED:
@@ -150,7 +151,7 @@ std::size_t read_file_at(HANDLE handle, std::uint64_t pos, unsigned char *buffer
         if (ReadFile(handle, buffer + n, want, &got, &request) == 0) {
             const DWORD failure = GetLastError();
             if (failure != ERROR_HANDLE_EOF) {
-                error = errno_of(failure);
+                error = read_errno_of(failure);
             }
             break;
         }
@@ -235,7 +236,7 @@ std::size_t PositionedFile::read_at(std::uint64_t pos, unsigned char *buffer, st
         return 0;
     }
     if (own == nullptr) {
-        error = errno_of(GetLastError());
+        error = read_errno_of(GetLastError());
         return 0;
     }
     std::size_t n = 0;
