@@ -505,17 +505,19 @@ std::optional<PrefixRegex> PrefixRegex::compile(std::string_view pattern, Error 
 
 std::optional<std::size_t> PrefixRegex::longest_prefix(std::string_view text) const
 {
-    // Each thread's lists, and the step each state was last added at.
-    thread_local std::vector<std::uint32_t> now;
-    thread_local std::vector<std::uint32_t> next;
-    thread_local std::vector<std::uint32_t> stack;
-    thread_local std::vector<std::uint32_t> seen;
-    thread_local std::uint32_t step = 0;
+    // This call's lists, each as long as it can grow (a state is listed once
+    // a step; the stack holds at most two entries a state), and the step each
+    // state was last added at. Not thread_local: thread-local vectors
+    // crashed the Windows tool's scan threads.
     const std::size_t n = program_.size();
-    if (seen.size() < n) {
-        seen.assign(n, 0);
-        step = 0;
-    }
+    std::vector<std::uint32_t> now;
+    std::vector<std::uint32_t> next;
+    std::vector<std::uint32_t> stack;
+    now.reserve(n);
+    next.reserve(n);
+    stack.reserve(2 * n + 1);
+    std::vector<std::uint32_t> seen(n, 0);
+    std::uint32_t step = 0;
     const auto begin_step = [&] {
         if (++step == 0) {
             std::fill(seen.begin(), seen.end(), 0);
