@@ -193,6 +193,18 @@ struct RecordDescriptor {
     bool flat; // no layout of its own, and every row one value (single_value)
 };
 
+// The part of type's layout that carries another record (an envelope's);
+// null for a type that carries none.
+constexpr const LayoutPart *carried_part(const RecordDescriptor &type)
+{
+    for (const LayoutPart &part : type.layout) {
+        if (part.kind == PartKind::carried) {
+            return &part;
+        }
+    }
+    return nullptr;
+}
+
 // How a row's line departs from the plain field-line layout.
 enum class Layout : std::uint8_t {
     plain,

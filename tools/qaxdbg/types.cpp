@@ -100,16 +100,6 @@ std::vector<Cell> cells_of(const qax::RecordDescriptor &type)
     return cells;
 }
 
-const qax::LayoutPart *carried_part(const qax::RecordDescriptor &type)
-{
-    for (const qax::LayoutPart &part : type.layout) {
-        if (part.kind == qax::PartKind::carried) {
-            return &part;
-        }
-    }
-    return nullptr;
-}
-
 // The values of part's selecting field that carry type.
 std::vector<std::int64_t> values_carrying(const qax::LayoutPart &part,
                                           const qax::RecordDescriptor *type)
@@ -150,7 +140,7 @@ std::string type_json(const qax::RecordDescriptor &type)
         json.end_object();
     }
     json.end_array();
-    if (const qax::LayoutPart *part = carried_part(type)) {
+    if (const qax::LayoutPart *part = qax::carried_part(type)) {
         json.key("carried").begin_object();
         json.key("offset").number(part->carried_at);
         json.key("selected_by").string(part->selected_by->name);
@@ -228,7 +218,7 @@ std::string type_text(const qax::RecordDescriptor &type)
                         row.name, std::string(label_of(row))});
     }
     out += table(rows);
-    if (const qax::LayoutPart *part = carried_part(type)) {
+    if (const qax::LayoutPart *part = qax::carried_part(type)) {
         out += "\nCarried at offset " + std::to_string(part->carried_at) + ", by " +
                part->selected_by->name + " (any other value carries nothing):\n";
         std::vector<std::vector<std::string>> carried{{"TYPE", part->selected_by->name}};

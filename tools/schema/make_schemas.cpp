@@ -154,16 +154,6 @@ Json field_defs(const std::vector<const qax::RecordDescriptor *> &types)
     return defs;
 }
 
-const qax::LayoutPart *carried_part(const qax::RecordDescriptor &type)
-{
-    for (const qax::LayoutPart &part : type.layout) {
-        if (part.kind == qax::PartKind::carried) {
-            return &part;
-        }
-    }
-    return nullptr;
-}
-
 // The key of the text a pointer_text row points to, written after the
 // fields; null if the type has none.
 const char *text_key(const qax::RecordDescriptor &type)
@@ -264,7 +254,7 @@ Json print_schema(bool selected)
                            {"fields", ref_to(def_name(*type, !selected))}};
         Json required = {"type", "index", "offset", "fields"};
         Json line = Json::object();
-        if (const qax::LayoutPart *part = carried_part(*type)) {
+        if (const qax::LayoutPart *part = qax::carried_part(*type)) {
             properties["caption"] = {{"type", "string"}};
             properties["record"] = carried_record(*part, true);
             if (!selected) {
@@ -331,7 +321,7 @@ Json scan_schema()
         Json part = {{"properties", {{"fields", ref_to(def_name(*type, false))}}},
                      {"required", {"broke"}}};
         Json whole_required = Json::array();
-        if (const qax::LayoutPart *part_carried = carried_part(*type)) {
+        if (const qax::LayoutPart *part_carried = qax::carried_part(*type)) {
             properties["caption"] = {{"type", "string"}};
             properties["record"] = {{"type", {"object", "null"}}};
             whole["properties"]["record"] = carried_record(*part_carried, true);
