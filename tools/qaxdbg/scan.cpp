@@ -55,6 +55,11 @@ class WrittenSteps final : public qax::ScanSink {
         renderer_.passed_over(line, text);
         return stepped();
     }
+    bool rest_passed_over(std::uint64_t line, std::size_t column, std::string_view text) override
+    {
+        renderer_.rest_passed_over(line, column, text);
+        return stepped();
+    }
     // Writes what is held; false when the output failed.
     bool flush()
     {
