@@ -12,9 +12,8 @@ FirstLabels::FirstLabels()
     // A label names its member: literal text without a letter (the spaces
     // before a grid's first number) is no label.
     const auto names = [](std::string_view text) {
-        return std::any_of(text.begin(), text.end(), [](char c) {
-            return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-        });
+        return std::any_of(text.begin(), text.end(),
+                           [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
     };
     for (const RecordDescriptor *type : record_types()) {
         const LineShape shape = first_line_shape(*type);

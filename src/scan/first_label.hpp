@@ -30,7 +30,7 @@ class FirstLabels {
         std::string_view text; // of a first line, up to its first conversion
         TypeMatch match;       // of no lines
     };
-    std::vector<Label> labels_;                 // in the catalog's order
+    std::vector<Label> labels_;                    // in the catalog's order
     std::vector<std::vector<unsigned char>> zero_; // each type's record, all zero
     std::vector<const TypeMatch *> also_;
 };

@@ -122,8 +122,8 @@ bool LogScanner::rest_begins_block(std::size_t length)
     DumpSequence sequence = dump_sequence_;
     std::array<unsigned char, kScanDumpPiece> piece{};
     DumpBlock dump;
-    if (read_dump_block(window_, piece, sequence, window_.front_number() == dump_end_, dump)
-            .lines > 0) {
+    if (read_dump_block(window_, piece, sequence, window_.front_number() == dump_end_, dump).lines >
+        0) {
         return true;
     }
     if (const TypeMatch *match = coauthinfo_.read(window_); match != nullptr && match->lines > 0) {

@@ -70,8 +70,7 @@ class ScanSink {
     virtual bool passed_over(std::uint64_t line, std::string_view text) = 0;
     // The rest of a time's line that begins no block, from its column (from
     // 1, in the line's text); by default as a line passed over.
-    virtual bool rest_passed_over(std::uint64_t line, std::size_t /*column*/,
-                                  std::string_view text)
+    virtual bool rest_passed_over(std::uint64_t line, std::size_t /*column*/, std::string_view text)
     {
         return passed_over(line, text);
     }
