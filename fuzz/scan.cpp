@@ -173,10 +173,27 @@ bool Checks::block(const qax::LogBlock &block)
     if (record == nullptr) {
         return true;
     }
-    // The others read the very same lines completely.
+    // A line broken at a record's first label, not of its layout (a type of
+    // the catalog's; a COAUTHINFO is read by its labels): it begins with the
+    // label of each type named.
+    const auto begins_with_label = [&](const qax::TypeMatch &match) {
+        const qax::LineShape shape = qax::first_line_shape(*match.type);
+        return !shape.prefix.empty() && scanner_.line_text(block.line).starts_with(shape.prefix);
+    };
+    const bool at_label = block.lines == 0 && record->match->first_line == 0 &&
+                          !record->match->started &&
+                          qax::find_record_type(record->match->type->name) == record->match->type;
+    if (at_label) {
+        QAXFUZZ_CHECK(block.broke == block.line && begins_with_label(*record->match));
+    }
+    // The others read the very same lines completely, or share the label.
     for (const qax::TypeMatch *other : record->also) {
-        QAXFUZZ_CHECK(record->match->complete && other->complete);
-        QAXFUZZ_CHECK(other->lines == record->match->lines);
+        if (at_label) {
+            QAXFUZZ_CHECK(other->lines == 0 && begins_with_label(*other));
+        } else {
+            QAXFUZZ_CHECK(record->match->complete && other->complete);
+            QAXFUZZ_CHECK(other->lines == record->match->lines);
+        }
         QAXFUZZ_CHECK(other->type != record->match->type);
     }
     return true;
