@@ -25,11 +25,15 @@ FirstLabels::FirstLabels()
         match.type = type;
         match.bytes = zero_.back();
         labels_.push_back({shape.prefix, match});
+        first_[static_cast<unsigned char>(shape.prefix[0])] = true;
     }
 }
 
 bool FirstLabels::read(std::string_view text, RecordBlock &block)
 {
+    if (text.empty() || !first_[static_cast<unsigned char>(text[0])]) {
+        return false;
+    }
     also_.clear();
     const TypeMatch *first = nullptr;
     for (const Label &label : labels_) {

@@ -8,6 +8,7 @@
 #include "scan/match_choice.hpp"
 #include "scan/record_block.hpp"
 
+#include <array>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +31,7 @@ class FirstLabels {
         std::string_view text; // of a first line, up to its first conversion
         TypeMatch match;       // of no lines
     };
+    std::array<bool, 256> first_{};                // the characters a label begins with
     std::vector<Label> labels_;                    // in the catalog's order
     std::vector<std::vector<unsigned char>> zero_; // each type's record, all zero
     std::vector<const TypeMatch *> also_;

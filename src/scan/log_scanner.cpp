@@ -7,7 +7,6 @@
 #include "scan/line_shape.hpp"
 
 #include <algorithm>
-#include <array>
 
 namespace qax {
 
@@ -114,16 +113,9 @@ bool LogScanner::rest_begins_block(std::size_t length)
     if (rest.empty()) {
         return false;
     }
+    // A whole dump line there begins a dump or goes on with the one before.
     TimeReadings times;
-    if (read_time_readings(rest, times) != 0) {
-        return true;
-    }
-    // The dump lines taken so far stay as they are: the trial reads into copies.
-    DumpSequence sequence = dump_sequence_;
-    std::array<unsigned char, kScanDumpPiece> piece{};
-    DumpBlock dump;
-    if (read_dump_block(window_, piece, sequence, window_.front_number() == dump_end_, dump).lines >
-        0) {
+    if (read_time_readings(rest, times) != 0 || read_dump_line(rest).ok) {
         return true;
     }
     if (const TypeMatch *match = coauthinfo_.read(window_); match != nullptr && match->lines > 0) {
@@ -135,9 +127,8 @@ bool LogScanner::rest_begins_block(std::size_t length)
 
 bool LogScanner::next(LogBlock &block, Found &found)
 {
-    // What follows a time on its line may begin a block (a record printed
-    // right after it); anything else there is the rest of the time's line,
-    // not a line passed over.
+    // What follows a time on its line is read next, as a line of its own
+    // that keeps the time's line number.
     if (time_length_ != 0) {
         window_.erase_front(time_length_);
         erased_ += time_length_;
