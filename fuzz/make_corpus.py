@@ -120,6 +120,15 @@ def scan_seeds():
     seeds["cut_and_glued"] = (lines("print_v_vtime", 1, 5) + lines("print_v_vtc", 1, 3) +
                               dump[:second] + prompt + lines("print_v_time", 1, 4) +
                               b"2024/03/15 Fri 09:07:05" + lines("print_v_time", 1, 4))
+    # What follows a time on its line: a dump whose address begins with
+    # digits, another time, text; one-line records damaged after their label.
+    defrsc = lines("print_v_defrsc", 1, 2)
+    seeds["times_run_on"] = (b"2024/03/15 Fri 09:07:05" + dump.replace(b"00401", b"00001") +
+                             b"2024/03/15 Fri 09:07:45" + dump.replace(b"00401", b"1A001") +
+                             b"09:07:45.619" + dump.replace(b"00401", b"14A01") +
+                             b"2024/03/15 Fri 09:07:4509:07:45.61912:00:00.000 sent\n" +
+                             defrsc.replace(b")\n", b") \n") + defrsc.replace(b")\n", b"\n") +
+                             defrsc[:-1] + defrsc + defrsc[:20] + b"\n")
     seeds["coauthinfo"] = (
         b"dwAuthnSvc           : 0x0000000A(10) RPC_C_AUTHN_WINNT\n"
         b"dwAuthzSvc           : 0x00000000(0) RPC_C_AUTHZ_NONE\n"

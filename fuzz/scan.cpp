@@ -2,7 +2,8 @@
 // reports prints back, through the library's own printers, to the very
 // lines it was read from (a partial block: to the lines before its break),
 // and the blocks and the lines passed over account for every line once, in
-// order (a block may begin on a time's line, after the time).
+// order; the rest of a time's line, after the time, is read as a block or
+// passed over from its column, whole.
 //
 // Input: the text itself.
 #include "common.hpp"
@@ -73,26 +74,57 @@ class Checks final : public qax::ScanSink {
     }
     bool passed_over(std::uint64_t line, std::string_view /*text*/) override
     {
-        QAXFUZZ_CHECK(line == next_);
+        QAXFUZZ_CHECK(line == next_ && rest_.empty());
         next_ = line + 1;
         time_ = 0;
         return true;
     }
+    bool rest_passed_over(std::uint64_t line, std::size_t column, std::string_view text) override
+    {
+        // The whole rest of the time's line, from where the time ended.
+        QAXFUZZ_CHECK(line == time_ && column == column_ && text == rest_ && !text.empty());
+        QAXFUZZ_CHECK(scanner_.line_text(line) == text);
+        rest_.clear();
+        time_ = 0;
+        return true;
+    }
     bool block(const qax::LogBlock &block) override;
+    // At the end of the scan: the rest of the last time's line was accounted for.
+    void finish() const
+    {
+        QAXFUZZ_CHECK(rest_.empty());
+    }
 
   private:
     const qax::LogScanner &scanner_;
     std::uint64_t next_ = 1; // the line the next block or passed-over line must start at
     std::uint64_t time_ = 0; // the line of a time block just before: a block may begin on it
+    std::string rest_;       // the rest of its line, not read yet
+    std::size_t column_ = 0; // and the rest's column
 };
 
 bool Checks::block(const qax::LogBlock &block)
 {
     QAXFUZZ_CHECK(block.line == next_ || block.line == time_);
+    const bool on_rest = time_ != 0 && block.line == time_;
+    if (on_rest) {
+        // The block begins where the time ended, with the rest of its line.
+        QAXFUZZ_CHECK(scanner_.line_text(block.line) == rest_);
+    } else {
+        QAXFUZZ_CHECK(rest_.empty());
+    }
+    const std::size_t column = on_rest ? column_ : 1;
+    rest_.clear();
     const auto *record = std::get_if<qax::RecordBlock>(&block.content);
     const bool time = std::holds_alternative<qax::TimeBlock>(block.content);
     time_ = time ? block.line : 0;
     const std::string text = printed(block);
+    if (time) {
+        const std::string_view line = scanner_.line_text(block.line);
+        QAXFUZZ_CHECK(line.size() >= text.size());
+        rest_ = line.substr(text.size());
+        column_ = column + text.size();
+    }
     // The lines read, one by one, against the printed lines.
     std::size_t at = 0;
     for (std::uint64_t k = 0; k < block.lines; ++k) {
@@ -141,10 +173,27 @@ bool Checks::block(const qax::LogBlock &block)
     if (record == nullptr) {
         return true;
     }
-    // The others read the very same lines completely.
+    // A line broken at a record's first label, not of its layout (a type of
+    // the catalog's; a COAUTHINFO is read by its labels): it begins with the
+    // label of each type named.
+    const auto begins_with_label = [&](const qax::TypeMatch &match) {
+        const qax::LineShape shape = qax::first_line_shape(*match.type);
+        return !shape.prefix.empty() && scanner_.line_text(block.line).starts_with(shape.prefix);
+    };
+    const bool at_label = block.lines == 0 && record->match->first_line == 0 &&
+                          !record->match->started &&
+                          qax::find_record_type(record->match->type->name) == record->match->type;
+    if (at_label) {
+        QAXFUZZ_CHECK(block.broke == block.line && begins_with_label(*record->match));
+    }
+    // The others read the very same lines completely, or share the label.
     for (const qax::TypeMatch *other : record->also) {
-        QAXFUZZ_CHECK(record->match->complete && other->complete);
-        QAXFUZZ_CHECK(other->lines == record->match->lines);
+        if (at_label) {
+            QAXFUZZ_CHECK(other->lines == 0 && begins_with_label(*other));
+        } else {
+            QAXFUZZ_CHECK(record->match->complete && other->complete);
+            QAXFUZZ_CHECK(other->lines == record->match->lines);
+        }
         QAXFUZZ_CHECK(other->type != record->match->type);
     }
     return true;
@@ -158,5 +207,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     qax::LogScanner scanner(source);
     Checks checks(scanner);
     QAXFUZZ_CHECK(scanner.scan(checks));
+    checks.finish();
     return 0;
 }

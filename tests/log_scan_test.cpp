@@ -363,7 +363,8 @@ TEST(LogScan, ALogWithForeignLinesPromptsAndCutBlocks)
     log += "09:07:05.042";                                       // 48, no line end
 
     const Scan got = scan(log);
-    EXPECT_EQ(got.passed_over, (std::vector<std::uint64_t>{1, 32}));
+    // Line 40: the text after the time.
+    EXPECT_EQ(got.passed_over, (std::vector<std::uint64_t>{1, 32, 40}));
     expect_blocks(got,
                   {
                       {2, "V_FRAME", false, 0, {}},
@@ -586,7 +587,8 @@ TEST(LogScan, CalendarTimesAtTheStartOfALine)
         qaxtest::capture([&](std::FILE *out) { PrintSystemTime_Time(out, &t); });
     const Scan got = scan(both + " rest\n" + date + "\n" + clock + "ms\n" + " " + both + "\n");
     ASSERT_EQ(got.blocks.size(), 3U);
-    EXPECT_EQ(got.passed_over, (std::vector<std::uint64_t>{4}));
+    // The rest of each line after its time, and the line a space begins.
+    EXPECT_EQ(got.passed_over, (std::vector<std::uint64_t>{1, 3, 4}));
     EXPECT_EQ(got.blocks[0].layout, qax::TimeLayout::date_and_time);
     EXPECT_EQ(got.blocks[0].time.wDayOfWeek, 9);
     EXPECT_EQ(got.blocks[0].time.wSecond, 5);
@@ -652,7 +654,7 @@ TEST(LogScan, ARecordPrintedRightAfterATimeStartsOnItsLine)
     expect_blocks(
         got, {{1, "time", false, 0, {}}, {1, "V_TIME", false, 0, {}}, {4, "time", false, 0, {}}},
         "times and a record");
-    EXPECT_EQ(got.passed_over, (std::vector<std::uint64_t>{5}));
+    EXPECT_EQ(got.passed_over, (std::vector<std::uint64_t>{4, 5}));
 }
 
 } // namespace

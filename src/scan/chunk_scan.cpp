@@ -282,6 +282,11 @@ class ChunkScan::OwnScan final : public ScanSink {
         joiner_.held().passed_over(line, text);
         return settle();
     }
+    bool rest_passed_over(std::uint64_t line, std::size_t column, std::string_view text) override
+    {
+        joiner_.held().rest_passed_over(line, column, text);
+        return settle();
+    }
 
   private:
     // What becomes of the step at mark: dropped (its chunk's scan wrote

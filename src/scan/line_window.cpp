@@ -84,6 +84,11 @@ void LineWindow::erase_front(std::size_t n)
     ring_[head_].text.erase(0, n);
 }
 
+void LineWindow::restore_front(std::string_view text)
+{
+    ring_[head_].text.assign(text);
+}
+
 void LineWindow::drop(std::size_t k)
 {
     k = std::min(k, size_);

@@ -81,6 +81,9 @@ class LineWindow {
 
     // Drops the first n characters of the front line (what a time took).
     void erase_front(std::size_t n);
+    // Makes text the front line's again (after erase_front, to try another
+    // length).
+    void restore_front(std::string_view text);
     // Drops the first k lines.
     void drop(std::size_t k);
 

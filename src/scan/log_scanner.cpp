@@ -68,11 +68,12 @@ bool LogScanner::read_block(LogBlock &block)
         dump_end_ = block.line + read.lines + dump.damaged;
         return true;
     }
-    TimeBlock time;
-    if (const std::size_t length = read_time_block(window_.at(0)->text, time); length != 0) {
+    TimeReadings times;
+    if (const std::size_t count = read_time_readings(window_.at(0)->text, times); count != 0) {
+        const TimeReading &time = times[choose_time(times, count)];
         block.lines = 1;
-        block.content = time;
-        time_length_ = length;
+        block.content = time.block;
+        time_length_ = time.length;
         return true;
     }
     if (const TypeMatch *match = coauthinfo_.read(window_)) {
@@ -80,24 +81,62 @@ bool LogScanner::read_block(LogBlock &block)
         return true;
     }
     RecordBlock record;
-    if (choice_.choose(window_, record)) {
+    if (choice_.choose(window_, record) || labels_.read(window_.at(0)->text, record)) {
         take_record(block, *record.match, record.also);
         return true;
     }
     return false;
 }
 
+std::size_t LogScanner::choose_time(const TimeReadings &readings, std::size_t count)
+{
+    if (count == 1) {
+        return 0;
+    }
+    whole_ = window_.at(0)->text;
+    std::size_t chosen = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (rest_begins_block(readings[i].length)) {
+            chosen = i;
+            break;
+        }
+    }
+    window_.restore_front(whole_);
+    return chosen;
+}
+
+bool LogScanner::rest_begins_block(std::size_t length)
+{
+    window_.restore_front(whole_);
+    window_.erase_front(length);
+    const std::string_view rest = window_.at(0)->text;
+    if (rest.empty()) {
+        return false;
+    }
+    // A whole dump line there begins a dump or goes on with the one before.
+    TimeReadings times;
+    if (read_time_readings(rest, times) != 0 || read_dump_line(rest).ok) {
+        return true;
+    }
+    if (const TypeMatch *match = coauthinfo_.read(window_); match != nullptr && match->lines > 0) {
+        return true;
+    }
+    RecordBlock record;
+    return choice_.choose(window_, record) && record.match->lines > 0;
+}
+
 bool LogScanner::next(LogBlock &block, Found &found)
 {
-    // What follows a time on its line may begin a block (a record printed
-    // right after it); anything else there is the rest of the time's line,
-    // not a line passed over.
+    // What follows a time on its line is read next, as a line of its own
+    // that keeps the time's line number.
     if (time_length_ != 0) {
         window_.erase_front(time_length_);
+        erased_ += time_length_;
         time_length_ = 0;
         rest_ = true;
-    } else {
+    } else if (consumed_ != 0) {
         window_.drop(consumed_);
+        erased_ = 0;
     }
     consumed_ = 0;
     while (const LogLine *line = window_.at(0)) {
@@ -105,6 +144,7 @@ bool LogScanner::next(LogBlock &block, Found &found)
         block.line = window_.front_number();
         block.prefix = line->prefix;
         found.passed = false;
+        found.column = 0;
         found.carry = carry(block.line);
         if (!line->overlong && read_block(block)) {
             // The damaged dump lines that broke a dump are reported with it.
@@ -114,14 +154,19 @@ bool LogScanner::next(LogBlock &block, Found &found)
             rest_ = false;
             return true;
         }
-        if (!rest_) {
+        // The rest of a time's line that begins no block is text of the
+        // program's, passed over from its column (nothing, at the line's end).
+        if (!rest_ || !line->text.empty()) {
             found.passed = true;
+            found.column = rest_ ? erased_ + 1 : 0;
             found.carry = carry(block.line); // as the line left it
             consumed_ = 1;
+            rest_ = false;
             return true;
         }
         rest_ = false;
         window_.drop(1);
+        erased_ = 0;
     }
     return false;
 }

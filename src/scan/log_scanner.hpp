@@ -6,12 +6,18 @@
 // scan position on; the format scanner (format_scan.hpp) runs a printer's
 // format backwards; the block readers read one kind of block each, from
 // the window's front line on: dump lines (dump_block.hpp), a calendar time
-// at the start of a line (time_block.hpp; a block may begin after it on
-// the same line, on the time's line number, as a record printed right
-// after the time), a COAUTHINFO (read by its labels, record_block.hpp) and
-// the records of every type of the catalog (record_block.hpp), between
-// which the choice between matches (match_choice.hpp) decides. A line that
-// starts no block is passed over.
+// at the start of a line (time_block.hpp), a COAUTHINFO (read by its
+// labels, record_block.hpp) and the records of every type of the catalog
+// (record_block.hpp), between which the choice between matches
+// (match_choice.hpp) decides. A line that begins with a record's first
+// label but reads as nothing is that record broken at once
+// (first_label.hpp). A line that starts no block is passed over.
+//
+// A time has no line end: the rest of its line is read as what follows
+// it (a dump's first line, a record's, another time), on the time's line
+// number. Of a time's readings (its last member may run on into digits that
+// follow) the first whose rest begins a block wins, else the first; a rest
+// that begins no block is passed over, with its column.
 //
 // Every block and every line passed over leaves the scanner through one
 // sink, in the order of the input: blocks by their first line.
@@ -20,6 +26,7 @@
 
 #include "input/reader.hpp"
 #include "scan/dump_block.hpp"
+#include "scan/first_label.hpp"
 #include "scan/line_window.hpp"
 #include "scan/match_choice.hpp"
 #include "scan/record_block.hpp"
@@ -28,6 +35,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <variant>
 
@@ -60,6 +68,12 @@ class ScanSink {
     virtual bool block(const LogBlock &block) = 0;
     // A line that begins no block, without its line end. False stops the scan.
     virtual bool passed_over(std::uint64_t line, std::string_view text) = 0;
+    // The rest of a time's line that begins no block, from its column (from
+    // 1, in the line's text); by default as a line passed over.
+    virtual bool rest_passed_over(std::uint64_t line, std::size_t /*column*/, std::string_view text)
+    {
+        return passed_over(line, text);
+    }
 
   protected:
     ScanSink() = default;
@@ -161,14 +175,21 @@ class LogScanner {
     // false at the end of the text.
     struct Found {
         bool passed = false;
+        std::size_t column = 0; // of the rest of a time's line passed over; 0: a whole line
         Carry carry;
     };
     bool next(LogBlock &block, Found &found);
     // Reads the block that begins at the window's front line, if one does.
     bool read_block(LogBlock &block);
+    // Of a time's readings at the front line, the one to take.
+    std::size_t choose_time(const TimeReadings &readings, std::size_t count);
+    // True when the front line without its first length characters begins a
+    // block (leaving the scan as it was).
+    bool rest_begins_block(std::size_t length);
 
     LineWindow window_;
     MatchChoice choice_;
+    FirstLabels labels_;
     LabelledRecord coauthinfo_;
     std::array<unsigned char, kScanDumpPiece> dump_{};
     DumpSequence dump_sequence_;  // the dump lines of the blocks so far
@@ -176,6 +197,8 @@ class LogScanner {
     std::size_t consumed_ = 0;    // lines of the last step, dropped at the next
     std::size_t time_length_ = 0; // of a time block last: its length, the rest scanned next
     bool rest_ = false;           // the front line is the rest of a time's line
+    std::size_t erased_ = 0;      // the characters the times on the front line took
+    std::string whole_;           // the front line, while a time's rest is tried
 };
 
 template <typename OnStep> bool LogScanner::run(ScanSink &sink, OnStep on_step)
@@ -186,8 +209,10 @@ template <typename OnStep> bool LogScanner::run(ScanSink &sink, OnStep on_step)
     std::uint64_t time_line = 0;
     while (next(block, found)) {
         if (found.passed) {
-            if (!on_step(block.line, true, found.carry) ||
-                !sink.passed_over(block.line, line_text(block.line))) {
+            const bool rest = found.column != 0;
+            if (!on_step(block.line, !rest, found.carry) ||
+                !(rest ? sink.rest_passed_over(block.line, found.column, line_text(block.line))
+                       : sink.passed_over(block.line, line_text(block.line)))) {
                 return false;
             }
             after_time = false;

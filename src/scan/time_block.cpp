@@ -1,39 +1,66 @@
 #include "scan/time_block.hpp"
 
-#include "output/output.h"
-#include "scan/format_scan.hpp"
 #include "time/system_time.hpp"
 
-#include <algorithm>
-#include <iterator>
+#include <array>
 
 namespace qax {
 namespace {
 
-// The printers' layouts taken apart where the weekday stands: the date's
-// numbers before it ("%04d/%02d/%02d "), the clock after it in a date and
-// time (" %02d:%02d:%02d").
-constexpr std::string_view kDate = QAX_DATE_FORMAT;
-constexpr std::string_view kWeekday = "%3s";
-static_assert(kDate.ends_with(kWeekday), "the weekday ends the date");
-constexpr std::string_view kDateNumbers = kDate.substr(0, kDate.size() - kWeekday.size());
-constexpr std::string_view kDateAndTime = QAX_SYSTEM_TIME_FORMAT;
-static_assert(kDateAndTime.starts_with(kDate), "a date and time begins with the date");
-constexpr std::string_view kClock = kDateAndTime.substr(kDate.size());
+// A layout: the printer's format and the members its conversions print, in
+// order. The format's conversions are %0Nd (a member) and %3s (the weekday).
+struct Layout {
+    TimeLayout layout;
+    std::string_view format;
+    std::array<WORD SYSTEMTIME::*, 7> members;
+    std::size_t count;
+};
 
-// The numbers of format at the start of text, at most n of them, into
-// values: the characters they took, or 0 when text does not begin so or a
-// number is no member (a WORD).
-std::size_t read_numbers(std::string_view format, std::string_view text, std::int64_t *values,
-                         std::size_t n)
+constexpr std::array<Layout, 3> kLayouts = {{
+    {TimeLayout::date_and_time,
+     QAX_SYSTEM_TIME_FORMAT,
+     {&SYSTEMTIME::wYear, &SYSTEMTIME::wMonth, &SYSTEMTIME::wDay, &SYSTEMTIME::wDayOfWeek,
+      &SYSTEMTIME::wHour, &SYSTEMTIME::wMinute, &SYSTEMTIME::wSecond},
+     7},
+    {TimeLayout::date,
+     QAX_DATE_FORMAT,
+     {&SYSTEMTIME::wYear, &SYSTEMTIME::wMonth, &SYSTEMTIME::wDay, &SYSTEMTIME::wDayOfWeek},
+     4},
+    {TimeLayout::time_of_day,
+     QAX_TIME_OF_DAY_FORMAT,
+     {&SYSTEMTIME::wHour, &SYSTEMTIME::wMinute, &SYSTEMTIME::wSecond, &SYSTEMTIME::wMilliseconds},
+     4},
+}};
+
+// The digits a WORD printed in decimal has at most.
+constexpr std::size_t kWordDigits = 5;
+
+// True when format's conversions are count members, each a %0Nd (N from 1
+// to 5) or the weekday's %3s: the only ones read_from reads.
+constexpr bool reads_conversions(std::string_view format, std::size_t count)
 {
-    const Scanned scanned = scan_format(format, text, values, n);
-    if (scanned.fit != Fit::good || scanned.count != n ||
-        std::any_of(values, values + n, [](std::int64_t x) { return x < 0 || x > 0xFFFF; })) {
-        return 0;
+    std::size_t seen = 0;
+    for (std::size_t f = 0; f < format.size(); ++f) {
+        if (format[f] != '%') {
+            continue;
+        }
+        const std::string_view conversion = format.substr(f, 4);
+        if (conversion.starts_with("%3s")) {
+            f += 2;
+        } else if (conversion.size() == 4 && conversion[1] == '0' && conversion[2] >= '1' &&
+                   conversion[2] <= '5' && conversion[3] == 'd') {
+            f += 3;
+        } else {
+            return false;
+        }
+        ++seen;
     }
-    return scanned.end;
+    return seen == count;
 }
+static_assert(reads_conversions(kLayouts[0].format, kLayouts[0].count) &&
+                  reads_conversions(kLayouts[1].format, kLayouts[1].count) &&
+                  reads_conversions(kLayouts[2].format, kLayouts[2].count),
+              "the time layouts print their members with %0Nd and the weekday with %3s");
 
 // The weekday at the start of text as weekday_text writes it, a table's
 // name or "(?N)" from 7 up: the characters it takes, or 0.
@@ -42,18 +69,21 @@ std::size_t read_weekday(std::string_view text, WORD &day)
     WeekdayScratch scratch;
     if (text.starts_with("(?")) {
         const std::size_t close = text.find(')');
-        if (close == std::string_view::npos || close < 3 || close > 7) {
+        if (close == std::string_view::npos || close < 3 || close > 2 + kWordDigits) {
             return 0;
         }
-        WORD number = 0;
+        unsigned number = 0;
         for (const char c : text.substr(2, close - 2)) {
             if (c < '0' || c > '9') {
                 return 0;
             }
-            number = static_cast<WORD>(number * 10 + (c - '0'));
+            number = number * 10 + static_cast<unsigned>(c - '0');
         }
-        day = number;
-        return weekday_text(number, scratch) == text.substr(0, close + 1) ? close + 1 : 0;
+        if (number > 0xFFFF) {
+            return 0;
+        }
+        day = static_cast<WORD>(number);
+        return weekday_text(day, scratch) == text.substr(0, close + 1) ? close + 1 : 0;
     }
     for (WORD d = 0; d < 7; ++d) {
         const std::string_view name = weekday_text(d, scratch);
@@ -65,55 +95,48 @@ std::size_t read_weekday(std::string_view text, WORD &day)
     return 0;
 }
 
-// The time printed as layout at the start of line into t: the characters
-// it takes, or 0.
-std::size_t read_layout(TimeLayout layout, std::string_view line, SYSTEMTIME &t)
+// Runs layout's format from format[f] on against line[at] on, member m
+// next, the members so far in t; adds every reading of the whole format to
+// readings (shorter numbers first).
+void read_from(const Layout &layout, std::size_t f, std::string_view line, std::size_t at,
+               std::size_t m, SYSTEMTIME t, TimeReadings &readings, std::size_t &count)
 {
-    std::int64_t v[4] = {};
-    const auto w = [&v](std::size_t i) { return static_cast<WORD>(v[i]); };
-    if (layout == TimeLayout::time_of_day) {
-        const std::size_t length = read_numbers(QAX_TIME_OF_DAY_FORMAT, line, v, 4);
-        t.wHour = w(0);
-        t.wMinute = w(1);
-        t.wSecond = w(2);
-        t.wMilliseconds = w(3);
-        return length;
+    const std::string_view format = layout.format;
+    for (; f < format.size() && format[f] != '%'; ++f, ++at) {
+        if (at >= line.size() || line[at] != format[f]) {
+            return;
+        }
     }
-    std::size_t at = read_numbers(kDateNumbers, line, v, 3);
-    const std::size_t day = at != 0 ? read_weekday(line.substr(at), t.wDayOfWeek) : 0;
-    if (day == 0) {
-        return 0;
+    if (f == format.size()) {
+        if (count < readings.size()) {
+            readings[count++] = {{layout.layout, t}, at};
+        }
+        return;
     }
-    t.wYear = w(0);
-    t.wMonth = w(1);
-    t.wDay = w(2);
-    at += day;
-    if (layout == TimeLayout::date) {
-        return at;
+    WORD SYSTEMTIME::*member = layout.members[m];
+    if (format.substr(f, 3) == "%3s") {
+        if (const std::size_t day = read_weekday(line.substr(at), t.*member); day != 0) {
+            read_from(layout, f + 3, line, at + day, m + 1, t, readings, count);
+        }
+        return;
     }
-    const std::size_t clock = read_numbers(kClock, line.substr(at), v, 3);
-    t.wHour = w(0);
-    t.wMinute = w(1);
-    t.wSecond = w(2);
-    return clock != 0 ? at + clock : 0;
-}
-
-// t printed as layout, into text; the characters written, or -1.
-int print_layout(TimeLayout layout, const SYSTEMTIME &t, char (&text)[64])
-{
-    WeekdayScratch scratch;
-    switch (layout) {
-    case TimeLayout::time_of_day:
-        return qax_snprintf(text, sizeof text, QAX_TIME_OF_DAY_FORMAT, t.wHour, t.wMinute,
-                            t.wSecond, t.wMilliseconds);
-    case TimeLayout::date:
-        return qax_snprintf(text, sizeof text, QAX_DATE_FORMAT, t.wYear, t.wMonth, t.wDay,
-                            weekday_text(t.wDayOfWeek, scratch));
-    case TimeLayout::date_and_time:
-        break;
+    // %0Nd: N to 5 digits, a leading 0 only with exactly N.
+    const auto width = static_cast<std::size_t>(format[f + 2] - '0');
+    unsigned value = 0;
+    for (std::size_t digits = 1; digits <= kWordDigits; ++digits) {
+        const std::size_t i = at + digits - 1;
+        if (i >= line.size() || line[i] < '0' || line[i] > '9') {
+            return;
+        }
+        value = value * 10 + static_cast<unsigned>(line[i] - '0');
+        if (value > 0xFFFF || (digits > width && line[at] == '0')) {
+            return;
+        }
+        if (digits >= width) {
+            t.*member = static_cast<WORD>(value);
+            read_from(layout, f + 4, line, at + digits, m + 1, t, readings, count);
+        }
     }
-    return qax_snprintf(text, sizeof text, QAX_SYSTEM_TIME_FORMAT, t.wYear, t.wMonth, t.wDay,
-                        weekday_text(t.wDayOfWeek, scratch), t.wHour, t.wMinute, t.wSecond);
 }
 
 } // namespace
@@ -131,29 +154,16 @@ const char *time_layout_name(TimeLayout layout)
     return "";
 }
 
-std::size_t read_time_block(std::string_view line, TimeBlock &block)
+std::size_t read_time_readings(std::string_view line, TimeReadings &readings)
 {
+    std::size_t count = 0;
     if (line.empty() || line[0] < '0' || line[0] > '9') {
         return 0;
     }
-    // The longest layout first: a date and time begins with a date.
-    for (const TimeLayout layout :
-         {TimeLayout::date_and_time, TimeLayout::date, TimeLayout::time_of_day}) {
-        SYSTEMTIME t{};
-        if (read_layout(layout, line, t) == 0) {
-            continue;
-        }
-        // Printed again: the line must begin with the very text.
-        char text[64];
-        const int length = print_layout(layout, t, text);
-        if (!same_line(text, length, line, false)) {
-            continue;
-        }
-        block.layout = layout;
-        block.time = t;
-        return static_cast<std::size_t>(length);
+    for (const Layout &layout : kLayouts) {
+        read_from(layout, 0, line, 0, 0, SYSTEMTIME{}, readings, count);
     }
-    return 0;
+    return count;
 }
 
 } // namespace qax

@@ -1133,8 +1133,10 @@ def run_scan():
           "scan of a mixed log: the fields of the cut frame %r" % got[2]["fields"])
     check(got[3]["layout"] == "date and time" and got[3]["fields"]["wDayOfWeek"] == 5,
           "scan of a mixed log: the time %r" % got[3])
+    # The text after the time stamp: the rest of its line, from its column.
     check(code == 1 and err == "qaxdbg: (standard input):1: passed over: start\n"
-          + scan_summary(6, 1, 1), "scan of a mixed log: exit %d, standard error %r" % (code, err))
+          "qaxdbg: (standard input):25:24: passed over:  sent\n"
+          + scan_summary(6, 1, 2), "scan of a mixed log: exit %d, standard error %r" % (code, err))
     if os.path.exists("/dev/full") and not ARGS.wine:  # write errors: Linux's cases
         for argv in (["scan"], ["scan", "--type", "V_FRAME", "--binary"]):
             with tempfile.TemporaryFile() as feed, open("/dev/full", "wb") as full:
@@ -1147,7 +1149,7 @@ def run_scan():
                   % (" ".join(argv), done.returncode, done.stderr))
     code, _, err = run(["scan", "--type", "V_FRAME", "--binary"], log)
     check(code == 1 and err == "qaxdbg: (standard input):19: V_FRAME cut short: line 25 does "
-          "not go on with it\n" + scan_summary(2, 1, 1),
+          "not go on with it\n" + scan_summary(2, 1, 2),
           "scan --binary of a cut frame: exit %d, %r" % (code, err))
     # A line passed over is listed with its control characters and the bytes
     # that make no UTF-8 character escaped, the rest as it is; so are the
@@ -1203,17 +1205,78 @@ def run_scan():
     vtime_json = b'{"line":1,"type":"V_TIME","fields":{"sec":5,"msec":42,"master_stn":79}}\n'
     headless_vtime = (b'{"line":2,"type":"V_TIME","fields":{"msec":42,"master_stn":79},'
                       b'"partial":true,"broke":2,"headless":true,"first_line":1}\n')
+    vtime_at = lambda n: vtime_json.replace(b'"line":1', b'"line":%d' % n)
+
+    # A time has no line end: what the program prints next stands on its line.
+    def printed_time(*argv):
+        code, out, err = run(["time"] + list(argv))
+        check(code == 0 and out.endswith(b"\n") and err == "", "time %s: %r" % (argv, out))
+        return out[:-1]
+
+    def time_json(second):
+        return (b'{"line":1,"type":"time","layout":"date and time","fields":{"wYear":2024,'
+                b'"wMonth":3,"wDayOfWeek":5,"wDay":15,"wHour":9,"wMinute":7,"wSecond":%d}}\n'
+                % second)
+
+    def dump_json(address):
+        return (b'{"line":1,"type":"dump","address":"' + address + b'","bytes":"' + err_bytes
+                + b'"}\n')
+
+    at_05, at_45 = printed_time("2024-03-15T09:07:05"), printed_time("2024-03-15T09:07:45")
+    of_day = printed_time("--time", "09:07:45.619")
+    of_day_json = (b'{"line":1,"type":"time","layout":"time","fields":{"wHour":9,"wMinute":7,'
+                   b'"wSecond":45,"wMilliseconds":619}}\n')
+    # A one-line record damaged, then a whole record: the label before its
+    # first number is V_DEFRSC's, V_DEFSC's and V_WRTSC's.
+    defrsc = record("V_DEFRSC").rstrip(b"\n")
+    broken_defrsc = (b'{"line":1,"type":"V_DEFRSC","fields":{},"also":["V_DEFSC","V_WRTSC"],'
+                     b'"partial":true,"broke":1}\n')
+    label_rows = [("V_DEFRSC's line " + what + ", then a V_TIME", line + b"\n" + vtime, [],
+                   broken_defrsc + vtime_at(2), scan_summary(2, 1), 1)
+                  for what, line in [("with a space after it", defrsc + b" "),
+                                     ("without its ')'", defrsc[:-1]),
+                                     ("twice on one line", defrsc + defrsc),
+                                     ("cut", defrsc[:defrsc.index(b"x") + 3])]]
     for what, log, argv, want_out, want_err, want_code in [
             ("a UTF-8 byte-order mark before the log", b"\xef\xbb\xbf" + vtime, [], vtime_json,
              "", 0),
             ("a space before a record's first line", b" " + vtime, [], headless_vtime,
              scan_summary(1, 1, 1), 1),
-            ("a space after it", first + b" \n" + rest, [], headless_vtime, scan_summary(1, 1, 1), 1),
+            # Its first line begins as V_TIME's and V_VTIME's do: broken there.
+            ("a space after it", first + b" \n" + rest, [],
+             b'{"line":1,"type":"V_TIME","fields":{},"also":["V_VTIME"],"partial":true,'
+             b'"broke":1}\n' + headless_vtime, scan_summary(2, 2), 1),
             ("a space after a time on a record's first line",
-             b"2024/03/15 Fri 09:07:05 " + vtime, [],
-             b'{"line":1,"type":"time","layout":"date and time","fields":{"wYear":2024,'
-             b'"wMonth":3,"wDayOfWeek":5,"wDay":15,"wHour":9,"wMinute":7,"wSecond":5}}\n'
-             + headless_vtime, scan_summary(2, 1), 1),
+             b"2024/03/15 Fri 09:07:05 " + vtime, ["--verbose"], time_json(5) + headless_vtime,
+             "qaxdbg: (standard input):1:24: passed over:  " + first.decode() + "\n"
+             + scan_summary(2, 1, 1), 1),
+            ("a date and time, then a dump at 00000000", at_05 + dump, [],
+             time_json(5) + dump_json(b"00000000"), "", 0),
+            ("a date and time, then a dump: the time's bytes", at_05 + dump,
+             ["--type", "time", "--binary"], struct.pack("<8H", 2024, 3, 5, 15, 9, 7, 5, 0), "", 0),
+            ("a date and time, then a dump at 1A000000", at_45 + dump.replace(b"000000", b"1A0000"),
+             [], time_json(45) + dump_json(b"1a000000"), "", 0),
+            ("a time of day, then a dump at 14A00000", of_day + dump.replace(b"000000", b"14A000"),
+             [], of_day_json + dump_json(b"14a00000"), "", 0),
+            ("a date and time, then a time of day", at_45 + of_day + b"\n", [],
+             time_json(45) + of_day_json, "", 0),
+            ("a date and time, then a record", at_05 + vtime, [],
+             time_json(5) + vtime_json, "", 0),
+            ("a time of day, then text", of_day + b" polling\n" + vtime, ["--verbose"],
+             of_day_json + vtime_at(2),
+             "qaxdbg: (standard input):1:13: passed over:  polling\n" + scan_summary(2, 0, 1), 0),
+            ("a program's line that begins with a clock", b"12:00:01 app: polling\n" + vtime,
+             ["--verbose"], vtime_at(2),
+             "qaxdbg: (standard input):1: passed over: 12:00:01 app: polling\n"
+             + scan_summary(1, 0, 1), 0),
+            *label_rows,
+            ("V_DEFRSC's line with a space after it, asked for as V_WRTSC",
+             defrsc + b" \n" + vtime, ["--type", "V_WRTSC"],
+             b'{"line":1,"type":"V_WRTSC","fields":{},"also":["V_DEFRSC","V_DEFSC"],'
+             b'"partial":true,"broke":1}\n', scan_summary(1, 1), 1),
+            ("a V_TIME's first line cut between two", vtime + first[:22] + b"\n" + vtime, [],
+             vtime_json + b'{"line":4,"type":"V_TIME","fields":{},"also":["V_VTIME"],'
+             b'"partial":true,"broke":4}\n' + vtime_at(5), scan_summary(3, 1), 1),
             ("a byte-order mark inside the log", vtime + b"\xef\xbb\xbf" + vtime, [],
              vtime_json + headless_vtime.replace(b'"line":2', b'"line":5').replace(
                  b'"broke":2', b'"broke":5'), scan_summary(2, 1, 1), 1),

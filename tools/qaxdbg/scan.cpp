@@ -55,6 +55,11 @@ class WrittenSteps final : public qax::ScanSink {
         renderer_.passed_over(line, text);
         return stepped();
     }
+    bool rest_passed_over(std::uint64_t line, std::size_t column, std::string_view text) override
+    {
+        renderer_.rest_passed_over(line, column, text);
+        return stepped();
+    }
     // Writes what is held; false when the output failed.
     bool flush()
     {
@@ -234,7 +239,8 @@ Command add_scan(CLI::App &app)
                       "host tag[pid]: '), iso ('2027-01-04T14:00:00+01:00 host tag[pid]: ') or "
                       "regex:PATTERN (its longest match)");
     scan->add_flag("--verbose", options->verbose,
-                   "List the lines passed over, with their numbers, on standard error");
+                   "List the lines passed over, with their numbers (the rest of a "
+                   "time's line: line:column), on standard error");
     add_progress_options(*scan, options->progress);
     scan->add_option("-j,--jobs", options->jobs,
                      "Threads that scan the log (default: the cores for a regular file of "
@@ -253,8 +259,16 @@ Command add_scan(CLI::App &app)
                  "also (other types that read the same lines completely), partial and\n"
                  "broke (a block cut short), headless and\n"
                  "first_line (a record whose first lines are missing or damaged, from its\n"
-                 "line first_line on). Dumps: address and bytes in hex, in pieces cut at\n"
-                 "multiples of 4096. Times: layout and the members shown. COAUTHINFO:\n"
+                 "line first_line on). A line that begins with a record's first label\n"
+                 "(the text before its first number) but does not read back is a partial\n"
+                 "block of that type (the first in 'qaxdbg types' order; also: the others\n"
+                 "of that label). Dumps: address and bytes in hex, in pieces cut at\n"
+                 "multiples of 4096. Times: layout and the members shown; a time has no\n"
+                 "line end: the rest of its line is read as what follows (a dump, a\n"
+                 "record, a time) or is text passed over. A time's last member may run on\n"
+                 "into digits after it (%0Nd: N to 5 digits, a leading 0 only with N): of\n"
+                 "the readings, the first whose rest begins a block wins, else the\n"
+                 "fewest digits. COAUTHINFO:\n"
                  "the members and principal_name. Several logs: each line begins with its\n"
                  "log's name as file (CSV: a file column), lines numbered in each log.\n"
                  "--prefix: each line's logger prefix is taken off (tabs expanded first);\n"

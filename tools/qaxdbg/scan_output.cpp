@@ -296,6 +296,18 @@ bool StepRenderer::block(const qax::LogBlock &block)
 
 bool StepRenderer::passed_over(std::uint64_t line, std::string_view text)
 {
+    pass_over(line, 0, text);
+    return true;
+}
+
+bool StepRenderer::rest_passed_over(std::uint64_t line, std::size_t column, std::string_view text)
+{
+    pass_over(line, column, text);
+    return true;
+}
+
+void StepRenderer::pass_over(std::uint64_t line, std::size_t column, std::string_view text)
+{
     // What journalctl shows of a message that is not valid text (code-page
     // 932 bytes) unless run with -a: the message is lost here.
     if (prefixed_ && qax::is_journal_blob(text)) {
@@ -303,18 +315,22 @@ bool StepRenderer::passed_over(std::uint64_t line, std::string_view text)
              "journalctl -a",
              name_, line, static_cast<int>(text.size()), text.data());
         steps_->end_step(false, true, true);
-        return true;
+        return;
     }
     if (verbose_) {
-        char number[32];
-        std::snprintf(number, sizeof number, ":%" PRIu64 ": passed over: ", line);
+        char number[48];
+        if (column != 0) {
+            std::snprintf(number, sizeof number, ":%" PRIu64 ":%" PRIu64 ": passed over: ", line,
+                          static_cast<std::uint64_t>(column));
+        } else {
+            std::snprintf(number, sizeof number, ":%" PRIu64 ": passed over: ", line);
+        }
         line_.assign(name_);
         line_ += number;
         append_escaped(line_, text);
         steps_->note(line_);
     }
     steps_->end_step(false, false, true);
-    return true;
 }
 
 void StepRenderer::write_json(const qax::LogBlock &block)

@@ -149,6 +149,7 @@ class StepRenderer : public qax::ScanSink {
     }
     bool block(const qax::LogBlock &block) override;
     bool passed_over(std::uint64_t line, std::string_view text) override;
+    bool rest_passed_over(std::uint64_t line, std::size_t column, std::string_view text) override;
 
   private:
     void note(const char *format, ...) __attribute__((format(printf, 2, 3)));
@@ -156,6 +157,8 @@ class StepRenderer : public qax::ScanSink {
     void write_record(JsonWriter &json, const qax::LogBlock &block, const qax::RecordBlock &record,
                       const qax::TypeMatch &match);
     void write_csv(const qax::LogBlock &block);
+    // A line passed over, or the rest of a time's line from column (0: none).
+    void pass_over(std::uint64_t line, std::size_t column, std::string_view text);
 
     const Selection &selection_;
     bool binary_;
