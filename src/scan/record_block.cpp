@@ -279,12 +279,22 @@ class RowsRead {
         }
         if (const std::size_t r = index_of(line.row, type_.rows); r < type_.rows.size()) {
             seen_.top = r;
+            seen_.element = line.index;
+            seen_.inner = RowsSeen::kNone;
             seen_.in_carried = false;
         } else if (const std::size_t c = carried_index(*line.row); c != RowsSeen::kNone) {
             seen_.carried = c;
             seen_.in_carried = true;
+        } else if (const std::size_t e = element_index(*line.row); e != RowsSeen::kNone) {
+            seen_.inner = e;
         }
-        // Else a line of a record embedded in the row last seen.
+        // Else a line of a record embedded deeper.
+    }
+
+    // A line of the record's own layout (no row's).
+    void read_own(const Line &line)
+    {
+        caption_ = caption_ || !line.utf8.empty();
     }
 
     // The rows before line, where line is the first not read in full (null:
@@ -295,6 +305,10 @@ class RowsRead {
         const std::size_t top = seen_.top;
         match.rows = all;
         match.carried_rows = 0;
+        match.elements = 0;
+        match.element_open = false;
+        match.element_rows = 0;
+        match.caption = caption_;
         Carried carried{};
         if (line == nullptr) {
             if (carried_by(type_, record_, carried) && carried.type != nullptr) {
@@ -307,16 +321,43 @@ class RowsRead {
             match.rows = top == RowsSeen::kNone ? 0 : static_cast<std::uint32_t>(top + 1);
         } else if (const std::size_t r = index_of(line->row, type_.rows); r < all) {
             match.rows = static_cast<std::uint32_t>(r);
+            // Broke at an element of an array or a records row's header: the
+            // elements before it are read.
+            if (line->row->kind == RowKind::array || line->row->kind == RowKind::records) {
+                match.elements = line->index;
+            }
         } else if (const std::size_t c = carried_index(*line->row); c != RowsSeen::kNone) {
             match.carried_rows = static_cast<std::uint32_t>(c);
         } else if (seen_.in_carried) {
             match.carried_rows = static_cast<std::uint32_t>(seen_.carried);
         } else {
             match.rows = top == RowsSeen::kNone ? 0 : static_cast<std::uint32_t>(top);
+            // Inside an element of a records row: those before it are read,
+            // and of it the rows before the one the line is of.
+            if (top != RowsSeen::kNone && type_.rows[top].kind == RowKind::records) {
+                match.elements = seen_.element;
+                match.element_open = true;
+                const std::size_t e = element_index(*line->row);
+                const std::size_t before = e != RowsSeen::kNone ? e : seen_.inner;
+                match.element_rows =
+                    before == RowsSeen::kNone ? 0 : static_cast<std::uint32_t>(before);
+            }
         }
     }
 
   private:
+    // The index of row among the rows of the element of the records row
+    // last seen, else kNone.
+    std::size_t element_index(const FieldRow &row) const
+    {
+        if (seen_.top == RowsSeen::kNone || type_.rows[seen_.top].kind != RowKind::records) {
+            return RowsSeen::kNone;
+        }
+        const std::span<const FieldRow> rows = type_.rows[seen_.top].element->rows;
+        const std::size_t e = index_of(&row, rows);
+        return e < rows.size() ? e : RowsSeen::kNone;
+    }
+
     // The index of row among the carried record's rows, else kNone.
     std::size_t carried_index(const FieldRow &row) const
     {
@@ -331,6 +372,7 @@ class RowsRead {
     const RecordDescriptor &type_;
     const unsigned char *record_;
     RowsSeen seen_;
+    bool caption_ = false; // of the lines read, not those before a headless start
 };
 
 // Reads lines from window line at on, before end, through lines, into record
@@ -366,6 +408,9 @@ void read_lines(LineWindow &window, std::size_t at, std::size_t end, LineCursor 
             break;
         }
         rows.read(line);
+        if (line.row == nullptr) {
+            rows.read_own(line);
+        }
         ++at;
     }
     match.lines = static_cast<std::uint32_t>(at - start);
@@ -461,6 +506,12 @@ void read_record_from(LineWindow &window, std::size_t at, std::size_t end, const
     match.row_from = start.row_from;
     read_lines(window, at, end, start.cursor, RowsRead(*match.type, record, start.seen), match,
                record, plans);
+    if (match.rows < match.row_from) {
+        // It broke in the row it began inside: the elements before are missing.
+        match.elements = 0;
+        match.element_open = false;
+        match.element_rows = 0;
+    }
     match.rows = std::max(match.rows, match.row_from);
 }
 

@@ -42,6 +42,16 @@ struct TypeMatch {
     std::uint32_t rows = 0;
     // The record it carries, if its type carries one: the rows read in full.
     std::uint32_t carried_rows = 0;
+    // Of a match that broke inside row rows, an array's or a records row's
+    // (begun in the match): its elements read in full, and whether the one
+    // after them was begun (a records row's header read), with its first
+    // element_rows rows read in full.
+    std::uint32_t elements = 0;
+    bool element_open = false;
+    std::uint32_t element_rows = 0;
+    // A line of the record's own layout that says its text in UTF-8 (an
+    // envelope's caption) was read.
+    bool caption = false;
 };
 
 // No end line: as far as the text goes.
@@ -83,6 +93,10 @@ struct RowsSeen {
     std::size_t top = kNone; // the last row of the type a line was read of
     std::size_t carried = 0; // the same of the record it carries
     bool in_carried = false; // the last such line was of the carried record
+    // Of row top: the element that line was of; of a records row, the last
+    // row of that element a line was read of.
+    std::uint32_t element = 0;
+    std::size_t inner = kNone;
 };
 
 // Line k > 0 of a type, ready to be read: the cursor at it (over a record of

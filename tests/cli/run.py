@@ -1196,6 +1196,19 @@ def run_scan():
     long_dump = run(["dump", "-n", "64", "V_SINF.bin"])[1]
     sinf_bytes = sample("V_SINF.bin")[:64].hex().encode()
     vtimers = without_heads(run(["print", "VTIMER", "VTIMER.bin"])[1])
+    vread, defsc = record("V_READ"), record("V_DEFSC")
+    sinf_lines = sinf.splitlines(True)
+    # The whole V_SINF's JSON up to its vtimer array, which holds 3 records.
+    sinf_json = run(["scan"], sinf)[1]
+    sinf_to_vtimer = sinf_json[:sinf_json.index(b'"vtimer":[') + len(b'"vtimer":[')]
+    vtimer_at = sinf_lines.index(b"vtimer[01]-------------------------\n")
+    sinf_csv_head, sinf_csv = run(["scan", "--type", "V_SINF", "--format", "csv"],
+                                  sinf)[1].split(b"\r\n")[:2]
+    # The whole V_SINF's CSV line, but the cells from vtimer[1].t_rsp on empty.
+    columns = sinf_csv_head.split(b",")
+    cells = sinf_csv.split(b",")
+    cut_at = columns.index(b"vtimer[1].t_rsp")
+    cut_sinf_csv = b",".join(cells[:cut_at] + [b""] * (len(cells) - cut_at - 1) + [b"true"])
     headless_coauthinfo = (
         b'{"line":2,"type":"COAUTHINFO","fields":{"dwAuthzSvc":0,"pwszServerPrincName":"00000000",'
         b'"dwAuthnLevel":6,"dwImpersonationLevel":3,"pAuthIdentityData":"00000000",'
@@ -1342,6 +1355,89 @@ def run_scan():
              b'{"line":5,"type":"COAUTHINFO","fields":{"dwImpersonationLevel":3,'
              b'"pAuthIdentityData":"00000000","dwCapabilities":0},"partial":true,"broke":5,'
              b'"headless":true,"first_line":4}\n', scan_summary(2, 2, 1), 1),
+            ("a V_SINF cut inside an array keeps the elements read", b"".join(sinf_lines[:24]),
+             [],
+             b'{"line":1,"type":"V_SINF","fields":{"flag":5,"v_mode":42,"t_helthy":79,'
+             b'"r_send":116,"r_busy":153,"d_token":190,"th_tkn":227,"tw_tknb":264,"tw_tkn":301,'
+             b'"t_resp":338,"t_madr":375,"t_rcv":412,"t_sts":449,"t_sts_array":[486,523],'
+             b'"r_scan0":[560,597],"r_scan1":[634,671],"r_scanbuf0":[708,745,782,819,856]},'
+             b'"partial":true,"broke":25}\n', scan_summary(1, 1), 1),
+            ("a V_SINF cut at an array's first element leaves it out",
+             b"".join(sinf_lines[:19]), [],
+             b'{"line":1,"type":"V_SINF","fields":{"flag":5,"v_mode":42,"t_helthy":79,'
+             b'"r_send":116,"r_busy":153,"d_token":190,"th_tkn":227,"tw_tknb":264,"tw_tkn":301,'
+             b'"t_resp":338,"t_madr":375,"t_rcv":412,"t_sts":449,"t_sts_array":[486,523],'
+             b'"r_scan0":[560,597],"r_scan1":[634,671]},"partial":true,"broke":20}\n',
+             scan_summary(1, 1), 1),
+            ("a V_SINF cut inside a vtimer record keeps the rows read of it",
+             b"".join(sinf_lines[:vtimer_at + 2]), [],
+             sinf_to_vtimer + b'{"t_ack":629,"t_rsp":666},{"t_ack":703}]},'
+             b'"partial":true,"broke":%d}\n' % (vtimer_at + 3), scan_summary(1, 1), 1),
+            ("a V_SINF cut after a vtimer record's head", b"".join(sinf_lines[:vtimer_at + 1]),
+             [],
+             sinf_to_vtimer + b'{"t_ack":629,"t_rsp":666},{}]},'
+             b'"partial":true,"broke":%d}\n' % (vtimer_at + 2), scan_summary(1, 1), 1),
+            ("the same as CSV: the cells not read are empty",
+             b"".join(sinf_lines[:vtimer_at + 2]), ["--type", "V_SINF", "--format", "csv"],
+             sinf_csv_head + b"\r\n" + cut_sinf_csv + b"\r\n", scan_summary(1, 1), 1),
+            # The lines before t_sts[1] missing: t_sts[1] cannot stand as
+            # element 0, and no element 0 is made up.
+            ("a headless V_SINF beginning at t_sts[1]", b"".join(sinf_lines[14:19]), [],
+             b'{"line":1,"type":"V_SINF","fields":{"r_scan0":[560,597],"r_scan1":[634,671]},'
+             b'"partial":true,"broke":6,"headless":true,"first_line":14}\n',
+             scan_summary(1, 1), 1),
+            ("a headless V_SINF from an array's first element, cut inside another",
+             b"".join(sinf_lines[15:24]), [],
+             b'{"line":1,"type":"V_SINF","fields":{"r_scan0":[560,597],"r_scan1":[634,671],'
+             b'"r_scanbuf0":[708,745,782,819,856]},"partial":true,"broke":10,"headless":true,'
+             b'"first_line":15}\n', scan_summary(1, 1), 1),
+            ("a V_READ cut after its Data Type line", vread.split(b"\n", 1)[0] + b"\n", [],
+             b'{"line":1,"type":"V_READ","fields":{"data_type":1},"partial":true,"broke":2}\n',
+             scan_summary(1, 1), 1),
+            ("a V_READ cut after its caption line", b"".join(vread.splitlines(True)[:2]), [],
+             b'{"line":1,"type":"V_READ","fields":{"data_type":1},'
+             b'"caption":"\xe5\xbf\x9c\xe7\xad\x94\xe3\x83\x95\xe3\x83\xac\xe3\x83\xbc'
+             b'\xe3\x83\xa0","partial":true,"broke":3}\n', scan_summary(1, 1), 1),
+            # No Data Type line, no caption: the unknown type's caption was
+            # never in the log. The caption line itself is a foreign line
+            # then, and the frame after the head is a whole V_FRAME.
+            ("a V_READ without its first lines", b"".join(vread.splitlines(True)[2:18]), [],
+             b'{"line":1,"type":"V_READ","fields":{"reserved":0},"partial":true,"broke":1,'
+             b'"headless":true,"first_line":2}\n'
+             b'{"line":2,"type":"V_FRAME","fields":{"request_id":42,"hoc_hec":4660,'
+             b'"a_timer":500,"dummy":0,"dest_stn":258,"src_stn":773,"length":64,'
+             b'"control_flag":32768,"header_check_sum":48879,"data_check_sum":65535,'
+             b'"frame_type":17,"status":128,"echo":7,"ap_command":2561,"data_word_length":16}}\n',
+             scan_summary(2, 1), 1),
+            ("a V_RDRSC cut where a whole V_DEFSC begins inside it",
+             rdrsc.split(b"\n", 1)[0] + b"\n" + defsc, [],
+             b'{"line":1,"type":"V_RDRSC","fields":{"stn":5},"partial":true,"broke":2}\n'
+             b'{"line":2,"type":"V_DEFSC","fields":{"bno":5,"time":42}}\n',
+             scan_summary(2, 1), 1),
+            ("a COAUTHINFO whose first line is damaged",
+             COAUTHINFO.replace(b"0x0000000A(10)", b"0x0000000A(11)"), [],
+             b'{"line":1,"type":"COAUTHINFO","fields":{},"partial":true,"broke":1}\n'
+             + headless_coauthinfo, scan_summary(2, 2), 1),
+            # The principal name's line not read: no "principal_name":null,
+            # which would say the pointer was NULL.
+            ("a COAUTHINFO cut before its principal name",
+             b"".join(COAUTHINFO.splitlines(True)[:2]), [],
+             b'{"line":1,"type":"COAUTHINFO","fields":{"dwAuthnSvc":10,"dwAuthzSvc":0},'
+             b'"partial":true,"broke":3}\n', scan_summary(1, 1), 1),
+            ("a COAUTHINFO cut after its principal name",
+             b"".join(COAUTHINFO.splitlines(True)[:3]).replace(
+                 b"0x00000000(0) NULL", b'0x0012F4A0(1242272) "host/srv"'), [],
+             b'{"line":1,"type":"COAUTHINFO","fields":{"dwAuthnSvc":10,"dwAuthzSvc":0,'
+             b'"pwszServerPrincName":"0012f4a0"},"principal_name":"host/srv","partial":true,'
+             b'"broke":4}\n', scan_summary(1, 1), 1),
+            ("a dump whose first line is damaged, after another dump",
+             dump + b"sent\n" + long_dump[long_dump.index(b"00000020"):].replace(
+                 b"3002 0000", b"3G02 0000", 1), [],
+             b'{"line":1,"type":"dump","address":"00000000","bytes":"' + err_bytes + b'"}\n'
+             b'{"line":5,"type":"dump","address":"00000020","bytes":"","partial":true,'
+             b'"broke":5}\n'
+             b'{"line":6,"type":"dump","address":"00000030","bytes":"' + sinf_bytes[96:]
+             + b'"}\n', scan_summary(3, 1, 1), 1),
             ("nothing found", b"hello\n", [], b"", "qaxdbg: (standard input): no block found\n",
              1),
             ("no block of the type asked for", vtime, ["--type", "V_FRAME"], b"",

@@ -206,10 +206,10 @@ void RecordCsv::set(const std::string &column, std::string value)
 }
 
 void RecordCsv::fill(const qax::RecordDescriptor &walked, const unsigned char *record,
-                     const std::string &prefix)
+                     const std::string &prefix, const ElementCut &cut)
 {
     CellWriter writer(column_of_, cells_, prefix);
-    qax::walk_fields(walked, record, writer);
+    walk_fields_cut(walked, record, writer, cut);
 }
 
 void RecordCsv::end(std::string &out) const

@@ -13,6 +13,7 @@
 #ifndef QAXDBG_TOOL_RECORD_CSV_HPP
 #define QAXDBG_TOOL_RECORD_CSV_HPP
 
+#include "element_cut.hpp"
 #include "records/catalog.hpp"
 
 #include <cstdint>
@@ -48,11 +49,12 @@ class RecordCsv {
     // A line made in parts: begin() empties every cell, set() fills a lead,
     // trail or carrier's column by name, fill() the columns of the fields
     // of walked (the record type or a part of its rows) of record, each
-    // named after prefix; end() appends the line to out.
+    // named after prefix (of the element cut, the rows it holds only);
+    // end() appends the line to out.
     void begin();
     void set(const std::string &column, std::string value);
     void fill(const qax::RecordDescriptor &walked, const unsigned char *record,
-              const std::string &prefix = {});
+              const std::string &prefix = {}, const ElementCut &cut = {});
     void end(std::string &out) const;
 
   private:

@@ -161,11 +161,12 @@ struct RecordJson::Keys {
     // record that carries another, its "caption" and "record" members after
     // it.
     void write(JsonWriter &json, const qax::RecordDescriptor &record_type,
-               const unsigned char *record, std::span<const qax::FieldRow *const> selected) const
+               const unsigned char *record, std::span<const qax::FieldRow *const> selected,
+               const ElementCut &cut = {}) const
     {
         Writer writer(this, json);
         if (selected.empty()) {
-            qax::walk_fields(record_type, record, writer);
+            walk_fields_cut(record_type, record, writer, cut);
         }
         for (std::size_t i = 0; i < selected.size(); ++i) {
             OneField<Writer> one(writer, selected[i], i + 1 == selected.size());
@@ -354,6 +355,13 @@ void RecordJson::write_fields(JsonWriter &json, const unsigned char *record) con
 {
     json.key(kFieldsKey);
     keys_->write(json, type_, record, selected_);
+}
+
+void RecordJson::write_fields(JsonWriter &json, const unsigned char *record,
+                              const ElementCut &cut) const
+{
+    json.key(kFieldsKey);
+    keys_->write(json, type_, record, selected_, cut);
 }
 
 void RecordJson::write_type(JsonWriter &json) const

@@ -8,6 +8,7 @@
 #ifndef QAXDBG_TOOL_RECORD_JSON_HPP
 #define QAXDBG_TOOL_RECORD_JSON_HPP
 
+#include "element_cut.hpp"
 #include "json_writer.hpp"
 #include "records/catalog.hpp"
 
@@ -40,6 +41,8 @@ class RecordJson {
     // that carries another adds "caption" (UTF-8) and "record"
     // ({"type":...,"fields":{...}} of the carried record, or null).
     void write_fields(JsonWriter &json, const unsigned char *record) const;
+    // The same, of the cut element the rows it holds only.
+    void write_fields(JsonWriter &json, const unsigned char *record, const ElementCut &cut) const;
 
     // One line of `print --format json`, without its line end:
     // {"type":"V_FRAME","index":0,"offset":0,"fields":{...}} (and a

@@ -59,6 +59,56 @@ qax::RecordDescriptor rows_read(const qax::RecordDescriptor &type, std::uint32_t
     return read;
 }
 
+// What a partial match read of its record's own rows: those read in full,
+// then of the row it broke in (an array or a records row) the elements read,
+// as a shorter array, the last records row's element with the rows it read.
+class PartRead {
+  public:
+    explicit PartRead(const qax::TypeMatch &match)
+    {
+        const qax::RecordDescriptor &type = *match.type;
+        const std::uint32_t to = std::max(match.rows, match.row_from);
+        rows_.assign(type.rows.begin() + match.row_from, type.rows.begin() + to);
+        const std::uint32_t elements = match.elements + (match.element_open ? 1 : 0);
+        // Reserved whole: cut_ points into it.
+        rows_.reserve(rows_.size() + 1);
+        if (to < type.rows.size() && elements > 0) {
+            rows_.push_back(type.rows[to]);
+            rows_.back().count = elements;
+            if (match.element_open) {
+                cut_ = {&rows_.back(), match.elements, match.element_rows};
+            }
+        }
+        type_ = type;
+        type_.rows = rows_;
+        type_.layout = {};
+    }
+    PartRead(const PartRead &) = delete;
+    PartRead &operator=(const PartRead &) = delete;
+
+    const qax::RecordDescriptor &type() const
+    {
+        return type_;
+    }
+    const ElementCut &cut() const
+    {
+        return cut_;
+    }
+
+  private:
+    std::vector<qax::FieldRow> rows_;
+    qax::RecordDescriptor type_{};
+    ElementCut cut_;
+};
+
+// Whether a partial match of a carrier read the row that selects the record
+// it carries.
+bool selection_read(const qax::TypeMatch &match, const qax::LayoutPart &part)
+{
+    const auto row = static_cast<std::uint32_t>(part.selected_by - match.type->rows.data());
+    return row >= match.row_from && row < match.rows;
+}
+
 // "line":..,"type":.. of a block, as the first members of json's object.
 void write_head(JsonWriter &json, const qax::LogBlock &block, std::string_view type)
 {
@@ -72,6 +122,13 @@ void write_fields_read(JsonWriter &json, const qax::RecordDescriptor &type, std:
 {
     RecordJson(rows_read(type, from, rows))
         .write_fields(json, static_cast<const unsigned char *>(record));
+}
+
+// "fields" of what a partial match read of its record's own rows.
+void write_fields_read(JsonWriter &json, const qax::TypeMatch &match)
+{
+    const PartRead read(match);
+    RecordJson(read.type()).write_fields(json, match.bytes.data(), read.cut());
 }
 
 void write_time(JsonWriter &json, const qax::LogBlock &block, const qax::TimeBlock &time)
@@ -422,12 +479,18 @@ void StepRenderer::write_csv(const qax::LogBlock &block)
         if (match.complete) {
             csv_->fill(type, bytes);
         } else {
-            csv_->fill(rows_read(type, match.row_from, match.rows), bytes);
-            // A carrier cut short inside the record it carries.
+            const PartRead read(match);
+            csv_->fill(read.type(), bytes, {}, read.cut());
+            // A carrier cut short after its caption, or inside the record it
+            // carries.
             qax::Carried carried{};
-            if (match.rows == type.rows.size() && qax::carried_by(type, bytes, carried)) {
-                csv_->set("caption", std::string(carried.caption));
-                if (carried.type != nullptr) {
+            const qax::LayoutPart *part = qax::carried_part(type);
+            if (part != nullptr && qax::carried_by(type, bytes, carried)) {
+                if (match.caption) {
+                    csv_->set("caption", std::string(carried.caption));
+                }
+                if (match.rows == type.rows.size() && selection_read(match, *part) &&
+                    carried.type != nullptr) {
                     csv_->set("record_type", carried.type->name);
                     csv_->fill(rows_read(*carried.type, 0, match.carried_rows),
                                bytes + carried.offset, "record.");
@@ -460,12 +523,17 @@ void StepRenderer::write_record(JsonWriter &json, const qax::LogBlock &block,
         record_json.write_fields(json, bytes);
     } else {
         write_head(json, block, type.name);
-        write_fields_read(json, type, match.row_from, match.rows, bytes);
-        // A carrier cut short inside the record it carries.
+        write_fields_read(json, match);
+        // A carrier cut short after its caption, or inside the record it
+        // carries.
         qax::Carried carried{};
-        if (match.rows == type.rows.size() && qax::carried_by(type, bytes, carried)) {
-            json.key("caption").string_replacing(carried.caption);
-            if (carried.type != nullptr) {
+        const qax::LayoutPart *part = qax::carried_part(type);
+        if (part != nullptr && qax::carried_by(type, bytes, carried)) {
+            if (match.caption) {
+                json.key("caption").string_replacing(carried.caption);
+            }
+            if (match.rows == type.rows.size() && selection_read(match, *part) &&
+                carried.type != nullptr) {
                 json.key("record").begin_object();
                 json.key("type").string(carried.type->name);
                 write_fields_read(json, *carried.type, 0, match.carried_rows,

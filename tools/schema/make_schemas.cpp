@@ -154,16 +154,24 @@ Json field_defs(const std::vector<const qax::RecordDescriptor *> &types)
     return defs;
 }
 
+// The pointer_text row of type, whose text is written after the fields;
+// null if it has none.
+const qax::FieldRow *text_row(const qax::RecordDescriptor &type)
+{
+    for (const qax::FieldRow &row : type.rows) {
+        if (row.kind == qax::RowKind::pointer_text) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
 // The key of the text a pointer_text row points to, written after the
 // fields; null if the type has none.
 const char *text_key(const qax::RecordDescriptor &type)
 {
-    for (const qax::FieldRow &row : type.rows) {
-        if (row.kind == qax::RowKind::pointer_text) {
-            return row.forms->text_name;
-        }
-    }
-    return nullptr;
+    const qax::FieldRow *row = text_row(type);
+    return row != nullptr ? row->forms->text_name : nullptr;
 }
 
 // A carrier's "record": {"type","fields"} of one of the types it carries;
@@ -333,6 +341,13 @@ Json scan_schema()
         if (const char *key = text_key(*type)) {
             properties[key] = {{"type", {"string", "null"}}};
             whole_required.push_back(key);
+            // Of a partial block, the text is there exactly where its
+            // pointer's line was read (null: a NULL pointer).
+            const Json pointer_read = {
+                {"properties", {{"fields", {{"required", {text_row(*type)->name}}}}}}};
+            part["if"] = pointer_read;
+            part["then"] = {{"required", {key}}};
+            part["else"] = {{"not", {{"required", {key}}}}};
         }
         if (!whole_required.empty()) {
             whole["required"] = whole_required;
