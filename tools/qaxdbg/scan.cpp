@@ -128,6 +128,7 @@ LogEnd scan_log(const ScanOptions &options, const Selection &selection, Input &i
             end.failure = kTrouble; // the output failed
             return end;
         }
+        end.failure = std::max(end.failure, sources.report_damage());
         if (scanner.failed()) {
             end.failure = sources.report_failure();
             return end;
