@@ -222,8 +222,9 @@ void HexTextSource::release_held()
     for (std::size_t i = 0; i < text_len_ && !has_error_; ++i) {
         // A tab held as its spaces is a tab again, white space in plain hex.
         if (held_tab_[i] != TabPart::rest) {
-            const int c = held_tab_[i] == TabPart::first ? '\t' : text_buf_[i];
-            plain_char(static_cast<unsigned char>(c), line_column_ + i);
+            const auto c =
+                static_cast<unsigned char>(held_tab_[i] == TabPart::first ? '\t' : text_buf_[i]);
+            plain_char(c, line_column_ + i);
         }
     }
     text_len_ = 0;

@@ -133,7 +133,8 @@ bool TextSource::decode_next()
         return fail(2, what);
     }
     if (utf16::is_low_surrogate(first)) {
-        qax_snprintf(what, sizeof what, "expected a character, found the low surrogate 0x%04X alone",
+        qax_snprintf(what, sizeof what,
+                     "expected a character, found the low surrogate 0x%04X alone",
                      static_cast<unsigned>(first));
         return fail(2, what);
     }

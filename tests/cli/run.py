@@ -611,7 +611,10 @@ def cases():
                         rb"exactly those of qaxdbg dump\n\(upper-case digits\), each line's "
                         rb"address the previous line's plus 16; a new dump\nbegins after a "
                         rb"short line, a prompt quit at, an empty or '#' line, or at the\n"
-                        rb"address the first dump began at\.\n.*")),
+                        rb"address the first dump began at\.\nLines end in LF or CRLF \(a lone CR "
+                        rb"ends none\)\. Tabs stand for spaces to 8-column\nstops; a dump line "
+                        rb"may lack the spaces it ended in \(an editor's\), its bytes then\n"
+                        rb"those of its hex digits\.\n.*")),
     ]
     table += unicode_reg_cases()
     for sub in ["print", "dump", "time", "reg", "types", "scan", "diff"]:
