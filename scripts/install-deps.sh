@@ -12,7 +12,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev
   zlib1g-dev liblzma-dev libzstd-dev gzip xz-utils zstd
-  python3 xxd bsdextrautils coreutils time hexyl gnuplot-nox
+  python3 xxd bsdextrautils coreutils sed libc-bin time hexyl gnuplot-nox
   python3-jsonschema jq
   clang libclang-rt-14-dev
 )

@@ -101,6 +101,18 @@ const GoodCase kGood[] = {
     {"quit at the prompt, then CRLF",
      line(0x100, k16) + "\r\n" + kPrompt + "\r\n" + line(0x900, "z") + "\r\n", k16 + "z"},
     {"a prompt before the first line, quit", kPrompt + line(0x30, "z") + "\n", "z"},
+    // What editors leave: tabs to 8-column stops in place of spaces
+    // (unexpand -a), counted from the start of the line as written, and
+    // trailing spaces stripped.
+    {"a tab for spaces after the address", "00000000\t  " + kFullLine.substr(18) + "\n",
+     "0123456789ABCDEF"},
+    {"a tab after the prompt and its \\r",
+     line(0x100, k16) + "\n" + kPrompt + "\r00000110\t\t 7A\t\t\t\t\t      z\n", k16 + "z"},
+    {"the spaces a line ended in stripped", line(0, "ab  ").substr(0, 65) + "\n", "ab  "},
+    {"a line of spaces stripped to its hex digits",
+     line(0, std::string(16, ' ')).substr(0, 58) + "\n" + line(0x10, "z") + "\n",
+     std::string(16, ' ') + "z"},
+    {"a CR last ends the last line", kShortLine + "\r", "Hello"},
 };
 
 TEST(HexText, DecodesBothKindsOfLine)
@@ -205,6 +217,14 @@ const BadCase kBad[] = {
      line(0x10000000, k16) + "\n" + line(0x20000010, k16) + "\n", k16,
      "2:1: expected address 10000010, the previous line's plus 16, found '2'"},
     {"a tab in a token", "1\t2", "", "1:2: expected a second hex digit, found a tab"},
+    {"a character column cut short of a character that is no space",
+     line(0, "abc").substr(0, 65) + "\n", "",
+     "1:66: expected the character of the byte, found the end of the line"},
+    // A lone CR ends no line (but the one after the prompt), as in a log.
+    {"a lone \\r between dump lines", kFullLine + "\r" + kShortLine + "\n", "",
+     "1:80: expected the end of the line, found byte 0x0D"},
+    {"a lone \\r between plain lines", "12\r34\n", "",
+     "1:3: expected a hex digit pair, found byte 0x0D"},
     {"a line of more bytes than a line may give", "00\n" + std::string(2 * (1 << 20) + 2, 'a'),
      std::string(1, '\0'),
      "2:2097154: expected the end of the line: a line gives at most 1048576 bytes, found 'a'"},

@@ -1,7 +1,8 @@
 // The text decoder in front of the readers of dump text and logs: UTF-16
 // with its byte-order mark, in either byte order, becomes UTF-8; a UTF-8
 // byte-order mark at the start goes; other text comes through as it is; a
-// bad UTF-16 text stops at its first bad place, reported by line and column.
+// bad UTF-16 text stops at its first bad place, reported by line and column,
+// or (a log) reads on with each bad place marked.
 #include "input/reader.hpp"
 #include "input/text_source.hpp"
 
@@ -99,6 +100,61 @@ TEST(TextSource, DecodesByItsByteOrderMark)
             EXPECT_EQ(decoded.text, c.text);
             EXPECT_EQ(decoded.error, c.error);
             EXPECT_EQ(decoded.encoding, c.encoding);
+        }
+    }
+}
+
+TEST(TextSource, MarksEachBadPlaceAndReadsOn)
+{
+    // A log reads on past a bad unit: U+FFFD stands in its place, and each
+    // bad place is kept.
+    const std::string kMark = "\xEF\xBF\xBD";
+    const struct {
+        const char *name;
+        std::string bytes;
+        std::string text;
+        std::vector<std::string> damage;
+    } cases[] = {
+        {"a low surrogate alone, then more lines",
+         utf16(u"\uFEFFab\nc", false) + "\x00\xDC"s + utf16(u"d\ne\n", false),
+         "ab\nc" + kMark + "d\ne\n",
+         {"2:2: expected a character, found the low surrogate 0xDC00 alone"}},
+        {"a high surrogate before a character: the character stays",
+         utf16(u"\uFEFFa", true) + "\xD8\x3D" + utf16(u"x\n", true),
+         "a" + kMark + "x\n",
+         {"1:2: expected a low surrogate after 0xD83D, found 0x0078"}},
+        {"two on a line, columns of the text as it comes out",
+         utf16(u"\uFEFF\u65E5", false) + "\x00\xDE"s + "\x00\xDE"s + utf16(u"z", false),
+         "\xE6\x97\xA5" + kMark + kMark + "z",
+         {"1:4: expected a character, found the low surrogate 0xDE00 alone",
+          "1:7: expected a character, found the low surrogate 0xDE00 alone"}},
+        {"an odd byte at the end",
+         utf16(u"\uFEFFab\n", false) + "x",
+         "ab\n" + kMark,
+         {"2:1: expected UTF-16 text of an even number of bytes, found one byte more at its "
+          "end"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{1} << 16}) {
+            qax::MemorySource memory(
+                {reinterpret_cast<const unsigned char *>(c.bytes.data()), c.bytes.size()});
+            qax::TextSource source(memory, qax::TextSource::OnBad::mark);
+            std::string text;
+            std::vector<unsigned char> buffer(piece);
+            for (std::size_t got = piece; got == piece;) {
+                got = source.read(buffer.data(), buffer.size());
+                text.append(reinterpret_cast<const char *>(buffer.data()), got);
+            }
+            EXPECT_EQ(text, c.text);
+            EXPECT_FALSE(source.failed());
+            std::vector<std::string> damage;
+            for (const qax::TextError &error : source.damage()) {
+                char message[160];
+                qax::format_text_error(message, sizeof message, error);
+                damage.emplace_back(message);
+            }
+            EXPECT_EQ(damage, c.damage);
         }
     }
 }

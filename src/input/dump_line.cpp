@@ -1,6 +1,7 @@
 // The dump-line reader: the address and bytes are taken from their columns
 // and the line is rendered again; the text is a dump line when the two are
-// the same, and wrong first where they first differ.
+// the same (but for spaces the rendering ends in and the text lacks), and
+// wrong first where they first differ.
 #include "dump_line.hpp"
 
 #include "common/hex_digits.hpp"
@@ -90,7 +91,11 @@ DumpLineRead read_dump_line(std::string_view text) noexcept
         }
         return wrong(at, column_expects(at));
     }
-    if (text.size() < length) {
+    // An editor may have stripped the spaces the line ended in: the bytes
+    // whose characters are missing are those the hex digits give, and each
+    // must show as a space.
+    const std::string_view tail(rendered + common, length - common);
+    if (text.size() < length && tail.find_first_not_of(' ') != std::string_view::npos) {
         return wrong(text.size(), column_expects(text.size()));
     }
     if (text.size() > length) {

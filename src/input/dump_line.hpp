@@ -6,7 +6,12 @@
 // A line is a dump line only when it is exactly, byte for byte, the line
 // that render_dump_line writes for the address and bytes it shows: address,
 // hex area (upper-case digits, as the dump writes them), padding and
-// character column. A line that reads back therefore prints back the same.
+// character column. A line that reads back therefore prints back the same,
+// but for the spaces it ended in: an editor that strips trailing spaces may
+// have taken them off (a byte 0x20 shows as a space, and a line of them
+// ends after its hex digits), so a line may lack the spaces its rendering
+// ends in. Its bytes are then those of its hex digits, which stand whole,
+// and every character missing is one of them that shows as a space.
 //
 // Lines join into one dump while each line's address is the previous line's
 // plus its byte count (modulo 2^32). A new dump begins after a short line

@@ -3,6 +3,7 @@
 #include "hex_text.hpp"
 
 #include "common/hex_digits.hpp"
+#include "input/line_prefix.hpp"
 #include "output/output.h"
 
 #include <algorithm>
@@ -56,6 +57,7 @@ std::size_t HexTextSource::read(unsigned char *buffer, std::size_t size)
         if (in_pos_ == in_len_) {
             if (text_ended_) {
                 done_ = true;
+                cr_held_ = false; // a "\r" last ends the last line
                 if (!text_.failed()) {
                     end_line(kEndOfInput);
                 }
@@ -72,33 +74,68 @@ std::size_t HexTextSource::read(unsigned char *buffer, std::size_t size)
 
 void HexTextSource::feed(int c)
 {
-    const bool after_cr = after_cr_;
-    after_cr_ = c == '\r';
+    if (cr_held_) {
+        cr_held_ = false;
+        if (c == '\n') {
+            // "\r\n": the line ends at its "\r".
+            end_line(kEndOfLine);
+            ++line_;
+            column_ = 1;
+            return;
+        }
+        line_char('\r'); // a lone "\r" ends no line: it is one of its characters
+    }
     if (prompt_then_cr_) {
         // "\r\n" after the prompt is its line end: the reader quit there.
         // A lone "\r" is the key's, and the dump goes on.
         prompt_then_cr_ = false;
         if (c == '\n') {
             dumps_.end();
+            ++line_;
+            column_ = 1;
+            return;
         }
     }
-    if (c == '\n' && after_cr) {
-        // The "\n" of "\r\n": the line ended at its "\r".
+    if (c == '\r') {
+        if (kind_ == Line::after_prompt) {
+            // The "\r" after the prompt: the next line overwrites the prompt.
+            prompt_then_cr_ = true;
+            end_line(kEndOfLine);
+            ++column_;
+        } else {
+            cr_held_ = true; // a line end only before "\n"
+        }
+        return;
+    }
+    if (c == '\n') {
+        end_line(kEndOfLine);
         ++line_;
         column_ = 1;
         return;
     }
-    if (c == '\n' || c == '\r') {
-        prompt_then_cr_ = c == '\r' && kind_ == Line::after_prompt;
-        end_line(kEndOfLine);
-        if (c == '\n') {
-            ++line_;
-            column_ = 1;
-        } else {
-            ++column_;
+    if (c == '\t') {
+        // A tab takes the columns to the next stop, counted from the start
+        // of the line as written. In plain hex it is white space; the dump
+        // writes none, so there it is an editor's, in place of spaces.
+        const std::size_t spaces = tab_spaces(column_ - 1);
+        if (kind_ == Line::plain || kind_ == Line::comment ||
+            (kind_ == Line::start && layout_ == Layout::plain)) {
+            line_char('\t');
+            column_ += spaces - 1;
+            return;
         }
+        for (std::size_t n = 0; n < spaces; ++n) {
+            tab_part_ = n == 0 ? TabPart::first : TabPart::rest;
+            line_char(' ');
+        }
+        tab_part_ = TabPart::none;
         return;
     }
+    line_char(c);
+}
+
+void HexTextSource::line_char(int c)
+{
     switch (kind_) {
     case Line::start:
         start_char(c);
@@ -166,6 +203,7 @@ void HexTextSource::prompt_char(int c)
 
 void HexTextSource::held_char(int c)
 {
+    held_tab_[text_len_] = tab_part_;
     text_buf_[text_len_++] = static_cast<char>(c);
     if (text_len_ <= kDumpHexColumn) {
         return;
@@ -182,7 +220,12 @@ void HexTextSource::release_held()
 {
     kind_ = Line::plain;
     for (std::size_t i = 0; i < text_len_ && !has_error_; ++i) {
-        plain_char(static_cast<unsigned char>(text_buf_[i]), line_column_ + i);
+        // A tab held as its spaces is a tab again, white space in plain hex.
+        if (held_tab_[i] != TabPart::rest) {
+            const auto c =
+                static_cast<unsigned char>(held_tab_[i] == TabPart::first ? '\t' : text_buf_[i]);
+            plain_char(c, line_column_ + i);
+        }
     }
     text_len_ = 0;
 }

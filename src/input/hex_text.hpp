@@ -18,11 +18,15 @@
 // (white space only), or begins with the dump's page prompt: followed by
 // "\r" (a key was pressed) the dump goes on on the next line; without it (the
 // reader quit there) the dump ended and the rest of the line is read as a
-// line. A line ends at "\n", "\r\n" or a lone "\r". The bytes of a line are
+// line. A line ends at "\n" or "\r\n"; a lone "\r" ends none (but the
+// one after the prompt), as the log scanner reads it. A tab in a dump line
+// stands for the spaces to the next stop of every 8 columns (an editor's:
+// unexpand -a); in plain hex it is white space. Columns count a tab as
+// the columns to that stop. The bytes of a line are
 // delivered only once the whole line is known to be good, so no byte of a
 // bad line, nor any byte after it, ever comes out; the first bad
 // character's line and column (both from 1, columns in bytes since the last
-// "\n") are reported instead.
+// "\n", a tab as the columns to its stop) are reported instead.
 #ifndef QAXDBG_INPUT_HEX_TEXT_HPP
 #define QAXDBG_INPUT_HEX_TEXT_HPP
 
@@ -100,6 +104,8 @@ class HexTextSource final : public ByteSource {
     static constexpr std::size_t kPromptLength = sizeof kDumpPrompt - 1;
 
     void feed(int c);
+    // A character of the current line.
+    void line_char(int c);
     void start_char(int c);
     void prompt_char(int c);
     void held_char(int c);
@@ -135,11 +141,16 @@ class HexTextSource final : public ByteSource {
 
     // A line held back until its kind is known, or a dump line.
     char text_buf_[kLineRoom];
+    // Which of a held line's spaces stand for a tab, and the part of a tab
+    // being fed.
+    enum class TabPart : std::uint8_t { none, first, rest };
+    TabPart held_tab_[kLineRoom] = {};
+    TabPart tab_part_ = TabPart::none;
     std::size_t text_len_ = 0;
     std::size_t prompt_len_ = 0;
     DumpSequence dumps_;
-    bool after_cr_ = false;       // the last character was "\r"
-    bool prompt_then_cr_ = false; // and it followed a whole prompt
+    bool cr_held_ = false;        // a "\r" read, its meaning not known yet
+    bool prompt_then_cr_ = false; // a "\r" after a whole prompt
 
     std::uint64_t line_ = 1;
     std::uint64_t column_ = 1;      // of the next character, since the last "\n"

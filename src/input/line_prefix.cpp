@@ -191,7 +191,7 @@ std::string_view expand_tabs(std::string_view line, std::string &scratch)
     std::size_t column = 0;
     for (const char c : line) {
         if (c == '\t') {
-            const std::size_t spaces = 8 - column % 8;
+            const std::size_t spaces = tab_spaces(column);
             scratch.append(spaces, ' ');
             column += spaces;
         } else {

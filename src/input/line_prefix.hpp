@@ -58,6 +58,16 @@ class LinePrefix {
     std::optional<PrefixRegex> regex_;
 };
 
+// The spaces a tab at column (from 0) stands for: to the next stop of
+// every 8 columns. The printers write no tab, so a tab in their lines is an
+// editor's (unexpand -a) in place of spaces, and the scanner and the hex
+// text reader read it back by this rule, as expand does.
+inline constexpr std::size_t kTabStop = 8;
+constexpr std::size_t tab_spaces(std::size_t column)
+{
+    return kTabStop - column % kTabStop;
+}
+
 // line with its tabs expanded to 8-column stops: line itself when it holds
 // none, else scratch, filled with it.
 std::string_view expand_tabs(std::string_view line, std::string &scratch);

@@ -99,14 +99,13 @@ bool TextSource::decode_next()
     if (left == 0) {
         return false;
     }
+    char what[sizeof error_.what];
     if (left == 1) {
-        if (!bytes_.failed()) {
-            fail();
-            qax_snprintf(error_.what, sizeof error_.what,
-                         "expected UTF-16 text of an even number of bytes, found one byte more "
-                         "at its end");
+        if (bytes_.failed()) {
+            return false;
         }
-        return false;
+        return fail(1, "expected UTF-16 text of an even number of bytes, found one byte more "
+                       "at its end");
     }
     const auto unit = [&](std::size_t at) -> char32_t {
         const unsigned char first = in_[in_pos_ + at];
@@ -121,24 +120,23 @@ bool TextSource::decode_next()
             return true;
         }
         if (left >= 4) {
-            fail();
-            qax_snprintf(error_.what, sizeof error_.what,
-                         "expected a low surrogate after 0x%04X, found 0x%04X",
+            qax_snprintf(what, sizeof what, "expected a low surrogate after 0x%04X, found 0x%04X",
                          static_cast<unsigned>(first), static_cast<unsigned>(unit(2)));
         } else if (!bytes_.failed()) {
-            fail();
-            qax_snprintf(error_.what, sizeof error_.what,
+            qax_snprintf(what, sizeof what,
                          "expected a low surrogate after 0x%04X, found the end of the input",
                          static_cast<unsigned>(first));
+        } else {
+            return false;
         }
-        return false;
+        // Only the high surrogate is bad: what follows it is read on.
+        return fail(2, what);
     }
     if (utf16::is_low_surrogate(first)) {
-        fail();
-        qax_snprintf(error_.what, sizeof error_.what,
+        qax_snprintf(what, sizeof what,
                      "expected a character, found the low surrogate 0x%04X alone",
                      static_cast<unsigned>(first));
-        return false;
+        return fail(2, what);
     }
     put(first);
     in_pos_ += 2;
@@ -157,11 +155,19 @@ void TextSource::put(char32_t character)
     }
 }
 
-void TextSource::fail()
+bool TextSource::fail(std::size_t skip, const char *what)
 {
-    has_error_ = true;
-    error_.line = line_;
-    error_.column = column_;
+    TextError error{line_, column_, {}};
+    qax_snprintf(error.what, sizeof error.what, "%s", what);
+    if (on_bad_ == OnBad::stop) {
+        has_error_ = true;
+        error_ = error;
+        return false;
+    }
+    damage_.push_back(error);
+    put(U'\uFFFD');
+    in_pos_ += skip;
+    return true;
 }
 
 int format_text_error(char *buffer, std::size_t size, const TextError &error)

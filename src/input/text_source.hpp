@@ -6,10 +6,14 @@
 // the text; over a source that comes short (a followed log), a read gives
 // what there is and waits only while there is nothing.
 //
-// UTF-16 text is read whole or its first bad place is reported: a lone
-// surrogate, or an odd byte at the end. Its line (from 1) and column (from
-// 1, in bytes of the UTF-8 text since the last "\n", as the readers behind
-// it count them) are given, and no byte of the text from there on comes out.
+// A bad place in UTF-16 text is a lone surrogate, or an odd byte at the
+// end. Its line (from 1) and column (from 1, in bytes of the UTF-8 text
+// since the last "\n", as the readers behind it count them) are given. By
+// default the text is read whole or up to its first bad place, and no byte
+// of the text from there on comes out (hex text: its bytes stop there).
+// Marking instead puts U+FFFD in place of each bad unit and reads on, every
+// bad place kept in damage(): the line is damaged and the lines after it
+// are whole (a log).
 #ifndef QAXDBG_INPUT_TEXT_SOURCE_HPP
 #define QAXDBG_INPUT_TEXT_SOURCE_HPP
 
@@ -19,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace qax {
 
@@ -38,7 +43,11 @@ class TextSource final : public ByteSource {
         utf16be,
     };
 
-    explicit TextSource(ByteSource &bytes) : bytes_(bytes)
+    // What a bad place does: the text stops there, or it is marked.
+    enum class OnBad : std::uint8_t { stop, mark };
+
+    explicit TextSource(ByteSource &bytes, OnBad on_bad = OnBad::stop)
+        : bytes_(bytes), on_bad_(on_bad)
     {
     }
 
@@ -61,6 +70,11 @@ class TextSource final : public ByteSource {
     {
         return encoding_;
     }
+    // When marking: the bad places read so far, in order.
+    const std::vector<TextError> &damage() const
+    {
+        return damage_;
+    }
 
   private:
     void fill();
@@ -68,8 +82,10 @@ class TextSource final : public ByteSource {
     // Decodes units from the input into out_ until it holds a character.
     bool decode_next();
     void put(char32_t character);
-    // Marks the text bad where it stands; the caller writes what.
-    void fail();
+    // Takes the bad place where the text stands, skip bytes of input, with
+    // what was there; true when the text goes on after it (U+FFFD put in
+    // its place), false when it stops there.
+    bool fail(std::size_t skip, const char *what);
 
     ByteSource &bytes_;
     unsigned char in_[4096];
@@ -88,6 +104,8 @@ class TextSource final : public ByteSource {
     std::uint64_t column_ = 1;
     bool has_error_ = false;
     TextError error_{};
+    OnBad on_bad_;
+    std::vector<TextError> damage_;
 };
 
 // "3:5: expected ..., found ..." into buffer (zero-terminated when size is

@@ -9,23 +9,11 @@
 
 namespace qax {
 
-NormalLine normal_line(std::string_view raw, const LinePrefix *prefix, std::string &scratch)
-{
-    if (prefix == nullptr) {
-        return normal_line(raw);
-    }
-    const std::string_view line = expand_tabs(raw, scratch);
-    const std::optional<PrefixMatch> match = prefix->match(line);
-    const std::size_t length = match ? match->length : 0;
-    NormalLine normal = normal_line(line.substr(length));
-    normal.prefix = line.substr(0, length);
-    if (match) {
-        normal.writer = line.substr(match->writer_begin, match->writer_length);
-    }
-    return normal;
-}
+namespace {
 
-NormalLine normal_line(std::string_view raw)
+// A line with its tabs expanded and without its prefix, read as the scanner
+// reads it: without its "\r" and prompts.
+NormalLine without_prompts(std::string_view raw)
 {
     NormalLine line{raw, false, false};
     std::string_view &text = line.text;
@@ -41,12 +29,38 @@ NormalLine normal_line(std::string_view raw)
     return line;
 }
 
+} // namespace
+
+NormalLine normal_line(std::string_view raw, const LinePrefix *prefix, std::string &scratch)
+{
+    // Tabs count their columns from the start of the line as written: an
+    // editor saw the prompts and a logger's prefix too.
+    const std::string_view line = expand_tabs(raw, scratch);
+    if (prefix == nullptr) {
+        return without_prompts(line);
+    }
+    const std::optional<PrefixMatch> match = prefix->match(line);
+    const std::size_t length = match ? match->length : 0;
+    NormalLine normal = without_prompts(line.substr(length));
+    normal.prefix = line.substr(0, length);
+    if (match) {
+        normal.writer = line.substr(match->writer_begin, match->writer_length);
+    }
+    return normal;
+}
+
 namespace {
 
 // The line's text as normal_line reads it.
-void normalise(LogLine &line)
+void normalise(LogLine &line, std::string &scratch)
 {
-    const NormalLine normal = normal_line(line.text);
+    const std::string_view expanded = expand_tabs(line.text, scratch);
+    if (expanded.data() != line.text.data()) {
+        // The line held a tab: it is read expanded, and shown as written.
+        line.written.assign(without_prompts(line.text).text);
+        line.text.assign(expanded);
+    }
+    const NormalLine normal = without_prompts(line.text);
     const auto front = static_cast<std::size_t>(normal.text.data() - line.text.data());
     line.text.resize(front + normal.text.size());
     line.text.erase(0, front);
@@ -113,6 +127,7 @@ bool LineWindow::fill()
 bool LineWindow::read_line(LogLine &line)
 {
     line.text.clear();
+    line.written.clear();
     line.overlong = false;
     line.after_quit = false;
     bool any = false;
@@ -143,7 +158,7 @@ bool LineWindow::read_line(LogLine &line)
     if (prefix_ != nullptr) {
         take_prefix(line);
     } else {
-        normalise(line);
+        normalise(line, scratch_);
     }
     return true;
 }

@@ -3,10 +3,12 @@
 // ring of fixed size, so that a block reader can look ahead and the scanner
 // can go back to a line inside a block that broke.
 //
-// A line ends at "\n"; a "\r" before it is dropped, and so is a dump's page
-// prompt at the start of a line, with the "\r" after it that lets the next
-// line overwrite it. With a logger's prefix (input/line_prefix.hpp) a line's
-// tabs are expanded and its prefix taken off first; where the prefix names
+// A line ends at "\n" (a lone "\r" ends none); a "\r" before it is dropped,
+// and so is a dump's page prompt at the start of a line, with the "\r" after
+// it that lets the next line overwrite it. Tabs are expanded first, on the
+// whole line (input/line_prefix.hpp): the printers write none, so a tab is an
+// editor's in place of spaces. With a logger's prefix
+// (input/line_prefix.hpp) a line's prefix is taken off then; where the prefix names
 // the line's writer, a line of another writer than the front line's is
 // foreign to it: the window shows it to the block readers as a line that
 // fits no block, so that no block holds lines of two writers.
@@ -38,9 +40,8 @@ struct NormalLine {
     std::string_view prefix = {}; // the logger's prefix taken off (none: empty)
     std::string_view writer = {}; // the writer the prefix names, in it
 };
-NormalLine normal_line(std::string_view raw);
-// With a logger's prefix: the tabs expanded (into scratch, if it has any),
-// then the prefix taken off, then as above.
+// The tabs expanded (into scratch, if it has any), then with a logger's
+// prefix (when prefix is not null) the prefix taken off, then as above.
 NormalLine normal_line(std::string_view raw, const LinePrefix *prefix, std::string &scratch);
 
 // The most bytes of a line kept with a logger's prefix: a block's longest
@@ -53,6 +54,14 @@ struct LogLine {
     bool after_quit = false; // a prompt the reader quit at stood before it: a dump ended
     std::string prefix;      // the logger's prefix taken off, if any
     std::uint64_t run = 0;   // lines of one run have one writer
+    // Without a prefix, the text of a line that held a tab as it was
+    // written (without its "\r" and prompts), which a line passed over
+    // shows; else empty.
+    std::string written;
+    std::string_view shown() const
+    {
+        return written.empty() ? std::string_view(text) : std::string_view(written);
+    }
 };
 
 class LineWindow {
@@ -122,7 +131,7 @@ class LineWindow {
     bool ended_ = false;
     const LinePrefix *prefix_ = nullptr;
     std::string raw_;       // a prefixed line as read
-    std::string scratch_;   // and with its tabs expanded
+    std::string scratch_;   // a line with its tabs expanded
     std::string writer_;    // the writer of the last line read
     std::uint64_t run_ = 0; // and its run
     LogLine foreign_;       // what a line of another writer shows

@@ -38,7 +38,7 @@ std::string_view LogScanner::line_text(std::uint64_t number) const
         return {};
     }
     const LogLine *line = window_.peek(static_cast<std::size_t>(number - window_.front_number()));
-    return line != nullptr ? std::string_view(line->text) : std::string_view();
+    return line != nullptr ? line->shown() : std::string_view();
 }
 
 namespace {

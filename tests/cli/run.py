@@ -430,7 +430,7 @@ def cases():
              run(["scan"], stdin=err_log)[1],
              "qaxdbg: (standard input):%d:1: expected UTF-16 text of an even number of bytes, "
              "found one byte more at its end\n" % (err_log.count(b"\n") + 1)
-             + scan_summary(3, 0, 3), 1,
+             + scan_summary(3, 0, 4), 1,
              stdin=b"\xfe\xff" + err_log.decode().encode("utf-16-be") + b"\x00"),
         case("hex text: bad line in a dump", ["print", "V_IOR", "--hex"], None,
              "qaxdbg: (standard input):1:21: expected a hex digit pair, found 'Z'\n", 1,
@@ -611,7 +611,10 @@ def cases():
                         rb"exactly those of qaxdbg dump\n\(upper-case digits\), each line's "
                         rb"address the previous line's plus 16; a new dump\nbegins after a "
                         rb"short line, a prompt quit at, an empty or '#' line, or at the\n"
-                        rb"address the first dump began at\.\n.*")),
+                        rb"address the first dump began at\.\nLines end in LF or CRLF \(a lone CR "
+                        rb"ends none\)\. Tabs stand for spaces to 8-column\nstops; a dump line "
+                        rb"may lack the spaces it ended in \(an editor's\), its bytes then\n"
+                        rb"those of its hex digits\.\n.*")),
     ]
     table += unicode_reg_cases()
     for sub in ["print", "dump", "time", "reg", "types", "scan", "diff"]:
@@ -1450,6 +1453,7 @@ def run_scan():
     run_scan_wide_pointers()
     run_scan_csv()
     run_scan_near_misses()
+    run_scan_edited_logs()
     run_scan_prefixes()
     run_print_hex_prefixes()
 
@@ -1776,6 +1780,116 @@ def run_scan_wide_pointers():
     fields = json.loads(out or b"{}", parse_int=float).get("fields", {})
     check(int(fields.get("pwszServerPrincName", "0"), 16) == 0x7FF5A0B1C2D3E4F7,
           "a 64-bit pointer read as doubles: %r" % fields)
+
+
+def edited(command, text):
+    """text through a real editor's command (unexpand, sed, iconv)."""
+    return subprocess.run(command, input=text, stdout=subprocess.PIPE, check=True).stdout
+
+
+# What editors do to a log: tabs at 8-column stops in place of spaces, and
+# trailing blanks stripped (the dump line of a byte 0x20 ends in spaces).
+EDITORS = [["unexpand", "-a"], ["sed", "s/[ \t]*$//"], ["sh", "-c", "unexpand -a | sed 's/[ \t]*$//'"]]
+
+
+def run_scan_edited_logs():
+    """A log that an editor changed reads as the log the program wrote; a bad
+    UTF-16 unit damages its line only; a lone CR ends no line, for scan and
+    --hex alike."""
+    # Bytes whose dump lines end in spaces: the character column's last
+    # ones, and all after the hex digits on a line of 0x20 alone.
+    spaces = bytes(range(0x20, 0x30)) + b"AB" + b" " * 30 + b"xyz "
+    space_dump = run(["dump"], stdin=spaces)[1]
+    status = run(["print", "V_STATUS", "V_STATUS.bin", "--count", "1"])[1]
+    vlog = run(["print", "V_LOG", "V_LOG.bin", "--count", "1"])[1]
+    dump = run(["dump", "V_ERR.bin"])[1]
+    first = dump.index(b"\n") + 1
+    log = (b"12:00:01 app:        polling\n" + status + dump[:first] + PROMPT + b"\r"
+           + dump[first:] + vlog + space_dump + b"end  \t\n")
+    code, want_out, err = run(["scan", "--verbose"], log)
+    blocks = json_lines(want_out, "scan of a log to edit")
+    check(code == 0 and [(b["line"], b["type"]) for b in blocks] == [
+        (3, "V_STATUS"), (17, "dump"), (21, "V_LOG"), (68, "dump")]
+          and blocks[1]["bytes"] == sample("V_ERR.bin").hex()
+          and blocks[3]["bytes"] == spaces.hex(),
+          "scan of a log to edit: exit %d, %r, %r" % (code, want_out, err))
+    passed = [1, 2, 20, 72]
+    for editor in EDITORS:
+        text = edited(editor, log)
+        lines = text.split(b"\n")
+        # A line passed over is listed as it stands in the log.
+        want_err = "".join("qaxdbg: (standard input):%d: passed over: %s\n"
+                           % (n, lines[n - 1].decode()) for n in passed)
+        want_err += scan_summary(4, 0, 4)
+        got = run(["scan", "--verbose"], text)
+        check(got == (0, want_out, want_err) and text != log, "scan of a log after %s: %r"
+              % (" ".join(editor), got))
+        for what, hex_log, argv, want in [
+                ("a paged dump", dump[:first] + PROMPT + b"\r" + dump[first:], ["V_ERR"],
+                 run(["print", "V_ERR", "V_ERR.bin", "--format", "json"])[1]),
+                ("a dump ending in spaces", space_dump, ["VTIMER"],
+                 run(["print", "VTIMER", "--format", "json"], stdin=spaces)[1])]:
+            got = run(["print", "--hex", "--format", "json"] + argv, stdin=edited(editor, hex_log))
+            check(got == (0, want, ""), "print --hex of %s after %s: %r"
+                  % (what, " ".join(editor), got))
+    # What a stripped line lacks must be spaces of its rendering: a character
+    # column cut short elsewhere is a broken line.
+    cut = space_dump.replace(b"  xyz \n", b"  xy\n")
+    for argv, want in [
+            (["scan"], (1, b'{"line":1,"type":"dump","address":"00000000","bytes":"'
+                        + spaces[:48].hex().encode() + b'","partial":true,"broke":4}\n',
+                        scan_summary(1, 1))),
+            (["print", "VTIMER", "--hex"], (1, run(["print", "VTIMER"], stdin=spaces[:48])[1],
+                                            "qaxdbg: (standard input):4:66: expected the "
+                                            "character of the byte, found the end of the line\n"))]:
+        got = run(argv, stdin=cut)
+        check(got == want, "%s of a dump line cut in its character column: %r"
+              % (" ".join(argv), got))
+
+    # A lone CR ends no line: scan and --hex both read it as a character of
+    # its line (the one after the page prompt aside), which breaks a dump
+    # line there.
+    lone = dump.replace(b"\n", b"\r", 1)
+    for argv, want in [
+            (["scan", "--verbose"],
+             (1, b'{"line":1,"type":"dump","address":"00000000","bytes":"",'
+              b'"partial":true,"broke":1}\n' + b'{"line":2,"type":"dump","address":"00000020",'
+              b'"bytes":"' + sample("V_ERR.bin")[32:].hex().encode() + b'"}\n',
+              scan_summary(2, 1))),
+            (["print", "V_ERR", "--hex"],
+             (1, b"", "qaxdbg: (standard input):1:80: expected the end of the line, found byte "
+              "0x0D\n"))]:
+        got = run(argv, stdin=lone)
+        check(got == want, "%s of a dump with a lone CR: %r" % (" ".join(argv), got))
+
+    # A bad UTF-16 unit damages its line: the block there is partial, the
+    # place is reported with its line and column, and the log reads on.
+    vtime = run(["print", "V_TIME", "V_TIME.bin", "--count", "1"])[1].split(b"\n", 1)[1]
+    small = vtime + dump + vtime
+    vtime_json = b'{"line":%d,"type":"V_TIME","fields":{"sec":5,"msec":42,"master_stn":79}}\n'
+    dump_json = (b'{"line":4,"type":"dump","address":"00000000","bytes":"'
+                 + sample("V_ERR.bin").hex().encode() + b'"}\n')
+    for encoding, bad, where, what in [
+            ("UTF-16", "\udc00", "2:29", "expected a character, found the low surrogate 0xDC00 alone"),
+            ("UTF-16BE", "\ud800", "2:29",
+             "expected a low surrogate after 0xD800, found 0x0028"),
+            ("UTF-16LE", "\udfff", "2:29", "expected a character, found the low surrogate 0xDFFF alone")]:
+        text = edited(["iconv", "-f", "UTF-8", "-t", encoding], small)
+        bom = b"" if encoding == "UTF-16" else (b"\xff\xfe" if encoding.endswith("LE")
+                                                 else b"\xfe\xff")
+        unit = bad.encode("utf-16-le" if not encoding.endswith("BE") else "utf-16-be",
+                          "surrogatepass")
+        # The unit goes in before "(42)" of the msec line.
+        at = (text if encoding == "UTF-16" else bom + text)
+        mark = "(42)".encode("utf-16-be" if encoding.endswith("BE") else "utf-16-le")
+        damaged = at.replace(mark, unit + mark, 1)
+        want = (1, vtime_json.replace(b"}}", b"},\"partial\":true,\"broke\":2}").replace(
+            b',"msec":42,"master_stn":79', b"") % 1
+            + b'{"line":3,"type":"V_TIME","fields":{"master_stn":79},"partial":true,"broke":3,'
+            b'"headless":true,"first_line":2}\n' + dump_json + vtime_json % 7,
+            "qaxdbg: (standard input):%s: %s\n" % (where, what) + scan_summary(4, 2, 1))
+        got = run(["scan"], damaged)
+        check(got == want, "scan of %s with a bad unit: %r" % (encoding, got))
 
 
 def run_scan_near_misses():

@@ -133,6 +133,7 @@ LogEnd scan_log(const ScanOptions &options, const Selection &selection, Input &i
             end.failure = kTrouble; // the output failed
             return end;
         }
+        end.failure = std::max(end.failure, sources.report_damage());
         if (scanner.failed()) {
             end.failure = sources.report_failure();
             return end;
@@ -281,6 +282,9 @@ Command add_scan(CLI::App &app)
                  "columns of print --format csv (a dump: address and bytes; a time: layout\n"
                  "and every layout's members), partial; what a partial block did not read\n"
                  "is empty.\n"
+                 "Lines end in LF or CRLF (a lone CR ends none). Tabs stand for spaces to\n"
+                 "8-column stops, and a line may lack the spaces it ended in (an editor's).\n"
+                 "A bad UTF-16 unit damages its line (reported, exit status 1); the scan goes on.\n"
                  "A log compressed by gzip, xz or zstd (known by its first bytes) is read\n"
                  "decompressed, on one thread (-j is ignored), and not with --follow.\n"
                  "Exit status: 0 every block complete; 1 a block partial or headless, no block\n"

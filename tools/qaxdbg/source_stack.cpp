@@ -42,7 +42,10 @@ void SourceStack::decode()
         top_ = &decompress_.emplace(metered_);
     }
     if (reads_ != Reads::bytes) {
-        top_ = &text_.emplace(*top_);
+        // A log reads on past a bad place of its UTF-16 text, which damages
+        // its line only; the bytes of hex text stop there.
+        top_ = &text_.emplace(*top_, reads_ == Reads::text ? qax::TextSource::OnBad::mark
+                                                           : qax::TextSource::OnBad::stop);
     }
     if (reads_ == Reads::hex) {
         if (prefix_ != nullptr) {
@@ -75,6 +78,19 @@ bool SourceStack::restarted()
 bool SourceStack::interrupted() const
 {
     return follow_ && follow_->interrupted();
+}
+
+int SourceStack::report_damage() const
+{
+    if (!text_ || text_->damage().empty()) {
+        return kSuccess;
+    }
+    char what[160];
+    for (const qax::TextError &error : text_->damage()) {
+        qax::format_text_error(what, sizeof what, error);
+        message("%s:%s", input_.name(), what);
+    }
+    return kBadData;
 }
 
 int SourceStack::report_failure() const

@@ -77,6 +77,10 @@ class SourceStack {
     // compressed data's fault (kBadData), or the read error (kTrouble); the
     // exit code.
     int report_failure() const;
+    // The bad places of a log's UTF-16 text read so far, each in a message
+    // ("app.log:3:5: expected ..."); kBadData when there was one, else
+    // kSuccess.
+    int report_damage() const;
 
   private:
     void decode();
