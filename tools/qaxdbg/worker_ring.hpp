@@ -14,6 +14,7 @@
 #define QAXDBG_TOOL_WORKER_RING_HPP
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -170,13 +171,15 @@ template <typename Slot> class WorkerRing {
         }
         looking_.fetch_add(1, std::memory_order_relaxed);
         lock.unlock();
-        for (unsigned i = 0; i < kLookRounds; ++i) {
-            if (stop_.load(std::memory_order_relaxed) ||
-                handed_.load(std::memory_order_relaxed) >
-                    taken_seen_.load(std::memory_order_relaxed)) {
-                break;
-            }
-            pause();
+        // Between looks the core is offered to any other thread that waits
+        // for one: on a busy machine a thread looking must not keep the one
+        // it waits for from running.
+        const auto until = std::chrono::steady_clock::now() + kLookFor;
+        while (!stop_.load(std::memory_order_relaxed) &&
+               handed_.load(std::memory_order_relaxed) <=
+                   taken_seen_.load(std::memory_order_relaxed) &&
+               std::chrono::steady_clock::now() < until) {
+            std::this_thread::yield();
         }
         lock.lock();
         looking_.fetch_sub(1, std::memory_order_relaxed);
@@ -217,18 +220,10 @@ template <typename Slot> class WorkerRing {
         }
     }
 
-    static void pause()
-    {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#else
-        std::this_thread::yield();
-#endif
-    }
-
-    // How long a worker looks for an item before it sleeps: some tens of
-    // microseconds of pause instructions.
-    static constexpr unsigned kLookRounds = 2000;
+    // How long a worker looks for an item before it sleeps: about the time
+    // a thread takes to decode a chunk, so that a worker done with one sees
+    // the next handed out.
+    static constexpr std::chrono::microseconds kLookFor{50};
     static constexpr std::uint64_t kNone = ~std::uint64_t{0};
 
     std::vector<Padded> slots_; // item n in slots_[n % size]
