@@ -7,8 +7,9 @@
 // Handing items over costs the handing thread, which is often the one all
 // others wait on, as little as can be: a worker without an item looks for
 // the next one for a while before it sleeps, so that items that follow each
-// other quickly need no wake; a sleeping worker is woken only when none
-// looks (by a worker that takes an item and sees more, where it can); and
+// other quickly need no wake; a sleeping worker is woken only when more
+// items wait than the workers looking will take (by a worker that takes an
+// item and sees more, where it can); and
 // the caller waiting for an item is woken by that item's worker alone.
 #ifndef QAXDBG_TOOL_WORKER_RING_HPP
 #define QAXDBG_TOOL_WORKER_RING_HPP
@@ -64,7 +65,8 @@ template <typename Slot> class WorkerRing {
         return slot(handed());
     }
     // Hands the next item to the workers. A worker looking for work takes
-    // it without being woken; a sleeping one is woken only when none looks.
+    // it without being woken; a sleeping one is woken only when more items
+    // wait than workers look.
     void hand_out()
     {
         bool wake = false;
@@ -141,12 +143,17 @@ template <typename Slot> class WorkerRing {
         return handed_.load(std::memory_order_relaxed);
     }
 
-    // Whether an item just handed out needs a sleeping worker woken: one
-    // sleeps that no earlier call woke, and none is awake looking. With
-    // mutex_; counts the wake it asks for.
+    // Whether the items waiting need a sleeping worker woken: one sleeps
+    // that no earlier call woke, and more items wait than the workers
+    // looking and those woken will take, one each (a worker looking may be
+    // off its core a while on a busy machine: the next item then wakes
+    // another). With mutex_; counts the wake it asks for.
     bool must_wake()
     {
-        if (sleeping_ <= woken_ || looking_.load(std::memory_order_relaxed) != 0) {
+        const std::uint64_t waiting = handed_.load(std::memory_order_relaxed) - taken_;
+        const std::uint64_t coming =
+            std::uint64_t{looking_.load(std::memory_order_relaxed)} + woken_;
+        if (sleeping_ <= woken_ || waiting <= coming) {
             return false;
         }
         ++woken_;
@@ -204,9 +211,9 @@ template <typename Slot> class WorkerRing {
             }
             const std::uint64_t item = taken_++;
             taken_seen_.store(taken_, std::memory_order_relaxed);
-            // More items wait and nobody looks for them: a sleeping worker
-            // is woken here rather than by the thread handing items out.
-            const bool wake = taken_ < handed_.load(std::memory_order_relaxed) && must_wake();
+            // More items wait than will be taken: a sleeping worker is
+            // woken here rather than by the thread handing items out.
+            const bool wake = must_wake();
             lock.unlock();
             if (wake) {
                 queued_.notify_one();
