@@ -3,6 +3,7 @@
 # wrote it, and next to standard tools reading the same log.
 #
 #   bench/compare_scan.sh [--qaxdbg PATH] [--records N] [--rounds N] [--work DIR]
+#                         [--two-cores LIST]
 #
 #   --qaxdbg PATH  the tool (default build/bench/tools/qaxdbg/qaxdbg, else
 #                  build/default/tools/qaxdbg/qaxdbg)
@@ -11,6 +12,7 @@
 #   --rounds N     timed rounds (default 5)
 #   --work DIR     where the inputs go (default a temporary directory, removed
 #                  at the end)
+#   --two-cores LIST  the two cores of the `_2cores` rows (default 0,1)
 #
 # Four logs: `frames`, the text `qaxdbg print V_FRAME` writes for N random
 # records (a "# V_FRAME ..." head line before each, which scan passes over),
@@ -24,7 +26,9 @@
 # thread behind a logger's prefix (`--prefix syslog`, and `--prefix
 # 'regex:[0-9:]+ [a-z]+: '`), against `scan_j1` of the log itself.
 # `scan_2cores` and `scan_j1_2cores` the same on two cores (`taskset -c
-# 0,1`, so that both meet the same other work there). Each round
+# 0,1`, or --two-cores, so that both meet the same other work there). Run
+# the script under `taskset -c LIST` to measure on those cores: the default
+# jobs are the cores the process may run on. Each round
 # runs every command once in turn, output to /dev/null; the table gives
 # median times, the log's MiB and blocks per second, and the median of the
 # per-round ratios (command time / scan time). Peak resident size comes from
@@ -45,13 +49,15 @@ qaxdbg=build/bench/tools/qaxdbg/qaxdbg
 records=1000000
 rounds=5
 work=""
+two_cores=0,1
 while [ $# -gt 0 ]; do
   case "$1" in
     --qaxdbg) qaxdbg=$2; shift 2 ;;
     --records) records=$2; shift 2 ;;
     --rounds) rounds=$2; shift 2 ;;
     --work) work=$2; shift 2 ;;
-    -h|--help) sed -n '2,38p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --two-cores) two_cores=$2; shift 2 ;;
+    -h|--help) sed -n '2,42p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "compare_scan.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -110,8 +116,8 @@ for log in frames defrsc mixed dumps; do
   declare -A commands=(
     [scan]="\"$qaxdbg\" scan \"$input\""
     [scan_j1]="\"$qaxdbg\" scan -j 1 \"$input\""
-    [scan_2cores]="taskset -c 0,1 \"$qaxdbg\" scan \"$input\""
-    [scan_j1_2cores]="taskset -c 0,1 \"$qaxdbg\" scan -j 1 \"$input\""
+    [scan_2cores]="taskset -c $two_cores \"$qaxdbg\" scan \"$input\""
+    [scan_j1_2cores]="taskset -c $two_cores \"$qaxdbg\" scan -j 1 \"$input\""
     [scan_binary]="\"$qaxdbg\" scan \"$input\" --type $type --binary"
     [grep]="grep ' : ' \"$input\" | wc -l"
     [wc]="wc -l \"$input\""
@@ -171,7 +177,7 @@ for log in frames defrsc mixed dumps; do
   echo
   ratio() { printf '%s\n' "$@" | median | awk '{printf "%.2f", $1}'; }
   echo "scan default jobs ($(nproc)) over one thread: $(ratio $gains)x;" \
-    "on two cores (taskset -c 0,1): $(ratio $gains_2cores)x"
+    "on two cores (taskset -c $two_cores): $(ratio $gains_2cores)x"
   if [ -n "$json_gains" ]; then
     echo "print --format json default jobs over -j 1: $(ratio $json_gains)x"
   fi
@@ -182,4 +188,4 @@ for log in frames defrsc mixed dumps; do
   unset commands times ratios
 done
 echo
-echo "Machine: $(nproc) cores, load average $load_start at the start, $(cut -d' ' -f1-3 /proc/loadavg) at the end"
+echo "Machine: $(nproc) cores for the run, load average $load_start at the start, $(cut -d' ' -f1-3 /proc/loadavg) at the end"

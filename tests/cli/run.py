@@ -2150,14 +2150,27 @@ def run_jobs():
                 got = run(base + ["-j", "4", "--chunk-records", chunk])
                 check(got == want and want[0] == int(path != typed),
                       "jobs: %s with UTF-8 captions, --chunk-records %s" % (path, chunk))
-        # A large regular file takes the machine's cores by default.
+        # A large regular file takes the machine's cores by default, in
+        # chunks cut by the text their records make: V_READ's text differs
+        # from envelope to envelope (its captions, the record it carries).
         large = os.path.join(work, "large.bin")
         with open(large, "wb") as f:
             f.write(rng.randbytes((1 << 20) + 7))
-        for form in ["text", "json"]:
-            want = run(["print", "V_FRAME", large, "--format", form, "-j", "1"])
-            got = run(["print", "V_FRAME", large, "--format", form])
-            check(got == want and want[0] == 1, "jobs: default on a large file, %s" % form)
+        large_read = os.path.join(work, "large-read.bin")
+        with open(large_read, "wb") as f:
+            for i in range(((1 << 21) + sizes["V_READ"] - 1) // sizes["V_READ"]):
+                data_type = [1, 2, 3, 4, 7, 5, 0x80000000][(i * i) % 7]
+                f.write(struct.pack("<I", data_type) + rng.randbytes(sizes["V_READ"] - 4))
+        larges = [("V_FRAME", large, form, 1) for form in ["text", "json", "csv"]]
+        if not ARGS.wine:
+            larges += [("V_READ", large_read, form, 0) for form in ["text", "json", "csv"]]
+        for t, path, form, code in larges:
+            want = run(["print", t, path, "--format", form, "-j", "1"])
+            got = run(["print", t, path, "--format", form])
+            check(got == want and want[0] == code,
+                  "jobs: default on a large file, %s %s (one thread: exit %d, %d bytes): %s"
+                  % (t, form, want[0], len(want[1]), difference(got[1], want[1], "default",
+                                                                 "-j 1")))
         if ARGS.wine:
             return  # write errors on Windows: group windows
         for target, reason in [("/dev/full", "No space left on device"),

@@ -35,7 +35,7 @@ struct PrintOptions {
     std::string fields;
     std::string encoding = "auto";
     std::string jobs = "0";          // 0: the default of default_jobs
-    std::string chunk_records = "0"; // 0: default_chunk_records
+    std::string chunk_records = "0"; // 0: by their text (chunk_records_for_text)
     ProgressOptions progress;
     bool follow = false;
     bool decompress = false;
@@ -118,13 +118,13 @@ int run_print(const PrintOptions &options)
     }
     const auto jobs = static_cast<unsigned>(*parse_number(options.jobs));
     const auto chunk_records = static_cast<std::size_t>(*parse_number(options.chunk_records));
-    const std::unique_ptr<RecordSink> sink = make_record_sink(
-        *type, format,
-        // Followed, each record goes out as soon as it is whole.
-        options.follow || compressed ? 1
-        : jobs != 0                  ? jobs
-                                     : default_jobs(input.file(), *skip),
-        chunk_records != 0 ? chunk_records : default_chunk_records(type->size), input.file());
+    const std::unique_ptr<RecordSink> sink =
+        make_record_sink(*type, format,
+                         // Followed, each record goes out as soon as it is whole.
+                         options.follow || compressed ? 1
+                         : jobs != 0                  ? jobs
+                                                      : default_jobs(input.file(), *skip),
+                         chunk_records, input.file());
 
     for (;;) {
         std::size_t records = 0;

@@ -92,6 +92,18 @@ std::size_t default_chunk_records(std::uint32_t record_size)
     return std::max<std::size_t>(1, kChunkBytes / record_size);
 }
 
+std::size_t chunk_records_for_text(std::uint32_t record_size, std::size_t text_bytes,
+                                   std::size_t records)
+{
+    const std::size_t least = default_chunk_records(record_size);
+    if (records == 0) {
+        return least;
+    }
+    const std::size_t per_record = std::max<std::size_t>(1, text_bytes / records);
+    return std::clamp(kChunkTextBytes / per_record, least,
+                      std::min(kMaxChunkRecords, kChunkGrowth * least));
+}
+
 unsigned default_jobs(std::FILE *input, std::uint64_t skip)
 {
     struct stat status {};
@@ -213,9 +225,14 @@ class MemoryStream {
 // Chunks of records decoded by worker threads, written in input order.
 class ParallelSink final : public RecordSink {
   public:
+    // chunk_records 0: by the text the records make (chunk_records_for_text).
     ParallelSink(const qax::RecordDescriptor &type, const RecordFormat &format, unsigned jobs,
                  std::size_t chunk_records)
-        : type_(type), format_(format), chunk_records_(std::max<std::size_t>(1, chunk_records)),
+        : type_(type), format_(format), fixed_(chunk_records != 0),
+          most_records_(
+              fixed_ ? chunk_records
+                     : std::min(kMaxChunkRecords, kChunkGrowth * default_chunk_records(type.size))),
+          chunk_records_(fixed_ ? chunk_records : default_chunk_records(type.size)),
           stride_(record_stride(type.size)),
           ring_(jobs, 2 * std::size_t{jobs}, [this] { return decoder(); })
     {
@@ -226,11 +243,16 @@ class ParallelSink final : public RecordSink {
         if (current_ == nullptr) {
             current_ = &filling();
             if (current_->storage.empty()) {
-                current_->storage.resize((chunk_records_ * type_.size + 7) / 8);
+                current_->storage.resize((most_records_ * type_.size + 7) / 8);
             }
+            current_->limit = chunk_records_;
+            // Room for the text the records are likely to make, taken at
+            // once: grown step by step, a string leaves the smaller blocks
+            // it had behind in the heap.
+            current_->expected = text_per_record_ * (chunk_records_ + chunk_records_ / 8);
         }
         return {record_at(*current_, current_->count),
-                (chunk_records_ - current_->count) * type_.size};
+                (current_->limit - current_->count) * type_.size};
     }
 
     void add(std::size_t count, std::uint64_t index, std::uint64_t offset) override
@@ -241,7 +263,7 @@ class ParallelSink final : public RecordSink {
             chunk.first_offset = offset;
         }
         chunk.count += count;
-        if (chunk.count == chunk_records_) {
+        if (chunk.count == chunk.limit) {
             dispatch();
             write_done();
         }
@@ -262,6 +284,8 @@ class ParallelSink final : public RecordSink {
     struct Chunk {
         std::vector<std::uint64_t> storage; // the records, back to back
         std::size_t count = 0;
+        std::size_t limit = 0;    // the records it is filled with
+        std::size_t expected = 0; // the bytes of text they are likely to make
         std::uint64_t first_index = 0;
         std::uint64_t first_offset = 0;
         std::string text;
@@ -302,6 +326,10 @@ class ParallelSink final : public RecordSink {
             std::fwrite(chunk.text.data(), 1, chunk.text.size(), stdout);
             output_failed(); // keeps the reason of a failed write
         }
+        if (!fixed_ && chunk.count != 0) {
+            text_per_record_ = chunk.text.size() / chunk.count;
+            chunk_records_ = chunk_records_for_text(type_.size, chunk.text.size(), chunk.count);
+        }
         chunk.count = 0;
         ring_.release();
     }
@@ -332,6 +360,7 @@ class ParallelSink final : public RecordSink {
     {
         const bool copies = stride_ != type_.size;
         chunk.text.clear();
+        chunk.text.reserve(chunk.expected);
         stream.target(&chunk.text);
         bool failed = false;
         try {
@@ -370,7 +399,10 @@ class ParallelSink final : public RecordSink {
 
     const qax::RecordDescriptor &type_;
     const RecordFormat format_;
-    const std::size_t chunk_records_;
+    const bool fixed_;                // chunk_records_ as asked, else by the text
+    const std::size_t most_records_;  // room for the records of a chunk
+    std::size_t chunk_records_;       // records a chunk begun now is given
+    std::size_t text_per_record_ = 0; // in the chunk last written
     const std::size_t stride_;
     Chunk *current_ = nullptr; // the chunk being filled, once room() has chosen it
     WorkerRing<Chunk> ring_;   // last: its workers start once the rest is ready

@@ -8,11 +8,11 @@
 // are those of one thread, record for record.
 //
 // Memory: at most 2 × jobs chunks are in flight, each holding its records
-// (default_chunk_records) and their text, a few dozen bytes of text per
-// byte of record at most, which a string may hold in up to twice that
-// capacity; with each worker's stream buffer (kOutputBufferSize) that stays
-// under 2 MiB per job whatever the input size (bench/compare_dumps.sh
-// checks the bound).
+// (chunk_records_for_text: as many as make about 384 KiB of text, from
+// default_chunk_records up to four times that) and their text, which a
+// string may hold in up to twice that capacity; with each worker's stream buffer
+// (kOutputBufferSize) that stays under 2 MiB per job whatever the input size
+// (bench/compare_dumps.sh checks the bound).
 #ifndef QAXDBG_TOOL_PRINT_OUTPUT_HPP
 #define QAXDBG_TOOL_PRINT_OUTPUT_HPP
 
@@ -91,6 +91,19 @@ class RecordSink {
 std::size_t default_chunk_records(std::uint32_t record_size);
 inline constexpr std::size_t kMaxChunkRecords = 65536;
 
+// Records for the next chunk, given a chunk just written, records of them
+// whose text took text_bytes: as many as make about kChunkTextBytes of
+// text, from default_chunk_records up to kChunkGrowth times that. Handing
+// a chunk over costs the thread that reads and writes them all the same
+// whatever its size, and the text of 16 KiB of records ranges from a few
+// times that (JSON of V_FRAME) to dozens of times: chunks are cut by
+// their text, so that their text, and so the memory in flight, stays
+// about the same in every format.
+inline constexpr std::size_t kChunkTextBytes = std::size_t{384} * 1024;
+inline constexpr std::size_t kChunkGrowth = 4;
+std::size_t chunk_records_for_text(std::uint32_t record_size, std::size_t text_bytes,
+                                   std::size_t records);
+
 // The number of threads for print and scan by default: the cores the process
 // may run on for a regular file with at least kParallelFrom bytes after skip,
 // one otherwise.
@@ -103,7 +116,8 @@ unsigned default_jobs(std::FILE *input, std::uint64_t skip);
 bool decodes_in_memory(const qax::RecordDescriptor &type, const RecordFormat &format);
 
 // A sink writing to standard output with jobs threads (1: this one, and
-// nothing in between) in chunks of chunk_records records. With several
+// nothing in between) in chunks of chunk_records records (0: by their
+// text, chunk_records_for_text). With several
 // threads, input (the stream the records come from) and standard output are
 // then used by the calling thread alone.
 std::unique_ptr<RecordSink> make_record_sink(const qax::RecordDescriptor &type,

@@ -227,18 +227,18 @@ std::string scan_csv_header(const Selection &selection, bool file)
 void ScanSteps::out(std::string_view bytes)
 {
     text_ += bytes;
-    pieces_.push_back({text_.size(), false});
+    pieces_.push_back(Piece{text_.size(), 0});
 }
 
 void ScanSteps::note(std::string_view text)
 {
     text_ += text;
-    pieces_.push_back({text_.size(), true});
+    pieces_.push_back(Piece{text_.size(), 1});
 }
 
 void ScanSteps::end_step(bool block, bool bad, bool passed)
 {
-    steps_.push_back({pieces_.size(), block, bad, passed});
+    steps_.push_back(Step{pieces_.size(), block ? 1U : 0U, bad ? 1U : 0U, passed ? 1U : 0U});
 }
 
 void ScanSteps::clear()

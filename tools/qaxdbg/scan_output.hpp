@@ -72,11 +72,13 @@ class ScanSteps {
     // messages in one write.
     void write(std::size_t first, std::size_t last) const;
 
+    // Eight bytes a step and a piece: a log of short lines has a step a
+    // line, and every chunk a thread scans holds its steps.
     struct Step {
-        std::size_t end; // its pieces end here
-        bool block;
-        bool bad;
-        bool passed;
+        std::uint64_t end : 61; // its pieces end here
+        std::uint64_t block : 1;
+        std::uint64_t bad : 1;
+        std::uint64_t passed : 1;
     };
     const Step &operator[](std::size_t i) const
     {
@@ -85,8 +87,8 @@ class ScanSteps {
 
   private:
     struct Piece {
-        std::size_t end; // in text_
-        bool message;
+        std::uint64_t end : 63; // in text_
+        std::uint64_t message : 1;
     };
     std::string text_;
     std::vector<Piece> pieces_;
