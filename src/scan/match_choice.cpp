@@ -347,6 +347,18 @@ const TypeMatch *MatchChoice::best() const
     return winner;
 }
 
+std::uint32_t MatchChoice::complete_at(LineWindow &window, std::size_t start)
+{
+    read_types(window, start, kToTheEnd);
+    std::uint32_t lines = 0;
+    for (const std::size_t i : read_) {
+        if (const TypeMatch &m = matches_[i]; m.started && m.complete) {
+            lines = std::max(lines, m.lines);
+        }
+    }
+    return lines;
+}
+
 bool MatchChoice::choose(LineWindow &window, RecordBlock &block)
 {
     front_memo_.forget();

@@ -40,6 +40,11 @@ class MatchChoice {
     // valid until the next call.
     bool choose(LineWindow &window, RecordBlock &block);
 
+    // The lines of the longest complete record of any type that begins at
+    // window line start (start > 0); 0 when none does. The matches of the
+    // last choose() are read over.
+    std::uint32_t complete_at(LineWindow &window, std::size_t start);
+
   private:
     // Line k > 0 of a type of the catalog (by its index).
     struct Start {
