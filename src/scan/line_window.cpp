@@ -108,6 +108,19 @@ void LineWindow::drop(std::size_t k)
     std::erase_if(marks_, [this](const auto &m) { return m.first < front_number_; });
 }
 
+std::size_t LineWindow::place(std::size_t k) const
+{
+    std::size_t r = k;
+    for (;;) {
+        const auto taken = static_cast<std::size_t>(
+            std::upper_bound(taken_.begin(), taken_.end(), front_number_ + r) - taken_.begin());
+        if (k + taken == r) {
+            return r;
+        }
+        r = k + taken;
+    }
+}
+
 void LineWindow::take(std::uint64_t number)
 {
     taken_.insert(std::upper_bound(taken_.begin(), taken_.end(), number), number);

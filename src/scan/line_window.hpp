@@ -146,17 +146,10 @@ class LineWindow {
   private:
     // at() of a line not read yet.
     const LogLine *read_to(std::size_t k);
-    // The place after the front of the line at k, past the lines taken.
-    std::size_t place(std::size_t k) const
-    {
-        for (const std::uint64_t number : taken_) {
-            if (number - front_number_ > k) {
-                break;
-            }
-            ++k;
-        }
-        return k;
-    }
+    // The place after the front of the line at k, past the lines taken:
+    // the least r with r = k + (the lines taken up to r), found by rising
+    // to it (a block takes few lines, and rarely next to one another).
+    std::size_t place(std::size_t k) const;
     bool fill();
     bool read_line(LogLine &line);
     void take_prefix(LogLine &line);

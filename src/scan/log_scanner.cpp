@@ -70,6 +70,61 @@ void LogScanner::reread(std::size_t n)
     window_.show_all();
 }
 
+namespace {
+
+// The most lines the reads of one block read beyond its own: a block read
+// past many lines of a type whose lines are not fixed (each trial reads
+// its lines again) gives up there, partial.
+constexpr std::size_t kReadBudget = std::size_t{1} << 16;
+
+} // namespace
+
+LogScanner::Starts &LogScanner::starts_of(const RecordDescriptor &type)
+{
+    for (const std::unique_ptr<Starts> &starts : starts_) {
+        if (starts->type == &type) {
+            return *starts;
+        }
+    }
+    auto starts = std::make_unique<Starts>();
+    starts->type = &type;
+    starts->fixed = has_fixed_lines(type);
+    starts->image.resize(type.size);
+    starts->lines = line_starts(type, starts->image.data());
+    starts->first = first_line_shape(type);
+    starts->match.type = &type;
+    starts->match.bytes = starts->image;
+    starts_.push_back(std::move(starts));
+    return *starts_.back();
+}
+
+bool LogScanner::reads_as(std::size_t k, std::span<const std::size_t> lines, bool *ended)
+{
+    Starts &starts = starts_of(*spread_.type);
+    if (starts.fixed && k > 0 && k <= starts.lines.size()) {
+        window_.show(lines);
+        read_record_from(window_, 0, lines.size(), starts.lines[k - 1], starts.match,
+                         starts.image.data(), &plans_);
+    } else {
+        if (budget_ < k + lines.size()) {
+            budget_ = 0;
+            return false;
+        }
+        budget_ -= k + lines.size();
+        trial_.assign(own_.begin(), own_.begin() + static_cast<std::ptrdiff_t>(k));
+        trial_.insert(trial_.end(), lines.begin(), lines.end());
+        window_.show(trial_);
+        read_record(window_, 0, trial_.size(), starts.match, starts.image.data(), &plans_);
+    }
+    window_.show_all();
+    const bool read =
+        starts.match.lines == (starts.fixed && k > 0 ? lines.size() : k + lines.size());
+    if (ended != nullptr) {
+        *ended = read && starts.match.ended;
+    }
+    return read;
+}
+
 bool LogScanner::covered(std::size_t j)
 {
     if (covers_.size() <= j) {
@@ -97,31 +152,31 @@ bool LogScanner::read_spread(const RecordDescriptor &type)
     spread_.bytes = spread_image_;
     own_.assign(1, 0);
     covers_.clear();
+    budget_ = kReadBudget;
+    const Starts &starts = starts_of(type);
     for (;;) {
         const std::size_t last = own_.back();
         const std::uint64_t last_number = window_.number_of(last);
         bool found = false;
+        bool ended = false;
         for (std::size_t j = last + 1; window_.number_of(j) - last_number <= kScanWaitLines + 1;
              ++j) {
             const LogLine *line = window_.at(j);
             if (line == nullptr) {
                 break;
             }
-            if (line->overlong) {
-                continue;
-            }
-            own_.push_back(j);
-            reread(own_.size());
-            if (spread_.lines == own_.size() && !covered(j)) {
+            if (!line->overlong && starts.may_be(own_.size(), line->text) &&
+                reads_as(own_.size(), std::span(&j, 1), &ended) && !covered(j)) {
+                own_.push_back(j);
                 found = true;
                 break;
             }
-            own_.pop_back();
         }
         if (!found) {
             return false;
         }
-        if (spread_.ended) {
+        if (ended) {
+            reread(own_.size());
             return spread_.complete;
         }
     }
@@ -143,6 +198,7 @@ std::size_t LogScanner::first_doubt(bool mark)
     // A line passed over before line i that reads as the line before it in
     // a record like this one (its lines before i - 1 the same): the record
     // of that line could have line i.
+    const Starts &starts = starts_of(*spread_.type);
     for (std::size_t i = 1; i < n; ++i) {
         const std::size_t p = own_[i];
         for (std::size_t s = 1, o = 1; s < p; ++s) {
@@ -150,13 +206,12 @@ std::size_t LogScanner::first_doubt(bool mark)
                 ++o;
                 continue;
             }
-            trial_.assign(own_.begin(), own_.begin() + static_cast<std::ptrdiff_t>(i - 1));
-            trial_.push_back(s);
-            trial_.push_back(p);
-            window_.show(trial_);
-            read_record(window_, 0, trial_.size(), spread_, spread_image_.data(), &plans_);
-            window_.show_all();
-            if (spread_.lines == trial_.size()) {
+            const LogLine *line = window_.at(s);
+            if (line == nullptr || line->overlong || !starts.may_be(i - 1, line->text)) {
+                continue;
+            }
+            const std::size_t pair[] = {s, p};
+            if (reads_as(i - 1, pair) || budget_ == 0) {
                 window_.mark(window_.number_of(s), LineWindow::Mark::open);
                 window_.mark(window_.number_of(p), LineWindow::Mark::contested);
                 doubt = std::min(doubt, i);
@@ -169,8 +224,8 @@ std::size_t LogScanner::first_doubt(bool mark)
 void LogScanner::take_doubt(LogBlock &block, bool spread)
 {
     const std::size_t doubt = first_doubt(spread);
-    const bool any = doubt < own_.size() ||
-                     window_.marked(window_.number_of(0), LineWindow::Mark::contested);
+    const bool any =
+        doubt < own_.size() || window_.marked(window_.number_of(0), LineWindow::Mark::contested);
     if (!any) {
         if (spread) {
             reread(own_.size());

@@ -38,6 +38,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <variant>
@@ -203,6 +204,10 @@ class LogScanner {
     bool covered(std::size_t j);
     // Reads spread_ again from own_'s first n lines.
     void reread(std::size_t n);
+    // True when lines (places) read as spread_'s type's lines k on, after
+    // own_'s first k; ended: and its record ends with them. False too when
+    // the reads of the block went past their bound.
+    bool reads_as(std::size_t k, std::span<const std::size_t> lines, bool *ended = nullptr);
     // The first of own_ that another block could have had, if any: by the
     // marks, and (mark: of a spread record) by the lines it passed over,
     // which are then marked.
@@ -221,11 +226,32 @@ class LogScanner {
     // The block's lines: their places in the window, and their numbers.
     std::vector<std::size_t> own_;
     std::vector<std::uint64_t> numbers_;
-    std::vector<std::size_t> trial_;      // a view being read
-    std::vector<std::uint32_t> covers_;   // by place: a complete record's end + 1 there, 0 unread
-    bool spread_taken_ = false;           // the block's lines are own_, not adjacent
+    std::vector<std::size_t> trial_;    // a view being read
+    std::vector<std::uint32_t> covers_; // by place: a complete record's end + 1 there, 0 unread
+    bool spread_taken_ = false;         // the block's lines are own_, not adjacent
     TypeMatch spread_;
     std::vector<unsigned char> spread_image_;
+    // A type's lines but the first, ready to be read on their own, over a
+    // record of its own (a type of fixed lines: line k reads the same
+    // whatever the lines before it held).
+    struct Starts {
+        const RecordDescriptor *type = nullptr;
+        bool fixed = false;
+        std::vector<unsigned char> image;
+        std::vector<LineStart> lines;
+        LineShape first;
+        TypeMatch match;
+
+        // False when text cannot be line k (told by its shape alone).
+        bool may_be(std::size_t k, std::string_view text) const
+        {
+            return !fixed || (k == 0 ? first.admits(text)
+                                     : k > lines.size() || lines[k - 1].shape.admits(text));
+        }
+    };
+    Starts &starts_of(const RecordDescriptor &type);
+    std::vector<std::unique_ptr<Starts>> starts_;
+    std::size_t budget_ = 0; // the lines the block's reads may still read
     FormatPlans plans_;
 };
 

@@ -32,15 +32,6 @@ std::size_t first_slot(std::uint32_t key, unsigned shift)
     return static_cast<std::size_t>((key * 0x9E3779B1U) >> shift);
 }
 
-// True when the lines of type are its rows' whatever the record holds.
-bool has_fixed_lines(const RecordDescriptor &type)
-{
-    return type.layout.empty() &&
-           std::all_of(type.rows.begin(), type.rows.end(), [](const FieldRow &row) {
-               return row.kind != RowKind::records || has_fixed_lines(*row.element);
-           });
-}
-
 // The kinds of explanation, in the order that wins a tie.
 enum class Kind : std::uint8_t { complete, cut, headless };
 
@@ -55,6 +46,14 @@ void take(TypeMatch &match, std::vector<unsigned char> &image, const TypeMatch &
 }
 
 } // namespace
+
+bool has_fixed_lines(const RecordDescriptor &type)
+{
+    return type.layout.empty() &&
+           std::all_of(type.rows.begin(), type.rows.end(), [](const FieldRow &row) {
+               return row.kind != RowKind::records || has_fixed_lines(*row.element);
+           });
+}
 
 MatchChoice::MatchChoice()
 {

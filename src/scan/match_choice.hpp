@@ -31,6 +31,11 @@ struct RecordBlock {
     std::span<const TypeMatch *const> also;
 };
 
+// True when the lines of type are its rows' whatever the record holds (no
+// layout of its own, in none of its embedded records): each line k is
+// read as line_starts() gives it, whatever the lines before it held.
+bool has_fixed_lines(const RecordDescriptor &type);
+
 class MatchChoice {
   public:
     MatchChoice();
