@@ -10,12 +10,13 @@
 // more than the others' one record each. With "locked", each call holds the
 // stream's lock: the same records, each one's lines together.
 #include <QaxDbg.h>
-#include <barrier>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -27,6 +28,34 @@
 namespace {
 
 bool locked = false;
+
+// Holds each thread until all have come (a std::barrier of the mingw
+// build never let its threads go under Wine).
+class Step {
+  public:
+    explicit Step(int threads) : threads_(threads)
+    {
+    }
+    void arrive_and_wait()
+    {
+        std::unique_lock lock(mutex_);
+        const unsigned long round = round_;
+        if (++arrived_ == threads_) {
+            arrived_ = 0;
+            ++round_;
+            all_.notify_all();
+            return;
+        }
+        all_.wait(lock, [&] { return round_ != round; });
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable all_;
+    int threads_;
+    int arrived_ = 0;
+    unsigned long round_ = 0;
+};
 
 void lock(std::FILE *stream)
 {
@@ -50,7 +79,7 @@ void unlock(std::FILE *stream)
     }
 }
 
-void print_records(int kind, int thread, int records, std::barrier<> &step)
+void print_records(int kind, int thread, int records, Step &step)
 {
     for (int i = 0; i < records; ++i) {
         const int id = thread * 100000 + i;
@@ -93,7 +122,7 @@ int main(int argc, char **argv)
     const int threads = std::atoi(argv[2]);
     const int records = std::atoi(argv[3]);
     locked = argc == 5;
-    std::barrier<> step(threads > 0 ? threads : 1);
+    Step step(threads > 0 ? threads : 1);
     std::vector<std::thread> running;
     running.reserve(static_cast<std::size_t>(threads > 0 ? threads : 0));
     for (int t = 0; t < threads; ++t) {
