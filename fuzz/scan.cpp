@@ -2,8 +2,11 @@
 // reports prints back, through the library's own printers, to the very
 // lines it was read from (a partial block: to the lines before its break),
 // and the blocks and the lines passed over account for every line once, in
-// order; the rest of a time's line, after the time, is read as a block or
-// passed over from its column, whole.
+// order (a block may begin on a time's line, after the time, whose rest is
+// read as a block or passed over from its column, whole; a record read
+// past lines that are not its own takes its later lines out of turn, each
+// within kScanWaitLines of the one before, and only an ambiguous block
+// breaks anywhere but at the line after its own).
 //
 // Input: the text itself.
 #include "common.hpp"
@@ -15,6 +18,7 @@
 #include "time/system_time.hpp"
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -74,7 +78,7 @@ class Checks final : public qax::ScanSink {
     }
     bool passed_over(std::uint64_t line, std::string_view /*text*/) override
     {
-        QAXFUZZ_CHECK(line == next_ && rest_.empty());
+        QAXFUZZ_CHECK(line == untaken(next_) && rest_.empty());
         next_ = line + 1;
         time_ = 0;
         return true;
@@ -96,16 +100,26 @@ class Checks final : public qax::ScanSink {
     }
 
   private:
+    // The first line from line on that no block before took.
+    std::uint64_t untaken(std::uint64_t line) const
+    {
+        while (taken_.count(line) != 0) {
+            ++line;
+        }
+        return line;
+    }
+
     const qax::LogScanner &scanner_;
-    std::uint64_t next_ = 1; // the line the next block or passed-over line must start at
-    std::uint64_t time_ = 0; // the line of a time block just before: a block may begin on it
-    std::string rest_;       // the rest of its line, not read yet
-    std::size_t column_ = 0; // and the rest's column
+    std::set<std::uint64_t> taken_; // the lines of the blocks so far, from next_ on
+    std::uint64_t next_ = 1;        // the line the next block or passed-over line must start at
+    std::uint64_t time_ = 0;        // the line of a time block just before: a block may begin on it
+    std::string rest_;              // the rest of its line, not read yet
+    std::size_t column_ = 0;        // and the rest's column
 };
 
 bool Checks::block(const qax::LogBlock &block)
 {
-    QAXFUZZ_CHECK(block.line == next_ || block.line == time_);
+    QAXFUZZ_CHECK(block.line == untaken(next_) || block.line == time_);
     const bool on_rest = time_ != 0 && block.line == time_;
     if (on_rest) {
         // The block begins where the time ended, with the rest of its line.
@@ -115,6 +129,17 @@ bool Checks::block(const qax::LogBlock &block)
     }
     const std::size_t column = on_rest ? column_ : 1;
     rest_.clear();
+    // Its lines: ascending from its first, none another block's, none
+    // further than the wait from the one before.
+    QAXFUZZ_CHECK(block.numbers.size() == block.lines);
+    for (std::size_t k = 0; k < block.numbers.size(); ++k) {
+        QAXFUZZ_CHECK(k == 0 ? block.numbers[k] == block.line
+                             : block.numbers[k] > block.numbers[k - 1] &&
+                                   block.numbers[k] - block.numbers[k - 1] <=
+                                       qax::kScanWaitLines + 1 &&
+                                   taken_.count(block.numbers[k]) == 0);
+    }
+    QAXFUZZ_CHECK(!block.ambiguous || block.partial());
     const auto *record = std::get_if<qax::RecordBlock>(&block.content);
     const bool time = std::holds_alternative<qax::TimeBlock>(block.content);
     time_ = time ? block.line : 0;
@@ -129,7 +154,7 @@ bool Checks::block(const qax::LogBlock &block)
     std::size_t at = 0;
     for (std::uint64_t k = 0; k < block.lines; ++k) {
         const std::size_t end = text.find('\n', at);
-        const std::string_view line = scanner_.line_text(block.line + k);
+        const std::string_view line = scanner_.line_text(block.numbers[k]);
         if (time) {
             // No line end: the time is the start of its line.
             QAXFUZZ_CHECK(line.substr(0, text.size()) == text);
@@ -151,15 +176,26 @@ bool Checks::block(const qax::LogBlock &block)
         at = end + 1;
     }
     if (block.partial()) {
-        // Where it broke: after its lines, or for a headless block that
-        // read on to its record's end, at its head.
-        QAXFUZZ_CHECK(block.broke == block.line + block.lines ||
+        // Where it broke: at the line after its lines that no block before
+        // took, or for a headless block that read on to its record's end,
+        // at its head; an ambiguous one, at its head or a line after its own.
+        const std::uint64_t after =
+            block.numbers.empty() ? block.line : untaken(block.numbers.back() + 1);
+        QAXFUZZ_CHECK(block.broke == after ||
                       (record != nullptr && record->match->first_line > 0 && record->match->ended &&
-                       block.broke == block.line));
+                       block.broke == block.line) ||
+                      (block.ambiguous && (block.broke == block.line || block.broke >= after)));
         const auto *dump = std::get_if<qax::DumpBlock>(&block.content);
-        next_ = dump != nullptr && dump->damaged != 0
-                    ? block.broke + dump->damaged
-                    : block.line + std::max<std::uint64_t>(block.lines, 1);
+        if (dump != nullptr && dump->damaged != 0) {
+            // The damaged lines from the break on are reported with it.
+            std::uint64_t line = block.broke;
+            for (std::uint32_t d = 0; d < dump->damaged; ++d) {
+                line = untaken(line) + 1;
+            }
+            next_ = line;
+        } else {
+            next_ = block.line + 1;
+        }
     } else {
         QAXFUZZ_CHECK(block.lines > 0);
         if (!time) {
@@ -168,8 +204,10 @@ bool Checks::block(const qax::LogBlock &block)
         if (const auto *dump = std::get_if<qax::DumpBlock>(&block.content)) {
             QAXFUZZ_CHECK(dump->bytes.size() <= qax::kScanDumpPiece);
         }
-        next_ = block.line + block.lines;
+        next_ = block.line + 1;
     }
+    taken_.insert(block.numbers.begin(), block.numbers.end());
+    taken_.erase(taken_.begin(), taken_.lower_bound(next_));
     if (record == nullptr) {
         return true;
     }

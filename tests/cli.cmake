@@ -15,6 +15,8 @@ if(TARGET qaxdbg)
   find_package(Threads REQUIRED)
   add_executable(locked_threads ${CMAKE_CURRENT_SOURCE_DIR}/cli/locked_threads.cpp)
   target_link_libraries(locked_threads PRIVATE QaxDbg::QaxDbg Threads::Threads qaxdbg_warnings)
+  add_executable(unlocked_threads ${CMAKE_CURRENT_SOURCE_DIR}/cli/unlocked_threads.cpp)
+  target_link_libraries(unlocked_threads PRIVATE QaxDbg::QaxDbg Threads::Threads qaxdbg_warnings)
 
   # qaxdbg.exe runs the same cases under Wine, and pages on Wine's console;
   # the samples and the help text in docs/tool.md are checked on Linux, what Windows
@@ -47,6 +49,7 @@ if(TARGET qaxdbg)
               --print-reference $<TARGET_FILE:print_reference>
               --types-reference $<TARGET_FILE:types_reference> ${schemas}
               --locked-threads $<TARGET_FILE:locked_threads>
+              --unlocked-threads $<TARGET_FILE:unlocked_threads>
               --source ${PROJECT_SOURCE_DIR} ${group})
     # 77: a part that needs a pseudo-terminal was skipped, none can be opened.
     set_tests_properties(cli.${group} PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77)

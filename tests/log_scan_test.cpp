@@ -456,7 +456,7 @@ TEST(LogScan, ABlockCutShortBreaksWhereItStops)
     const std::string master = "master_stn      :     0x0003(3)\n";
     const Case cases[] = {
         {"the text ends", sec + msec, 2, 3},
-        {"a foreign line", sec + msec + "hello\n" + master, 2, 3},
+        {"a foreign line, and nothing of it after", sec + msec + "hello\n", 2, 3},
         {"a label out of order", sec + master + msec, 1, 2},
         {"16 bits cannot hold it", sec + "msec            :     0x00012345(74565)\n" + master, 1,
          2},

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <string_view>
 
@@ -105,10 +106,86 @@ void LineWindow::restore_front(std::string_view text)
 
 void LineWindow::drop(std::size_t k)
 {
-    k = std::min(k, size_);
+    if (k == 0) {
+        return;
+    }
+    k = std::min(taken_.empty() ? k : place(k - 1) + 1, size_);
     head_ = (head_ + k) & mask_;
     size_ -= k;
     front_number_ += k;
+    // A line taken at the front is a block's already: passed by.
+    std::size_t gone = 0;
+    while (gone < taken_.size() && taken_[gone] <= front_number_) {
+        if (taken_[gone] == front_number_ && size_ > 0) {
+            head_ = (head_ + 1) & mask_;
+            --size_;
+            ++front_number_;
+        }
+        ++gone;
+    }
+    taken_.erase(taken_.begin(), taken_.begin() + static_cast<std::ptrdiff_t>(gone));
+    std::erase_if(marks_, [this](const auto &m) { return m.first < front_number_; });
+}
+
+std::size_t LineWindow::place(std::size_t k) const
+{
+    std::size_t r = k;
+    for (;;) {
+        const auto taken = static_cast<std::size_t>(
+            std::upper_bound(taken_.begin(), taken_.end(), front_number_ + r) - taken_.begin());
+        if (k + taken == r) {
+            return r;
+        }
+        r = k + taken;
+    }
+}
+
+void LineWindow::take(std::uint64_t number)
+{
+    taken_.insert(std::upper_bound(taken_.begin(), taken_.end(), number), number);
+}
+
+void LineWindow::mark(std::uint64_t number, Mark mark)
+{
+    for (auto &[at, marks] : marks_) {
+        if (at == number) {
+            marks = static_cast<std::uint8_t>(marks | static_cast<std::uint8_t>(mark));
+            return;
+        }
+    }
+    marks_.emplace_back(number, static_cast<std::uint8_t>(mark));
+}
+
+bool LineWindow::marked(std::uint64_t number, Mark mark) const
+{
+    return std::any_of(marks_.begin(), marks_.end(), [&](const auto &m) {
+        return m.first == number && (m.second & static_cast<std::uint8_t>(mark)) != 0;
+    });
+}
+
+std::uint64_t LineWindow::marks_digest() const
+{
+    if (taken_.empty() && marks_.empty()) {
+        return 0;
+    }
+    // FNV-1a over the numbers taken, then the marks in number order.
+    std::uint64_t digest = 0xcbf29ce484222325U;
+    const auto add = [&digest](std::uint64_t value) {
+        for (int b = 0; b < 8; ++b) {
+            digest = (digest ^ ((value >> (8 * b)) & 0xFF)) * 0x100000001b3U;
+        }
+    };
+    for (const std::uint64_t number : taken_) {
+        add(number);
+    }
+    add(0);
+    auto marks = marks_;
+    std::sort(marks.begin(), marks.end());
+    for (const auto &[number, flags] : marks) {
+        add(number);
+        add(flags);
+    }
+    return digest == 0 ? 1 : digest;
 }
 
 bool LineWindow::fill()

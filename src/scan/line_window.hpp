@@ -12,6 +12,12 @@
 // the line's writer, a line of another writer than the front line's is
 // foreign to it: the window shows it to the block readers as a line that
 // fits no block, so that no block holds lines of two writers.
+//
+// Lines that a block took past its first (threads that print at once
+// interleave their records' lines) are taken out of the window: the block
+// readers see the lines between them as adjacent. A line may also be marked
+// as one that two blocks could both have had, so that the blocks holding it
+// are told apart from those whose lines are theirs alone.
 #ifndef QAXDBG_SCAN_LINE_WINDOW_HPP
 #define QAXDBG_SCAN_LINE_WINDOW_HPP
 
@@ -20,8 +26,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qax {
@@ -76,11 +84,50 @@ class LineWindow {
     // of the text or past the window's capacity. A line of another writer
     // than the front line's fits no block: it comes as an empty overlong
     // line.
+    //
+    // Lines taken are not counted; with a view (show()), k is the view's
+    // k-th line, and none lies past the view.
     const LogLine *at(std::size_t k)
     {
+        if (!view_.empty()) {
+            if (k >= view_.size()) {
+                return nullptr;
+            }
+            k = view_[k];
+        }
+        if (!taken_.empty()) {
+            k = place(k);
+        }
         const LogLine *line = k < size_ ? &ring_[(head_ + k) & mask_] : read_to(k);
         return line == nullptr || line->run == ring_[head_].run ? line : &foreign_;
     }
+
+    // Shows only the lines of view (the places of at() without a view, in
+    // order), until show_all(); view stays valid that long.
+    void show(std::span<const std::size_t> view)
+    {
+        view_ = view;
+    }
+    void show_all()
+    {
+        view_ = {};
+    }
+
+    // The number of the line at k (at() without a view).
+    std::uint64_t number_of(std::size_t k) const
+    {
+        return front_number_ + (taken_.empty() ? k : place(k));
+    }
+    // Takes line number out of the window (a line past the front's).
+    void take(std::uint64_t number);
+    // Marks line number: two blocks could both have had it (contested), or
+    // the line after it in its block could be another block's (open).
+    enum class Mark : std::uint8_t { contested = 1, open = 2 };
+    void mark(std::uint64_t number, Mark mark);
+    bool marked(std::uint64_t number, Mark mark) const;
+    // A digest of the lines taken and marked from the front on (0: none):
+    // two scans at one line with the same digest see the same window.
+    std::uint64_t marks_digest() const;
     // The line k places after the front if it has been read, else null
     // (whoever wrote it).
     const LogLine *peek(std::size_t k) const
@@ -111,6 +158,10 @@ class LineWindow {
   private:
     // at() of a line not read yet.
     const LogLine *read_to(std::size_t k);
+    // The place after the front of the line at k, past the lines taken:
+    // the least r with r = k + (the lines taken up to r), found by rising
+    // to it (a block takes few lines, and rarely next to one another).
+    std::size_t place(std::size_t k) const;
     bool fill();
     bool read_line(LogLine &line);
     void take_prefix(LogLine &line);
@@ -135,6 +186,11 @@ class LineWindow {
     std::string writer_;    // the writer of the last line read
     std::uint64_t run_ = 0; // and its run
     LogLine foreign_;       // what a line of another writer shows
+    std::span<const std::size_t> view_;
+    // The numbers of the lines taken, ascending, all past the front; and
+    // the lines marked, by number.
+    std::vector<std::uint64_t> taken_;
+    std::vector<std::pair<std::uint64_t, std::uint8_t>> marks_;
 };
 
 } // namespace qax

@@ -19,6 +19,16 @@
 // follow) the first whose rest begins a block wins, else the first; a rest
 // that begins no block is passed over, with its column.
 //
+// Threads that print at once interleave their records' lines: a record cut
+// short by lines that are not its own is read on past them (each of its
+// lines within kScanWaitLines of the one before), first fit, and the lines
+// it takes are out of the window for the blocks after it. Such a record is
+// complete only when no line it passed over could stand in its place (as
+// the line before one of its own, in a record like it) and no complete
+// record begins among the lines it passed over and holds one of its own;
+// else it ends before the first line another block could have had, and is
+// partial and ambiguous, and so is every block that holds such a line.
+//
 // Every block and every line passed over leaves the scanner through one
 // sink, in the order of the input: blocks by their first line.
 #ifndef QAXDBG_SCAN_LOG_SCANNER_HPP
@@ -35,11 +45,18 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace qax {
+
+// The most lines between two lines of one record block (other output,
+// other blocks' lines).
+inline constexpr std::size_t kScanWaitLines = 1024;
 
 // One block found in a log: where it stands, and what it is. A record
 // block's type may be the catalog's or a COAUTHINFO (read by its labels).
@@ -52,6 +69,17 @@ struct LogBlock {
     std::variant<RecordBlock, DumpBlock, TimeBlock> content;
     // The logger's prefix taken off its first line (empty: none).
     std::string_view prefix;
+    // The numbers of its lines, ascending: line, then the others (not
+    // adjacent where lines of other blocks or other output stand between).
+    std::span<const std::uint64_t> numbers;
+    // Its lines could be another block's too: it ends before the first such.
+    bool ambiguous = false;
+
+    // The lines between its first and last that are not its own.
+    std::uint64_t skipped() const
+    {
+        return numbers.empty() ? 0 : numbers.back() - numbers.front() + 1 - numbers.size();
+    }
 
     bool partial() const
     {
@@ -139,6 +167,7 @@ class LogScanner {
         bool started = false;         // a dump was taken
         bool continuing = false;      // a dump block ended on the line before
         bool open = false;            // and its last line was a whole one
+        std::uint64_t marks = 0;      // the window's lines taken and marked
 
         bool operator==(const Carry &) const = default;
     };
@@ -154,6 +183,7 @@ class LogScanner {
         carry.continuing = line == dump_end_;
         carry.open = carry.continuing && dump_sequence_.open();
         carry.next = carry.open ? dump_sequence_.next_address() : 0;
+        carry.marks = window_.marks_digest();
         return carry;
     }
 
@@ -187,6 +217,24 @@ class LogScanner {
     // block (leaving the scan as it was).
     bool rest_begins_block(std::size_t length);
 
+    // Reads type from the front line on past lines that are not its own
+    // into spread_, its lines' places in own_; false when it does not end.
+    bool read_spread(const RecordDescriptor &type);
+    // True when line j (a place) lies in a complete record that begins at
+    // a line before it that the spread record passed over.
+    bool covered(std::size_t j);
+    // Reads spread_ again from own_'s first n lines.
+    void reread(std::size_t n);
+    // True when lines (places) read as spread_'s type's lines k on, after
+    // own_'s first k; ended: and its record ends with them. False too when
+    // the reads of the block went past their bound.
+    bool reads_as(std::size_t k, std::span<const std::size_t> lines, bool *ended = nullptr);
+    // The first of own_ that another block could have had, if any: by the
+    // marks, and (mark: of a spread record) by the lines it passed over,
+    // which are then marked.
+    std::size_t first_doubt(bool mark);
+    // Ends a record block before its first line in doubt.
+    void take_doubt(LogBlock &block, bool spread);
     LineWindow window_;
     MatchChoice choice_;
     FirstLabels labels_;
@@ -199,6 +247,36 @@ class LogScanner {
     bool rest_ = false;           // the front line is the rest of a time's line
     std::size_t erased_ = 0;      // the characters the times on the front line took
     std::string whole_;           // the front line, while a time's rest is tried
+    // The block's lines: their places in the window, and their numbers.
+    std::vector<std::size_t> own_;
+    std::vector<std::uint64_t> numbers_;
+    std::vector<std::size_t> trial_;    // a view being read
+    std::vector<std::uint32_t> covers_; // by place: a complete record's end + 1 there, 0 unread
+    bool spread_taken_ = false;         // the block's lines are own_, not adjacent
+    TypeMatch spread_;
+    std::vector<unsigned char> spread_image_;
+    // A type's lines but the first, ready to be read on their own, over a
+    // record of its own (a type of fixed lines: line k reads the same
+    // whatever the lines before it held).
+    struct Starts {
+        const RecordDescriptor *type = nullptr;
+        bool fixed = false;
+        std::vector<unsigned char> image;
+        std::vector<LineStart> lines;
+        LineShape first;
+        TypeMatch match;
+
+        // False when text cannot be line k (told by its shape alone).
+        bool may_be(std::size_t k, std::string_view text) const
+        {
+            return !fixed || (k == 0 ? first.admits(text)
+                                     : k > lines.size() || lines[k - 1].shape.admits(text));
+        }
+    };
+    Starts &starts_of(const RecordDescriptor &type);
+    std::vector<std::unique_ptr<Starts>> starts_;
+    std::size_t budget_ = 0; // the lines the block's reads may still read
+    FormatPlans plans_;
 };
 
 template <typename OnStep> bool LogScanner::run(ScanSink &sink, OnStep on_step)

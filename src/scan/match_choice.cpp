@@ -32,15 +32,6 @@ std::size_t first_slot(std::uint32_t key, unsigned shift)
     return static_cast<std::size_t>((key * 0x9E3779B1U) >> shift);
 }
 
-// True when the lines of type are its rows' whatever the record holds.
-bool has_fixed_lines(const RecordDescriptor &type)
-{
-    return type.layout.empty() &&
-           std::all_of(type.rows.begin(), type.rows.end(), [](const FieldRow &row) {
-               return row.kind != RowKind::records || has_fixed_lines(*row.element);
-           });
-}
-
 // The kinds of explanation, in the order that wins a tie.
 enum class Kind : std::uint8_t { complete, cut, headless };
 
@@ -55,6 +46,14 @@ void take(TypeMatch &match, std::vector<unsigned char> &image, const TypeMatch &
 }
 
 } // namespace
+
+bool has_fixed_lines(const RecordDescriptor &type)
+{
+    return type.layout.empty() &&
+           std::all_of(type.rows.begin(), type.rows.end(), [](const FieldRow &row) {
+               return row.kind != RowKind::records || has_fixed_lines(*row.element);
+           });
+}
 
 MatchChoice::MatchChoice()
 {
@@ -345,6 +344,18 @@ const TypeMatch *MatchChoice::best() const
         weigh(headless_[i], Kind::headless);
     }
     return winner;
+}
+
+std::uint32_t MatchChoice::complete_at(LineWindow &window, std::size_t start)
+{
+    read_types(window, start, kToTheEnd);
+    std::uint32_t lines = 0;
+    for (const std::size_t i : read_) {
+        if (const TypeMatch &m = matches_[i]; m.started && m.complete) {
+            lines = std::max(lines, m.lines);
+        }
+    }
+    return lines;
 }
 
 bool MatchChoice::choose(LineWindow &window, RecordBlock &block)

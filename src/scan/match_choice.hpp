@@ -31,6 +31,11 @@ struct RecordBlock {
     std::span<const TypeMatch *const> also;
 };
 
+// True when the lines of type are its rows' whatever the record holds (no
+// layout of its own, in none of its embedded records): each line k is
+// read as line_starts() gives it, whatever the lines before it held.
+bool has_fixed_lines(const RecordDescriptor &type);
+
 class MatchChoice {
   public:
     MatchChoice();
@@ -39,6 +44,11 @@ class MatchChoice {
     // false when no explanation begins there. The block's matches stay
     // valid until the next call.
     bool choose(LineWindow &window, RecordBlock &block);
+
+    // The lines of the longest complete record of any type that begins at
+    // window line start (start > 0); 0 when none does. The matches of the
+    // last choose() are read over.
+    std::uint32_t complete_at(LineWindow &window, std::size_t start);
 
   private:
     // Line k > 0 of a type of the catalog (by its index).

@@ -1456,6 +1456,169 @@ def run_scan():
     run_scan_edited_logs()
     run_scan_prefixes()
     run_print_hex_prefixes()
+    run_scan_interleaved()
+
+
+def interleaved_record_lines(t, n=0):
+    """The lines of sample record n of type t, without its head."""
+    return run(["print", t, t + ".bin"])[1].split(b"# ")[n + 1].split(b"\n", 1)[1].splitlines(True)
+
+
+def line_by_line(a, b):
+    """Lines a and b in turn, as two threads printing at once write them."""
+    out = []
+    for i in range(max(len(a), len(b))):
+        out += a[i:i + 1] + b[i:i + 1]
+    return b"".join(out)
+
+
+def interleaved_logs():
+    """Logs whose records' lines interleave, as threads printing at once
+    without a lock write them: (name, log)."""
+    vtime, vvtime = interleaved_record_lines("V_TIME"), interleaved_record_lines("V_VTIME")
+    err, err2 = interleaved_record_lines("V_ERR"), interleaved_record_lines("V_ERR", 2)
+    dump = run(["dump", "V_ERR.bin"])[1].splitlines(True)
+    return [
+        ("a program's line inside a record", b"".join(vtime[:2]) + b"hello\n" + vtime[2]),
+        ("two kinds, line by line", line_by_line(err, vtime)),
+        ("two records of one type, the second's head first",
+         b"".join(err2[:2] + err[:2] + err2[2:] + err[2:])),
+        ("two records of one type, line by line", line_by_line(err, err2)),
+        ("V_VTIME and V_TIME, sec and msec shared",
+         vvtime[0] + vtime[0] + vvtime[1] + b"".join(vtime[1:] + vvtime[2:])),
+        ("1024 lines between two of a record's lines, then 1025",
+         b"".join(vtime[:2]) + b"x\n" * 1024 + vtime[2] + b"".join(vtime[:2]) + b"x\n" * 1025 +
+         vtime[2]),
+        ("a dump line torn by a record's lines", dump[0][:30] + b"".join(vtime) + dump[0][30:] +
+         dump[1]),
+        ("a COAUTHINFO line torn by a record's lines",
+         COAUTHINFO[:70] + b"".join(vtime) + COAUTHINFO[70:]),
+    ]
+
+
+def run_scan_interleaved():
+    """Records whose lines other output or other records' lines interleave:
+    each read past the lines that are not its own (last_line, skipped),
+    complete where no other block could have had its lines; where one could
+    (records of one type printed at once), partial and ambiguous, never a
+    record made of two. Whole JSON lines compared."""
+    want = {
+        "a program's line inside a record":
+            (0, b'{"line":1,"type":"V_TIME","fields":{"sec":5,"msec":42,"master_stn":79},'
+             b'"last_line":4,"skipped":1}\n', scan_summary(1, 0, 1)),
+        "two kinds, line by line":
+            (0, b'{"line":1,"type":"V_ERR","fields":{"error_stn":5,"error_code":42,"fatal":79,'
+             b'"flag":116,"dummy1":153,"rqid":190},"last_line":9,"skipped":3}\n'
+             b'{"line":2,"type":"V_TIME","fields":{"sec":5,"msec":42,"master_stn":79},'
+             b'"last_line":6,"skipped":2}\n', ""),
+        "two records of one type, the second's head first":
+            (1, b'{"line":1,"type":"V_ERR","fields":{"error_stn":32768,"error_code":32768},'
+             b'"partial":true,"broke":9,"ambiguous":true}\n'
+             b'{"line":3,"type":"V_ERR","fields":{"error_stn":5,"error_code":42},"partial":true,'
+             b'"broke":5,"ambiguous":true}\n'
+             b'{"line":5,"type":"V_ERR","fields":{"fatal":-2147483648,"flag":32768,'
+             b'"dummy1":32768,"rqid":-2147483648},"partial":true,"broke":5,"ambiguous":true,'
+             b'"headless":true,"first_line":2}\n'
+             b'{"line":9,"type":"V_ERR","fields":{"fatal":79,"flag":116,"dummy1":153,"rqid":190},'
+             b'"partial":true,"broke":9,"ambiguous":true,"headless":true,"first_line":2}\n',
+             scan_summary(4, 4)),
+        "two records of one type, line by line":
+            (1, b'{"line":1,"type":"V_ERR","fields":{"error_stn":5},"partial":true,"broke":3,'
+             b'"ambiguous":true}\n'
+             b'{"line":2,"type":"V_ERR","fields":{"error_stn":32768},"partial":true,"broke":3,'
+             b'"ambiguous":true}\n'
+             b'{"line":3,"type":"V_ERR","fields":{"error_code":42},"partial":true,"broke":4,'
+             b'"ambiguous":true,"headless":true,"first_line":1}\n'
+             b'{"line":4,"type":"V_ERR","fields":{"error_code":32768,"fatal":79},"partial":true,'
+             b'"broke":6,"ambiguous":true,"headless":true,"first_line":1}\n'
+             b'{"line":6,"type":"V_ERR","fields":{"fatal":-2147483648,"flag":116},"partial":true,'
+             b'"broke":8,"ambiguous":true,"headless":true,"first_line":2}\n'
+             b'{"line":8,"type":"V_ERR","fields":{"flag":32768,"dummy1":153},"partial":true,'
+             b'"broke":10,"ambiguous":true,"headless":true,"first_line":3}\n'
+             b'{"line":10,"type":"V_ERR","fields":{"dummy1":32768,"rqid":190},"partial":true,'
+             b'"broke":10,"ambiguous":true,"headless":true,"first_line":4}\n'
+             b'{"line":12,"type":"V_ERR","fields":{"rqid":-2147483648},"partial":true,'
+             b'"broke":12,"headless":true,"first_line":5}\n', scan_summary(8, 8)),
+        "V_VTIME and V_TIME, sec and msec shared":
+            (1, b'{"line":1,"type":"V_TIME","fields":{"sec":5},"partial":true,"broke":3,'
+             b'"ambiguous":true}\n'
+             b'{"line":2,"type":"V_TIME","fields":{"sec":5},"partial":true,"broke":3,'
+             b'"ambiguous":true}\n'
+             b'{"line":3,"type":"V_TIME","fields":{"msec":42},"partial":true,"broke":4,'
+             b'"ambiguous":true,"headless":true,"first_line":1}\n'
+             b'{"line":4,"type":"V_TIME","fields":{"msec":42,"master_stn":79},"partial":true,'
+             b'"broke":4,"ambiguous":true,"headless":true,"first_line":1}\n'
+             b'{"line":6,"type":"V_VTIME","fields":{"rsv":79,"npoint":116,"flag":153,'
+             b'"master_stn":190,"source_stn":227},"partial":true,"broke":6,"headless":true,'
+             b'"first_line":2}\n', scan_summary(5, 5)),
+        "1024 lines between two of a record's lines, then 1025":
+            (1, b'{"line":1,"type":"V_TIME","fields":{"sec":5,"msec":42,"master_stn":79},'
+             b'"last_line":1027,"skipped":1024}\n'
+             b'{"line":1028,"type":"V_TIME","fields":{"sec":5,"msec":42},"partial":true,'
+             b'"broke":1030}\n'
+             b'{"line":2055,"type":"V_TIME","fields":{"master_stn":79},"partial":true,'
+             b'"broke":2055,"headless":true,"first_line":2}\n', scan_summary(3, 2, 2049)),
+        "a dump line torn by a record's lines":
+            (1, b'{"line":1,"type":"dump","address":"00000000","bytes":"","partial":true,'
+             b'"broke":1}\n'
+             b'{"line":2,"type":"V_TIME","fields":{"msec":42,"master_stn":79},"partial":true,'
+             b'"broke":2,"headless":true,"first_line":1}\n'
+             b'{"line":5,"type":"dump","address":"00000010",'
+             b'"bytes":"ffffffffffffffffffffffffffffffff"}\n', scan_summary(3, 2, 1)),
+        "a COAUTHINFO line torn by a record's lines":
+            (1, b'{"line":1,"type":"COAUTHINFO","fields":{"dwAuthnSvc":10},"partial":true,'
+             b'"broke":2}\n'
+             b'{"line":3,"type":"V_TIME","fields":{"msec":42,"master_stn":79},"partial":true,'
+             b'"broke":3,"headless":true,"first_line":1}\n'
+             b'{"line":6,"type":"COAUTHINFO","fields":{"pwszServerPrincName":"00000000",'
+             b'"dwAuthnLevel":6,"dwImpersonationLevel":3,"pAuthIdentityData":"00000000",'
+             b'"dwCapabilities":0},"principal_name":null,"partial":true,"broke":6,'
+             b'"headless":true,"first_line":2}\n', scan_summary(3, 3, 2)),
+    }
+    for name, log in interleaved_logs():
+        got = run(["scan", "-"], log)
+        check(got == want[name], "scan of %s: exit %d, %r, %r" % ((name,) + got))
+    # What --binary says of an ambiguous block.
+    log = dict(interleaved_logs())["two records of one type, the second's head first"]
+    code, out, err = run(["scan", "-", "--type", "V_ERR", "--binary"], log)
+    check((code, out) == (1, b"") and err.startswith(
+        "qaxdbg: (standard input):1: V_ERR cut short: line 9 could be another block's\n"),
+        "scan --binary of two V_ERR at once: exit %d, %r, %r" % (code, out, err))
+    run_unlocked_threads()
+
+
+def unlocked_threads_log(kinds, threads, records, locked=False):
+    """What unlocked_threads printed, and its exit status."""
+    done = subprocess.run(program(ARGS.unlocked_threads) + [kinds, str(threads), str(records)] +
+                          (["locked"] if locked else []), stdout=subprocess.PIPE, timeout=300)
+    return done.returncode, done.stdout
+
+
+def run_unlocked_threads():
+    """Threads printing through the library at once, without a lock: of
+    three kinds, scan reads every record back complete, the records the
+    same calls with the stream's lock give; of one type, never a complete
+    block that two records made (its values would be two threads')."""
+    def complete(log):
+        code, out, err = run(["scan", "-"], log)
+        found = [json.loads(line) for line in out.splitlines()]
+        return code, err, sorted(json.dumps([b["type"], b["fields"]], sort_keys=True)
+                                 for b in found if "partial" not in b)
+
+    locked = unlocked_threads_log("kinds", 3, 2000, locked=True)
+    unlocked = unlocked_threads_log("kinds", 3, 2000)
+    want, got = complete(locked[1]), complete(unlocked[1])
+    check(locked[0] == 0 and unlocked[0] == 0 and want[:2] == (0, "") and len(want[2]) == 6000
+          and got == want, "unlocked threads of three kinds: program exit %d, scan exit %d, %r, "
+          "%d blocks complete (%d with the lock)"
+          % (unlocked[0], got[0], got[1], len(got[2]), len(want[2])))
+    code, log = unlocked_threads_log("same", 4, 2000)
+    scan_code, err, blocks = complete(log)
+    mixed = [b for b in blocks for fields in [json.loads(b)[1]]
+             if fields["error_stn"] != fields["rqid"] // 100000 or fields["rqid"] % 100000 >= 2000]
+    check(code == 0 and scan_code in (0, 1) and not mixed and len(set(blocks)) == len(blocks),
+          "unlocked threads of one type: program exit %d, scan exit %d, %r; blocks of two "
+          "records: %r" % (code, scan_code, err[:300], mixed[:3]))
 
 
 # Loggers' prefixes as they write them: syslog pads the day with a space,
@@ -2252,6 +2415,11 @@ def scan_logs():
         ("COAUTHINFO blocks whole, without their heads and broken inside",
          (COAUTHINFO + b" " + COAUTHINFO + printed[:2000] +
           COAUTHINFO.replace(b"dwAuthnLevel ", b"dwAuthnLevl ")) * 40),
+        # Records read past other lines: a chunk's scan begins among the
+        # lines a record before it took.
+        ("records of threads printing at once, without a lock",
+         unlocked_threads_log("kinds", 4, 300)[1] + unlocked_threads_log("same", 3, 300)[1]),
+        ("interleaved records, each kind", b"".join(log for _, log in interleaved_logs()) * 3),
     ]
 
 
@@ -3536,6 +3704,7 @@ def main():
     parser.add_argument("--update", action="store_true")
     parser.add_argument("--make-schemas", help="the make_schemas program")
     parser.add_argument("--locked-threads", help="the locked_threads program")
+    parser.add_argument("--unlocked-threads", help="the unlocked_threads program")
     parser.add_argument("--schema-python", default="/usr/bin/python3",
                         help="the Python with the jsonschema module that validates the JSON")
     parser.add_argument("groups", nargs="+", choices=sorted(GROUPS))
@@ -3543,7 +3712,7 @@ def main():
     ARGS.qaxdbg = os.path.abspath(ARGS.qaxdbg)
     ARGS.source = os.path.abspath(ARGS.source)
     for name in ["reference", "print_reference", "types_reference", "make_schemas",
-                 "locked_threads", "follow_writer"]:
+                 "locked_threads", "unlocked_threads", "follow_writer"]:
         if getattr(ARGS, name):
             setattr(ARGS, name, os.path.abspath(getattr(ARGS, name)))
     if ARGS.wine:

@@ -337,6 +337,9 @@ bool StepRenderer::block(const qax::LogBlock &block)
     } else if (match != nullptr && match->first_line > 0) {
         note("%s:%" PRIu64 ": %s without its first lines: the block begins at its line %" PRIu32,
              name_, block.line, match->type->name, match->first_line);
+    } else if (block.ambiguous) {
+        note("%s:%" PRIu64 ": %s cut short: line %" PRIu64 " could be another block's", name_,
+             block.line, selection_.asked.c_str(), block.broke);
     } else if (block.partial()) {
         note("%s:%" PRIu64 ": %s cut short: line %" PRIu64 " does not go on with it", name_,
              block.line, selection_.asked.c_str(), block.broke);
@@ -416,6 +419,14 @@ void StepRenderer::write_json(const qax::LogBlock &block)
     if (block.partial()) {
         json.key("partial").boolean(true);
         json.key("broke").number(block.broke);
+    }
+    if (block.ambiguous) {
+        json.key("ambiguous").boolean(true);
+    }
+    // Lines between its own: where its last line stands, and how many.
+    if (const std::uint64_t skipped = block.skipped(); skipped != 0) {
+        json.key("last_line").number(block.numbers.back());
+        json.key("skipped").number(skipped);
     }
     // A record's block that begins at line k > 0 of its layout.
     if (const qax::TypeMatch *match = selected(selection_, block);

@@ -307,6 +307,21 @@ void add_partial(Json &properties)
 {
     properties["partial"] = {{"const", true}};
     properties["broke"] = count_schema(1);
+    // A block whose lines could be another block's too (partial); one whose
+    // lines are not adjacent: its last line, and the lines between that are
+    // not its own.
+    properties["ambiguous"] = {{"const", true}};
+    properties["last_line"] = count_schema(1);
+    properties["skipped"] = count_schema(1);
+}
+
+// The members a block's member requires: those of add_partial, and more.
+Json block_dependencies(Json more)
+{
+    more["ambiguous"] = {"partial"};
+    more["last_line"] = {"skipped"};
+    more["skipped"] = {"last_line"};
+    return more;
 }
 
 // The logger's prefix taken off a block's first line (scan --prefix).
@@ -367,7 +382,8 @@ Json scan_schema()
             {"properties", properties},
             {"required", {"line", "type", "fields"}},
             {"additionalProperties", false},
-            {"dependentRequired", {{"headless", {"first_line"}}, {"first_line", {"headless"}}}},
+            {"dependentRequired",
+             block_dependencies({{"headless", {"first_line"}}, {"first_line", {"headless"}}})},
             {"if", {{"required", {"partial"}}}},
             {"then", part},
             {"else", whole}};
@@ -385,7 +401,7 @@ Json scan_schema()
                      {"properties", dump_properties},
                      {"required", {"line", "type", "address", "bytes"}},
                      {"additionalProperties", false},
-                     {"dependentRequired", {{"partial", {"broke"}}}}};
+                     {"dependentRequired", block_dependencies({{"partial", {"broke"}}})}};
 
     // A time: its layout and the members it shows.
     const Json word = integer_schema(2, false);
@@ -428,7 +444,7 @@ Json scan_schema()
                      {"properties", time_properties},
                      {"required", {"line", "type", "layout", "fields"}},
                      {"additionalProperties", false},
-                     {"dependentRequired", {{"partial", {"broke"}}}},
+                     {"dependentRequired", block_dependencies({{"partial", {"broke"}}})},
                      {"allOf", by_layout}};
 
     Json schema =
