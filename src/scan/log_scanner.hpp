@@ -15,6 +15,10 @@
 //
 // Every block and every line passed over leaves the scanner through one
 // sink, in the order of the input: blocks by their first line.
+//
+// Where the text comes as it is written and its writer goes quiet (see
+// line_window.hpp), a block at its end is decided from the lines there are
+// unless a further line could change it; one that could waits for more.
 #ifndef QAXDBG_SCAN_LOG_SCANNER_HPP
 #define QAXDBG_SCAN_LOG_SCANNER_HPP
 
@@ -166,6 +170,10 @@ class LogScanner {
     bool next(LogBlock &block, Found &found);
     // Reads the block that begins at the window's front line, if one does.
     bool read_block(LogBlock &block);
+    // Of a block read at the end of a quiet text: whether a further line
+    // could make it another block (an open dump, a record that more lines
+    // could complete, or that a longer type, whole or headless, could take).
+    bool could_grow(const LogBlock &block);
 
     LineWindow window_;
     MatchChoice choice_;

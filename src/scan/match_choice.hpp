@@ -40,6 +40,13 @@ class MatchChoice {
     // valid until the next call.
     bool choose(LineWindow &window, RecordBlock &block);
 
+    // After choose() chose block from the lines the window has, as all
+    // there are: whether a further line could change the choice (some
+    // explanation from the front line, or a complete record that could end
+    // a cut one, reads on to the last line there is). It reads the lines
+    // again: choose() anew before the block's matches are used.
+    bool could_grow(LineWindow &window, const RecordBlock &block);
+
   private:
     // Line k > 0 of a type of the catalog (by its index).
     struct Start {
@@ -82,6 +89,7 @@ class MatchChoice {
     // matches are empty.
     std::vector<std::size_t> read_;
     std::vector<std::size_t> headless_read_;
+    std::size_t deferred_ = 0;     // types the last read_types left unread beside a complete one
     std::vector<TypeMatch> trial_; // a headless read in progress, per type
     std::vector<std::vector<unsigned char>> trial_images_;
     // The lines a text line may be, by the first characters of its text.

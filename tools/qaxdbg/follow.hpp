@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace qaxdbg {
@@ -24,7 +25,8 @@ class FollowSource final : public qax::ByteSource {
     enum class Fill : std::uint8_t { whole, some };
 
     // file, opened from path ("" for standard input, which is never opened
-    // again); a stream that is no regular file is read to its end.
+    // again); a stream that is no regular file is read to its end (with
+    // Fill::some, each read gives what has arrived).
     FollowSource(std::FILE *file, std::string path, Fill fill = Fill::whole);
     ~FollowSource() override;
     FollowSource(const FollowSource &) = delete;
@@ -44,6 +46,9 @@ class FollowSource final : public qax::ByteSource {
     {
         return fill_ == Fill::some;
     }
+    // Whether the file has grown (or was truncated or replaced) within
+    // milliseconds; of a pipe, whether bytes or its end arrive.
+    bool arrives_within(int milliseconds) override;
     int error() const
     {
         return error_;
@@ -64,6 +69,10 @@ class FollowSource final : public qax::ByteSource {
     void watch();
 
     std::FILE *file_;
+#ifdef _WIN32
+    class PipeReader;
+    std::unique_ptr<PipeReader> pipe_; // a pipe's or a terminal's reads (Fill::some)
+#endif
     std::string path_;
     bool owned_ = false; // file_ was opened here, after a replacement
     bool regular_ = false;
