@@ -3002,8 +3002,41 @@ def run_live():
              (b"program says hello\n" + dump_text, True),  # a dump ended by its short line
              (defrsc, False)]                       # could still become a V_DEFSC
 
+    def beside_writer():
+        """Under Wine: qaxdbg.exe scan --follow beside the Windows writer,
+        which ends it by TerminateProcess: the V_DEFRSC that waits never
+        comes, the rest is the scan of the finished log before it."""
+        with tempfile.TemporaryDirectory() as work:
+            open(os.path.join(work, "growing"), "wb").close()
+            session = WriterSession(work, ["scan", "--follow", "growing"])
+            written = b""
+            came = []
+            answers = []
+            for text, decided in steps:
+                before = session.out
+                answers.append(session.command("append " + text.hex()))
+                written += text
+                if decided:
+                    want = run(["scan", "-"], written)[1]
+                    came.append(session.until(lambda: session.out == want))
+                else:
+                    session.until(lambda: session.out != before, 2)
+                    came.append(session.out == before)
+            last, code = session.end()
+            want = run(["scan", "-"], written[:-len(steps[-1][0])])[1]
+            check(all(came) and answers == ["ok\n"] * len(steps) and
+                  last == "the tool was still running\n" and code == 0 and
+                  session.out == want and session.errors() == "",
+                  "scan --follow as a Windows writer writes: steps %r, answers %r then %r, "
+                  "exit %d, standard error %r, out %r (%r expected)"
+                  % (came, answers, last, code, session.errors(), session.out[-300:],
+                     want[-300:]))
+
     def one(case):
         name, followed = case
+        if name == "file" and ARGS.wine:
+            beside_writer()
+            return
         with tempfile.TemporaryDirectory() as work:
             log = os.path.join(work, "live.log")
             open(log, "wb").close()
