@@ -171,6 +171,9 @@ std::size_t FollowSource::read(unsigned char *buffer, std::size_t size)
     restarted_ = nullptr;
     if (!regular_ && fill_ == Fill::some) {
         // A pipe is read as its bytes arrive, not until the buffer is full.
+        if (!pipe_ready(0)) {
+            std::fflush(stdout); // what was written reaches its reader while this one waits
+        }
 #ifdef _WIN32
         const std::size_t got = error_ == 0 ? pipe_->read(buffer, size, error_) : 0;
 #else
@@ -208,17 +211,30 @@ std::size_t FollowSource::read(unsigned char *buffer, std::size_t size)
     return got;
 }
 
+bool FollowSource::pipe_ready(int milliseconds)
+{
+#ifdef _WIN32
+    return fill_ != Fill::some || pipe_->arrives_within(milliseconds);
+#else
+    return pipe_arrives_within(file_, milliseconds);
+#endif
+}
+
 bool FollowSource::arrives_within(int milliseconds)
 {
     if (error_ != 0 || interrupt_seen != 0) {
         return true; // a read comes short at once
     }
     if (!regular_) {
-#ifdef _WIN32
-        return fill_ != Fill::some || pipe_->arrives_within(milliseconds);
-#else
-        return pipe_arrives_within(file_, milliseconds);
-#endif
+        if (pipe_ready(0)) {
+            return true;
+        }
+        std::fflush(stdout);
+        return pipe_ready(milliseconds);
+    }
+    if (const std::optional<FileState> open = open_file_state(file_);
+        open && open->size == position_) {
+        std::fflush(stdout);
     }
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);

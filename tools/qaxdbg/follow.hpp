@@ -33,7 +33,8 @@ class FollowSource final : public qax::ByteSource {
     FollowSource &operator=(const FollowSource &) = delete;
 
     // Fills buffer whole (Fill::some: with at least one byte), waiting at the
-    // end of the file for the rest; comes short (Fill::some: empty) on a
+    // end of the file (or for a pipe's bytes) for the rest, standard output
+    // flushed first; comes short (Fill::some: empty) on a
     // failure, after Ctrl-C, or when the file was truncated or replaced (the
     // bytes of this read are then dropped, and the next read starts at the
     // file's start).
@@ -47,7 +48,8 @@ class FollowSource final : public qax::ByteSource {
         return fill_ == Fill::some;
     }
     // Whether the file has grown (or was truncated or replaced) within
-    // milliseconds; of a pipe, whether bytes or its end arrive.
+    // milliseconds; of a pipe, whether bytes or its end arrive. Standard
+    // output is flushed before it waits, as before every wait for input.
     bool arrives_within(int milliseconds) override;
     int error() const
     {
@@ -67,6 +69,8 @@ class FollowSource final : public qax::ByteSource {
     // (and is then open at its start) or Ctrl-C came.
     bool wait();
     void watch();
+    // Whether a pipe's bytes or end arrive within milliseconds.
+    bool pipe_ready(int milliseconds);
 
     std::FILE *file_;
 #ifdef _WIN32

@@ -39,7 +39,10 @@ struct ScanOptions {
 // regular file some 64 KiB at a time (a log of one-line records made a
 // write a line), or every few thousand steps (lines passed over and blocks
 // of other types write nothing, and must not pile up); other input, and a
-// followed log above all, a step at a time, each flushed to the output.
+// followed log above all, a step at a time. Its source (FollowSource)
+// flushes standard output before it waits for input: every block decided
+// reaches the output before the scan waits, in writes as large as the input
+// runs ahead.
 class WrittenSteps final : public qax::ScanSink {
   public:
     WrittenSteps(StepRenderer &renderer, bool batched) : renderer_(renderer), batched_(batched)
@@ -56,14 +59,10 @@ class WrittenSteps final : public qax::ScanSink {
         renderer_.passed_over(line, text);
         return stepped();
     }
-    // Writes what is held (unbatched, through to the output at once); false
-    // when the output failed.
+    // Writes what is held; false when the output failed.
     bool flush()
     {
-        bool written = write_steps(steps_, 0, steps_.size(), tally_);
-        if (written && !batched_ && steps_.size() != 0 && std::fflush(stdout) != 0) {
-            written = !output_failed();
-        }
+        const bool written = write_steps(steps_, 0, steps_.size(), tally_);
         steps_.clear();
         return written;
     }
