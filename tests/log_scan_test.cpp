@@ -18,6 +18,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <variant>
 #include <vector>
 
@@ -758,6 +759,133 @@ TEST(LogScan, CoauthinfoPointersOfEitherBuild)
     EXPECT_EQ(mixed.blocks[1].broke, 6U);
     EXPECT_EQ(mixed.blocks[1].coauthinfo,
               (std::vector<std::uint64_t>{0, 0, 0, 0, 0, 0x80002000U, 0}));
+}
+
+} // namespace
+
+namespace {
+
+// Text its writer puts down piece by piece, going quiet after each: a read
+// gives what has been written; once it is all read, nothing arrives (the
+// scanner is told of the quiet) until a read that waits lets the writer put
+// down its next piece.
+class WrittenInPieces final : public qax::ByteSource {
+  public:
+    explicit WrittenInPieces(std::vector<std::string> pieces) : pieces_(std::move(pieces))
+    {
+    }
+    std::size_t read(unsigned char *buffer, std::size_t size) override
+    {
+        if (at_ == written_.size() && written_pieces_ < pieces_.size()) {
+            written_ += pieces_[written_pieces_++];
+        }
+        const std::size_t n = std::min(size, written_.size() - at_);
+        std::memcpy(buffer, written_.data() + at_, n);
+        at_ += n;
+        return n;
+    }
+    bool failed() const override
+    {
+        return false;
+    }
+    bool comes_short() const override
+    {
+        return true;
+    }
+    bool arrives_within(int /*milliseconds*/) override
+    {
+        return at_ < written_.size() || written_pieces_ == pieces_.size();
+    }
+    std::size_t written_pieces() const
+    {
+        return written_pieces_;
+    }
+
+  private:
+    std::vector<std::string> pieces_;
+    std::string written_;
+    std::size_t at_ = 0;
+    std::size_t written_pieces_ = 0;
+};
+
+// The blocks, each with the pieces written when it was handed over.
+class CollectWhen final : public qax::ScanSink {
+  public:
+    explicit CollectWhen(const WrittenInPieces &source) : source_(source)
+    {
+    }
+    bool passed_over(std::uint64_t line, std::string_view text) override
+    {
+        return all.passed_over(line, text);
+    }
+    bool block(const qax::LogBlock &block) override
+    {
+        when.push_back(source_.written_pieces());
+        return all.block(block);
+    }
+
+    Collect all;
+    std::vector<std::size_t> when;
+
+  private:
+    const WrittenInPieces &source_;
+};
+
+// A block at the end of what was written is decided while the writer is
+// quiet, unless a further line could change it: that one waits for the next
+// piece. Either way the blocks are those of a scan of the whole text.
+TEST(LogScan, AQuietEndDecidesTheBlocksNoFurtherLineCouldChange)
+{
+    const std::string err0 = "# V_ERR 0 at 0x00000000\n"
+                             "error stn       :     0x0005(5)\n"
+                             "error code      :     0x002A(42)\n"
+                             "fatal(reserved) : 0x0000004F(79)\n";
+    const std::string err0_rest = "flag(reserved)  :     0x0074(116)\n"
+                                  "dummy1(reserved):     0x0099(153)\n"
+                                  "rqid(reserved)  : 0x000000BE(190)\n";
+    const std::string defrsc = "bno             : 0x00000005(5)\n";
+    const std::string whole_dump_lines =
+        "00000000          0500 0000 2A00 4F00  7400 9900 BE00 E300     ....*.O.t.......\n"
+        "00000010          0801 2D01 5201 7701  9C01 C101 E601 0B02     ..-.R.w.........\n";
+    const std::string dump_end =
+        "00000020          3002 0000                                    0...\n";
+    struct Case {
+        const char *what;
+        std::vector<std::string> pieces;
+        std::vector<std::size_t> when; // the pieces written as each block is handed over
+    };
+    const Case cases[] = {
+        {"a whole record, then another", {err0 + err0_rest, err0 + err0_rest}, {1, 2}},
+        {"a record cut where its writer paused", {err0, err0_rest}, {2}},
+        {"a V_DEFRSC that becomes a V_DEFSC", {defrsc, "time            : 0x0000002A(42)\n"}, {2}},
+        {"a V_DEFRSC that stays one", {defrsc, "program says hello\n", err0 + err0_rest}, {2, 3}},
+        {"a line written in two halves", {defrsc.substr(0, 20), defrsc.substr(20) + "x\n"}, {2}},
+        {"a dump whose last line is whole, then its short line",
+         {whole_dump_lines, dump_end, err0 + err0_rest},
+         {2, 3}},
+    };
+    for (const Case &c : cases) {
+        WrittenInPieces source(c.pieces);
+        qax::LogScanner scanner(source);
+        CollectWhen collect(source);
+        EXPECT_TRUE(scanner.scan(collect)) << c.what;
+        EXPECT_EQ(collect.when, c.when) << c.what;
+        std::string whole;
+        for (const std::string &piece : c.pieces) {
+            whole += piece;
+        }
+        const Scan want = scan(whole);
+        ASSERT_EQ(collect.all.out.blocks.size(), want.blocks.size()) << c.what;
+        for (std::size_t i = 0; i < want.blocks.size(); ++i) {
+            const Found &got = collect.all.out.blocks[i];
+            const Found &expected = want.blocks[i];
+            EXPECT_EQ(std::tie(got.kind, got.line, got.lines, got.partial, got.type, got.bytes),
+                      std::tie(expected.kind, expected.line, expected.lines, expected.partial,
+                               expected.type, expected.bytes))
+                << c.what << " " << i;
+        }
+        EXPECT_EQ(collect.all.out.passed_over, want.passed_over) << c.what;
+    }
 }
 
 } // namespace

@@ -59,6 +59,14 @@ class DecompressSource final : public ByteSource {
     {
         return input_.comes_short();
     }
+    // Uncompressed input: the bytes held, else the input's. A decoder fills
+    // its whole read, so compressed data is not waited for here.
+    bool arrives_within(int milliseconds) override
+    {
+        const bool held = in_pos_ < in_len_ || in_ended_ || failed();
+        return !detected_ || compression_ != Compression::none || held ||
+               input_.arrives_within(milliseconds);
+    }
 
     // The format of the input, read from its first bytes (which this reads
     // now when nothing has been read yet).

@@ -33,6 +33,14 @@ class ByteSource {
     {
         return false;
     }
+    // Whether a read would give bytes, or find the end, within milliseconds:
+    // waits that long at most for them. A source whose reads never wait for
+    // a writer says so at once.
+    virtual bool arrives_within(int milliseconds)
+    {
+        static_cast<void>(milliseconds);
+        return true;
+    }
     // Drops up to count bytes and returns how many there were. It reads
     // them through; a source that can seek past them overrides it.
     virtual std::uint64_t skip(std::uint64_t count);

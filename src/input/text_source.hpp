@@ -61,6 +61,12 @@ class TextSource final : public ByteSource {
     {
         return bytes_.comes_short();
     }
+    // Bytes held (or an end met) are there at once; else the source's.
+    bool arrives_within(int milliseconds) override
+    {
+        const bool held = out_pos_ < out_len_ || in_pos_ < in_len_ || in_ended_ || has_error_;
+        return held || bytes_.arrives_within(milliseconds);
+    }
     // The bad place, when the text was at fault; null otherwise.
     const TextError *error() const
     {

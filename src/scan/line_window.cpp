@@ -75,7 +75,7 @@ LineWindow::LineWindow(ByteSource &source, std::size_t capacity, std::uint64_t f
                        const LinePrefix *prefix)
     : source_(source), ring_(std::bit_ceil(std::max<std::size_t>(capacity, 1))),
       mask_(ring_.size() - 1), capacity_(capacity), front_number_(first_line),
-      buffer_(std::size_t{1} << 16), prefix_(prefix)
+      buffer_(std::size_t{1} << 16), live_(source.comes_short()), prefix_(prefix)
 {
     foreign_.overlong = true;
 }
@@ -201,8 +201,36 @@ bool LineWindow::fill()
     return len_ != 0;
 }
 
+bool LineWindow::whole_line_buffered()
+{
+    for (;;) {
+        const std::size_t held = len_ - pos_;
+        if (ended_ || held == buffer_.size() ||
+            std::memchr(buffer_.data() + pos_, '\n', held) != nullptr) {
+            return true;
+        }
+        if (!patient_ && !source_.arrives_within(kQuietMilliseconds)) {
+            quiet_ = true;
+            return false;
+        }
+        // The line begun stays, and what comes is put after it.
+        std::memmove(buffer_.data(), buffer_.data() + pos_, held);
+        pos_ = 0;
+        len_ = held;
+        const std::size_t got = source_.read(buffer_.data() + held, buffer_.size() - held);
+        if (got == 0) {
+            ended_ = true;
+        }
+        len_ += got;
+        patient_ = patient_ && got == 0;
+    }
+}
+
 bool LineWindow::read_line(LogLine &line)
 {
+    if (live_ && (quiet_ || !whole_line_buffered())) {
+        return false;
+    }
     line.text.clear();
     line.written.clear();
     line.overlong = false;

@@ -18,6 +18,13 @@
 // readers see the lines between them as adjacent. A line may also be marked
 // as one that two blocks could both have had, so that the blocks holding it
 // are told apart from those whose lines are theirs alone.
+//
+// Of a source whose reads come short with what has been written (a followed
+// log, a pipe), a line is taken once it is whole; when none comes for
+// kQuietMilliseconds the text is quiet: the window then shows the lines it
+// has as all there are, until settle() waits for more, so that a block at
+// the end of what was written can be decided if no further line could
+// change it.
 #ifndef QAXDBG_SCAN_LINE_WINDOW_HPP
 #define QAXDBG_SCAN_LINE_WINDOW_HPP
 
@@ -36,6 +43,10 @@ namespace qax {
 
 // The longest line that can belong to a block; longer lines are passed over.
 inline constexpr std::size_t kScanMaxLine = 4096;
+
+// How long a text whose writer went quiet is waited for before the blocks
+// at its end are decided from the lines there are.
+inline constexpr int kQuietMilliseconds = 250;
 
 // A line of a log as the scanner reads it, from its text without its "\n":
 // without its "\r" and the page prompts at its start (a paged dump leaves its
@@ -155,6 +166,25 @@ class LineWindow {
         return source_.failed();
     }
 
+    // True when a line was asked for past the lines read and none came
+    // within the quiet time: at() shows no more lines until settle().
+    bool quiet() const
+    {
+        return quiet_;
+    }
+    // After quiet(): the next line asked for is waited for as long as it
+    // takes (or the end of the text).
+    void settle()
+    {
+        quiet_ = false;
+        patient_ = true;
+    }
+    // The lines read from the front on.
+    std::size_t lines_read() const
+    {
+        return size_;
+    }
+
   private:
     // at() of a line not read yet.
     const LogLine *read_to(std::size_t k);
@@ -163,6 +193,10 @@ class LineWindow {
     // to it (a block takes few lines, and rarely next to one another).
     std::size_t place(std::size_t k) const;
     bool fill();
+    // Of a source that comes short: whether a whole line (or the end, or
+    // more than the buffer holds) is in the buffer, reading what comes
+    // within the quiet time; false, quiet, when it did not come.
+    bool whole_line_buffered();
     bool read_line(LogLine &line);
     void take_prefix(LogLine &line);
 
@@ -180,6 +214,9 @@ class LineWindow {
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
     bool ended_ = false;
+    bool live_ = false;    // the source comes short with what has been written
+    bool quiet_ = false;   // see quiet()
+    bool patient_ = false; // see settle()
     const LinePrefix *prefix_ = nullptr;
     std::string raw_;       // a prefixed line as read
     std::string scratch_;   // a line with its tabs expanded

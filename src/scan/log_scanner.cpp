@@ -360,7 +360,19 @@ bool LogScanner::next(LogBlock &block, Found &found)
         erased_ = 0;
     }
     consumed_ = 0;
-    while (const LogLine *line = window_.at(0)) {
+    for (;;) {
+        const LogLine *line = window_.at(0);
+        if (line == nullptr) {
+            if (!window_.quiet()) {
+                return false;
+            }
+            window_.settle(); // every block so far is out: wait for more
+            continue;
+        }
+        // What a block read at the end of a quiet text changes, undone when
+        // the block is read again once more text has come.
+        const DumpSequence sequence = dump_sequence_;
+        const std::uint64_t dump_end = dump_end_;
         block = LogBlock{};
         block.line = window_.front_number();
         block.prefix = line->prefix;
@@ -370,6 +382,23 @@ bool LogScanner::next(LogBlock &block, Found &found)
         own_.clear();
         spread_taken_ = false;
         if (!line->overlong && read_block(block)) {
+            if (window_.quiet()) {
+                // The look ahead reads the lines again, over what the block
+                // points into: it is read anew if it stands.
+                const bool grows = could_grow(block);
+                dump_sequence_ = sequence;
+                dump_end_ = dump_end;
+                time_length_ = 0;
+                if (grows) {
+                    window_.settle();
+                    continue;
+                }
+                const LogBlock start = block;
+                block = LogBlock{};
+                block.line = start.line;
+                block.prefix = start.prefix;
+                read_block(block);
+            }
             // The damaged dump lines that broke a dump are reported with it.
             const auto *dump = std::get_if<DumpBlock>(&block.content);
             const std::uint64_t lines = block.lines + (dump != nullptr ? dump->damaged : 0);
@@ -407,7 +436,25 @@ bool LogScanner::next(LogBlock &block, Found &found)
         window_.drop(1);
         erased_ = 0;
     }
-    return false;
+}
+
+bool LogScanner::could_grow(const LogBlock &block)
+{
+    const std::size_t there = window_.lines_read();
+    if (const auto *dump = std::get_if<DumpBlock>(&block.content)) {
+        // An open dump goes on with a further line, or breaks at one after
+        // the gap its damaged lines may fill.
+        return dump_sequence_.open() &&
+               block.lines + dump->damaged + kScanDumpGapLines + 1 >= there;
+    }
+    if (std::holds_alternative<TimeBlock>(block.content)) {
+        return false; // read from its line alone
+    }
+    const auto &record = std::get<RecordBlock>(block.content);
+    if (record.match->type == &coauthinfo_descriptor) {
+        return !record.match->complete;
+    }
+    return choice_.could_grow(window_, record);
 }
 
 } // namespace qax

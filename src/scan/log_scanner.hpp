@@ -31,6 +31,10 @@
 //
 // Every block and every line passed over leaves the scanner through one
 // sink, in the order of the input: blocks by their first line.
+//
+// Where the text comes as it is written and its writer goes quiet (see
+// line_window.hpp), a block at its end is decided from the lines there are
+// unless a further line could change it; one that could waits for more.
 #ifndef QAXDBG_SCAN_LOG_SCANNER_HPP
 #define QAXDBG_SCAN_LOG_SCANNER_HPP
 
@@ -216,6 +220,10 @@ class LogScanner {
     // True when the front line without its first length characters begins a
     // block (leaving the scan as it was).
     bool rest_begins_block(std::size_t length);
+    // Of a block read at the end of a quiet text: whether a further line
+    // could make it another block (an open dump, a record that more lines
+    // could complete, or that a longer type, whole or headless, could take).
+    bool could_grow(const LogBlock &block);
 
     // Reads type from the front line on past lines that are not its own
     // into spread_, its lines' places in own_; false when it does not end.

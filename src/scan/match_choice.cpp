@@ -198,6 +198,7 @@ void MatchChoice::read_types(LineWindow &window, std::size_t start, std::size_t 
         match.ended = match.complete = match.started = false;
     }
     read_.clear();
+    deferred_ = 0;
     const LogLine *first = start < end ? window.at(start) : nullptr;
     if (first == nullptr || first->overlong) {
         return;
@@ -248,6 +249,7 @@ void MatchChoice::read_types(LineWindow &window, std::size_t start, std::size_t 
             read(i);
         }
     }
+    deferred_ = complete ? deferrals : 0;
     if (!complete) {
         for (std::size_t d = 0; d < deferrals; ++d) {
             read_record(window, start, end, matches_[deferred[d]], images_[deferred[d]].data(),
@@ -412,6 +414,40 @@ bool MatchChoice::choose(LineWindow &window, RecordBlock &block)
     block.match = winner;
     block.also = also_;
     return true;
+}
+
+bool MatchChoice::could_grow(LineWindow &window, const RecordBlock &block)
+{
+    const std::size_t there = window.lines_read();
+    // Whether a type read from line start reads on to the last line there
+    // is, or one left unread there wants the line after it.
+    const auto runs_on = [&](std::size_t start) {
+        read_types(window, start, kToTheEnd);
+        if (deferred_ != 0 && start + 1 >= there) {
+            return true;
+        }
+        return std::any_of(read_.begin(), read_.end(), [&](std::size_t i) {
+            const TypeMatch &m = matches_[i];
+            return m.started && !m.ended && start + m.lines >= there;
+        });
+    };
+    if (runs_on(0)) {
+        return true;
+    }
+    read_headless(window, kToTheEnd, 0);
+    if (std::any_of(headless_read_.begin(), headless_read_.end(), [&](std::size_t i) {
+            return !headless_[i].ended && headless_[i].lines >= there;
+        })) {
+        return true;
+    }
+    if (!block.match->complete) {
+        for (std::size_t k = 1; k < block.match->lines; ++k) {
+            if (runs_on(k)) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 } // namespace qax

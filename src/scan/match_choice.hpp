@@ -49,6 +49,12 @@ class MatchChoice {
     // window line start (start > 0); 0 when none does. The matches of the
     // last choose() are read over.
     std::uint32_t complete_at(LineWindow &window, std::size_t start);
+    // After choose() chose block from the lines the window has, as all
+    // there are: whether a further line could change the choice (some
+    // explanation from the front line, or a complete record that could end
+    // a cut one, reads on to the last line there is). It reads the lines
+    // again: choose() anew before the block's matches are used.
+    bool could_grow(LineWindow &window, const RecordBlock &block);
 
   private:
     // Line k > 0 of a type of the catalog (by its index).
@@ -92,6 +98,7 @@ class MatchChoice {
     // matches are empty.
     std::vector<std::size_t> read_;
     std::vector<std::size_t> headless_read_;
+    std::size_t deferred_ = 0;     // types the last read_types left unread beside a complete one
     std::vector<TypeMatch> trial_; // a headless read in progress, per type
     std::vector<std::vector<unsigned char>> trial_images_;
     // The lines a text line may be, by the first characters of its text.

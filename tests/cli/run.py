@@ -3424,13 +3424,143 @@ def run_windows_follow():
                    for rotation in ("rotate", "truncate", "delete")])
 
 
+# A producer process: each line on its standard input is hex text whose
+# bytes it writes at once to its standard output, or with an argument to the
+# end of that file; it ends at the end of its input.
+LIVE_PRODUCER = r"""
+import sys
+out = open(sys.argv[1], "ab", buffering=0) if len(sys.argv) > 1 else sys.stdout.buffer
+for line in sys.stdin:
+    out.write(bytes.fromhex(line.strip()))
+    out.flush()
+"""
+
+
+def run_live():
+    """scan reads a pipe, a followed pipe and a followed file as they are
+    written: a producer writes a block, waits until its JSON line has come,
+    then writes the next; a block at the end of what was written is decided
+    once the producer is quiet, unless a further line could change it (a
+    V_DEFRSC may be the start of a V_DEFSC): that one waits for the end of
+    the input. The whole output and the summary are those of a scan of the
+    finished log."""
+    import select
+    import signal
+    err_text = run(["print", "V_ERR", "V_ERR.bin"])[1].splitlines(keepends=True)
+    dump_text = run(["dump", "V_SINF.bin", "--length", "20"])[1]
+    defrsc = run(["print", "V_DEFRSC", "V_DEFRSC.bin"])[1].splitlines(keepends=True)[1]
+    # Each step: the text written, and whether its blocks come before the
+    # next is written.
+    steps = [(b"".join(err_text[:7]), True),        # a V_ERR ending on its last row
+             (b"".join(err_text[7:14]), True),      # and another
+             (b"program says hello\n" + dump_text, True),  # a dump ended by its short line
+             (defrsc, False)]                       # could still become a V_DEFSC
+
+    def beside_writer():
+        """Under Wine: qaxdbg.exe scan --follow beside the Windows writer,
+        which ends it by TerminateProcess: the V_DEFRSC that waits never
+        comes, the rest is the scan of the finished log before it."""
+        with tempfile.TemporaryDirectory() as work:
+            open(os.path.join(work, "growing"), "wb").close()
+            session = WriterSession(work, ["scan", "--follow", "growing"])
+            written = b""
+            came = []
+            answers = []
+            for text, decided in steps:
+                before = session.out
+                answers.append(session.command("append " + text.hex()))
+                written += text
+                if decided:
+                    want = run(["scan", "-"], written)[1]
+                    came.append(session.until(lambda: session.out == want))
+                else:
+                    session.until(lambda: session.out != before, 2)
+                    came.append(session.out == before)
+            last, code = session.end()
+            want = run(["scan", "-"], written[:-len(steps[-1][0])])[1]
+            check(all(came) and answers == ["ok\n"] * len(steps) and
+                  last == "the tool was still running\n" and code == 0 and
+                  session.out == want and session.errors() == "",
+                  "scan --follow as a Windows writer writes: steps %r, answers %r then %r, "
+                  "exit %d, standard error %r, out %r (%r expected)"
+                  % (came, answers, last, code, session.errors(), session.out[-300:],
+                     want[-300:]))
+
+    def one(case):
+        name, followed = case
+        if name == "file" and ARGS.wine:
+            beside_writer()
+            return
+        with tempfile.TemporaryDirectory() as work:
+            log = os.path.join(work, "live.log")
+            open(log, "wb").close()
+            argv = ["scan"] + (["--follow"] if followed else []) + (["live.log"] if name == "file"
+                                                                   else ["-"])
+            producer = subprocess.Popen(
+                [sys.executable, "-c", LIVE_PRODUCER] + ([log] if name == "file" else []),
+                stdin=subprocess.PIPE, stdout=subprocess.PIPE if name == "pipe" else None)
+            tool = subprocess.Popen(
+                program(ARGS.qaxdbg) + argv, cwd=work, stderr=subprocess.PIPE,
+                stdin=producer.stdout if name == "pipe" else subprocess.DEVNULL,
+                stdout=subprocess.PIPE)
+            if producer.stdout is not None:
+                producer.stdout.close()  # the tool's now
+            out = b""
+
+            def read_for(seconds, want=None):
+                """Reads the tool's output for seconds at most, or until it is want."""
+                nonlocal out
+                deadline = time.monotonic() + seconds
+                while want is None or out != want:
+                    left = deadline - time.monotonic()
+                    ready = select.select([tool.stdout], [], [], max(left, 0))[0] if left > 0 else []
+                    if not ready:
+                        break
+                    chunk = os.read(tool.stdout.fileno(), 65536)
+                    if not chunk:
+                        break
+                    out += chunk
+            written = b""
+            came = []
+            for text, decided in steps:
+                before = out
+                producer.stdin.write(text.hex().encode() + b"\n")
+                producer.stdin.flush()
+                written += text
+                want = run(["scan", "-"], written)[1] if decided else before
+                # A block that waits shows nothing for a while.
+                read_for(60, want) if decided else read_for(2)
+                came.append(out == want)
+            producer.stdin.close()
+            producer.wait()
+            if name == "file":
+                tool.send_signal(signal.SIGINT)  # the end of a followed file
+            read_for(60)
+            try:
+                code = tool.wait(timeout=60)
+            except subprocess.TimeoutExpired:
+                tool.kill()
+                code = tool.wait()
+            err = tool.stderr.read().decode().replace("\r\n", "\n")
+            keep_json_lines(argv, out)
+            finished = run(["scan", "live.log" if name == "file" else "-"],
+                           b"" if name == "file" else written, cwd=work)
+            check(all(came) and (code, out, err) == finished,
+                  "%s as it is written: steps %r, exit %d, standard error %r, out %r "
+                  "(%r expected)" % (" ".join(argv), came, code, err, out[-300:],
+                                     finished[1][-300:]))
+    parallel(one, [("pipe", False), ("pipe", True), ("file", True)])
+
+
 def run_follow():
     """print --follow and scan --follow on a file that grows while they run:
     each record or block as soon as it is whole, a truncated and then a
     replaced file again from its start (with a message each), and Ctrl-C
     ends it: print leaves out a record still being written and exits 0,
     scan reports a block cut short as at the end of any log (exit 1). Under
-    Wine, beside a Windows program that writes and rotates the file."""
+    Wine, beside a Windows program that writes and rotates the file. Then
+    scan of a pipe and of a followed file as they are written (run_live)."""
+    run_live()
     if ARGS.wine:
         run_windows_follow()
         return

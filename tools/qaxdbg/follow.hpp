@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace qaxdbg {
@@ -24,14 +25,16 @@ class FollowSource final : public qax::ByteSource {
     enum class Fill : std::uint8_t { whole, some };
 
     // file, opened from path ("" for standard input, which is never opened
-    // again); a stream that is no regular file is read to its end.
+    // again); a stream that is no regular file is read to its end (with
+    // Fill::some, each read gives what has arrived).
     FollowSource(std::FILE *file, std::string path, Fill fill = Fill::whole);
     ~FollowSource() override;
     FollowSource(const FollowSource &) = delete;
     FollowSource &operator=(const FollowSource &) = delete;
 
     // Fills buffer whole (Fill::some: with at least one byte), waiting at the
-    // end of the file for the rest; comes short (Fill::some: empty) on a
+    // end of the file (or for a pipe's bytes) for the rest, standard output
+    // flushed first; comes short (Fill::some: empty) on a
     // failure, after Ctrl-C, or when the file was truncated or replaced (the
     // bytes of this read are then dropped, and the next read starts at the
     // file's start).
@@ -44,6 +47,10 @@ class FollowSource final : public qax::ByteSource {
     {
         return fill_ == Fill::some;
     }
+    // Whether the file has grown (or was truncated or replaced) within
+    // milliseconds; of a pipe, whether bytes or its end arrive. Standard
+    // output is flushed before it waits, as before every wait for input.
+    bool arrives_within(int milliseconds) override;
     int error() const
     {
         return error_;
@@ -62,8 +69,14 @@ class FollowSource final : public qax::ByteSource {
     // (and is then open at its start) or Ctrl-C came.
     bool wait();
     void watch();
+    // Whether a pipe's bytes or end arrive within milliseconds.
+    bool pipe_ready(int milliseconds);
 
     std::FILE *file_;
+#ifdef _WIN32
+    class PipeReader;
+    std::unique_ptr<PipeReader> pipe_; // a pipe's or a terminal's reads (Fill::some)
+#endif
     std::string path_;
     bool owned_ = false; // file_ was opened here, after a replacement
     bool regular_ = false;

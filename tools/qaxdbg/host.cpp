@@ -19,6 +19,7 @@
 #include <windows.h>
 #else
 #include <langinfo.h>
+#include <poll.h>
 #include <sched.h>
 #include <unistd.h>
 #endif
@@ -749,6 +750,44 @@ bool value(HKEY key, const std::string &name, DWORD &type, std::vector<unsigned 
 
 } // namespace registry
 
+#endif
+
+std::size_t read_arrived(std::FILE *file, unsigned char *buffer, std::size_t size, int &error)
+{
+    for (;;) {
+#ifdef _WIN32
+        const unsigned most = static_cast<unsigned>(std::min<std::size_t>(size, 1U << 30));
+        const int got = _read(_fileno(file), buffer, most);
+        if (got >= 0) {
+            return static_cast<std::size_t>(got);
+        }
+        // A pipe whose writer closed it is at its end.
+        if (GetLastError() == ERROR_BROKEN_PIPE) {
+            return 0;
+        }
+#else
+        const ssize_t got = ::read(fileno(file), buffer, size);
+        if (got >= 0) {
+            return static_cast<std::size_t>(got);
+        }
+#endif
+        if (errno != EINTR) {
+            error = errno != 0 ? errno : EIO;
+            return 0;
+        }
+    }
+}
+
+#ifndef _WIN32
+bool pipe_arrives_within(std::FILE *file, int milliseconds)
+{
+    pollfd ready{fileno(file), POLLIN, 0};
+    int polled = 0;
+    do {
+        polled = poll(&ready, 1, milliseconds);
+    } while (polled < 0 && errno == EINTR);
+    return polled != 0;
+}
 #endif
 
 } // namespace qaxdbg

@@ -84,6 +84,18 @@ std::optional<FileState> open_file_state(std::FILE *file);
 // cannot be looked at).
 std::optional<FileId> named_file_id(const std::string &path);
 
+// One read of a pipe or a terminal (not through the stream's buffer, which
+// must be empty): what has arrived, up to size bytes, waiting only for the
+// first; 0 at the end or on a failure (error then set to its errno).
+std::size_t read_arrived(std::FILE *file, unsigned char *buffer, std::size_t size, int &error);
+
+#ifndef _WIN32
+// Whether bytes, or the end, arrive on a pipe or a terminal within
+// milliseconds (poll). Windows cannot be asked so of every pipe (PeekNamedPipe
+// fails on Wine's), and FollowSource reads one there on a thread of its own.
+bool pipe_arrives_within(std::FILE *file, int milliseconds);
+#endif
+
 // Why open_file failed on path, as errno: Windows refuses to open a
 // directory (EACCES), which is reported as Linux reports a directory, EISDIR.
 int open_error(const std::string &path, int error);

@@ -82,6 +82,10 @@ class MeteredSource final : public qax::ByteSource {
     {
         return source_.comes_short();
     }
+    bool arrives_within(int milliseconds) override
+    {
+        return source_.arrives_within(milliseconds);
+    }
     std::uint64_t skip(std::uint64_t count) override
     {
         return source_.skip(count);

@@ -13,6 +13,7 @@
 #include "source_stack.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,7 +39,10 @@ struct ScanOptions {
 // regular file some 64 KiB at a time (a log of one-line records made a
 // write a line), or every few thousand steps (lines passed over and blocks
 // of other types write nothing, and must not pile up); other input, and a
-// followed log above all, a step at a time.
+// followed log above all, a step at a time. Its source (FollowSource)
+// flushes standard output before it waits for input: every block decided
+// reaches the output before the scan waits, in writes as large as the input
+// runs ahead.
 class WrittenSteps final : public qax::ScanSink {
   public:
     WrittenSteps(StepRenderer &renderer, bool batched) : renderer_(renderer), batched_(batched)
@@ -114,16 +118,19 @@ LogEnd scan_log(const ScanOptions &options, const Selection &selection, Input &i
         return {scan_on_threads(input, jobs, *parse_number(options.chunk_bytes), renderer, progress,
                                 prefix, tally)};
     }
-    SourceStack sources(input, path, SourceStack::Reads::text,
-                        // Each line reaches the scanner as soon as it is written.
-                        options.follow ? SourceStack::Follow::some : SourceStack::Follow::no,
-                        progress);
+    // Each line of a followed log, a pipe or a terminal reaches the scanner
+    // as soon as it is written, and each block leaves as soon as it is known.
+    const bool regular = input.bytes_left().has_value();
+    const SourceStack::Follow follow = options.follow ? SourceStack::Follow::some
+                                       : regular      ? SourceStack::Follow::no
+                                                      : SourceStack::Follow::arriving;
+    SourceStack sources(input, path, SourceStack::Reads::text, follow, progress);
     // A compressed log is decompressed as it is read, on this thread.
     if (sources.follows_compressed()) {
         return {kBadUsage};
     }
     const std::unique_ptr<StepRenderer> render = renderer();
-    WrittenSteps steps(*render, !options.follow && input.bytes_left().has_value());
+    WrittenSteps steps(*render, follow == SourceStack::Follow::no);
     LogEnd end;
     for (;;) {
         qax::LogScanner scanner(sources.source(), prefix);
@@ -250,7 +257,8 @@ Command add_scan(CLI::App &app)
         ->check(number_check(kMaxJobs));
     scan->add_flag("--follow", options->follow,
                    "Keep reading as the log grows, as tail -F does: each block as soon as it is "
-                   "complete, a truncated or replaced log again from its start, on one thread "
+                   "known (at the end of a log quiet for 250 ms, unless a further line could "
+                   "change it), a truncated or replaced log again from its start, on one thread "
                    "(-j is ignored); Ctrl-C ends");
     // Log bytes per chunk of the threads, for tests of the seams.
     scan->add_option("--chunk-bytes", options->chunk_bytes)
@@ -291,6 +299,10 @@ Command add_scan(CLI::App &app)
                  "A bad UTF-16 unit damages its line (reported, exit status 1); the scan goes on.\n"
                  "A log compressed by gzip, xz or zstd (known by its first bytes) is read\n"
                  "decompressed, on one thread (-j is ignored), and not with --follow.\n"
+                 "A pipe or a terminal is read as it is written, each block written as\n"
+                 "soon as it is known, as with --follow (a block at the end of what was\n"
+                 "written once nothing came for 250 ms, unless a further line could change\n"
+                 "it: a V_DEFRSC may begin a V_DEFSC); a regular file's output is batched.\n"
                  "Exit status: 0 every block complete; 1 a block partial or headless, no block\n"
                  "found (an empty input too), or text that cannot be decoded; 2 trouble (a\n"
                  "missing or unreadable input, a read or write error) or bad usage.\n"

@@ -9,8 +9,8 @@ namespace {
 
 FollowSource::Fill fill_of(SourceStack::Follow follow)
 {
-    return follow == SourceStack::Follow::some ? FollowSource::Fill::some
-                                               : FollowSource::Fill::whole;
+    return follow == SourceStack::Follow::whole ? FollowSource::Fill::whole
+                                                : FollowSource::Fill::some;
 }
 
 } // namespace
@@ -23,9 +23,9 @@ SourceStack::SourceStack(const Input &input, const std::string &path, Reads read
                                    : std::make_unique<FollowSource>(
                                          input.file(), path == "-" ? "" : path, fill_of(follow))),
       metered_(follow_ ? static_cast<qax::ByteSource &>(*follow_) : file_, progress),
-      prefix_(prefix)
+      prefix_(prefix), followed_(follow == Follow::whole || follow == Follow::some)
 {
-    if (follow_) {
+    if (followed_) {
         catch_interrupt();
     }
     decode();
@@ -57,7 +57,7 @@ void SourceStack::decode()
 
 bool SourceStack::follows_compressed()
 {
-    if (!follow_ || compression() == qax::Compression::none) {
+    if (!followed_ || compression() == qax::Compression::none) {
         return false;
     }
     message("--follow: %s is %s-compressed; a compressed file is read whole, without --follow",

@@ -30,8 +30,9 @@ class SourceStack {
     // Windows PowerShell writes it with ">"), or hex text (the same).
     enum class Reads : std::uint8_t { bytes, text, hex };
     // How a followed file is read: what reaches a text reader at once
-    // (scan), or whole reads (print, whose records are whole only so).
-    enum class Follow : std::uint8_t { no, whole, some };
+    // (scan), or whole reads (print, whose records are whole only so); or,
+    // not followed, a pipe or a terminal read as its bytes arrive (scan).
+    enum class Follow : std::uint8_t { no, whole, some, arriving };
 
     // The sources of input, named path on the command line, the meter
     // advanced by what is read; with prefix, hex text is read without the
@@ -94,6 +95,7 @@ class SourceStack {
     std::optional<qax::DecompressSource> decompress_;
     std::optional<qax::TextSource> text_;
     const qax::LinePrefix *prefix_;
+    bool followed_; // --follow (not a pipe read as it arrives)
     std::optional<qax::PrefixedText> prefixed_;
     std::optional<qax::HexTextSource> hex_;
     qax::ByteSource *top_ = nullptr;
