@@ -221,6 +221,28 @@ std::size_t LogScanner::first_doubt(bool mark)
     return doubt;
 }
 
+void LogScanner::mark_waiting(std::size_t k)
+{
+    // Cut before its line k, the record could have had any later line that
+    // reads as its line k, in the wait from its line k - 1: a block that
+    // takes one of them, even with its line k - 1 right before it, could
+    // hold another record's line.
+    const Starts &starts = starts_of(*spread_.type);
+    const std::size_t last = own_[k - 1];
+    const std::uint64_t last_number = window_.number_of(last);
+    for (std::size_t j = last + 1; window_.number_of(j) - last_number <= kScanWaitLines + 1;
+         ++j) {
+        const LogLine *line = window_.at(j);
+        if (line == nullptr || budget_ == 0) {
+            break;
+        }
+        if (line->overlong || !starts.may_be(k, line->text) || !reads_as(k, std::span(&j, 1))) {
+            continue;
+        }
+        window_.mark(window_.number_of(j), LineWindow::Mark::contested);
+    }
+}
+
 void LogScanner::take_doubt(LogBlock &block, bool spread)
 {
     const std::size_t doubt = first_doubt(spread);
@@ -246,7 +268,9 @@ void LogScanner::take_doubt(LogBlock &block, bool spread)
         spread_image_.resize(record->match->type->size);
         spread_.type = record->match->type;
         spread_.bytes = spread_image_;
+        budget_ = kReadBudget;
     }
+    mark_waiting(doubt);
     reread(doubt);
     block.broke = window_.number_of(own_[doubt]);
     own_.resize(doubt);

@@ -241,6 +241,9 @@ class LogScanner {
     // marks, and (mark: of a spread record) by the lines it passed over,
     // which are then marked.
     std::size_t first_doubt(bool mark);
+    // Of a record cut before own_[k] (k > 0): marks the lines it could have
+    // had there instead.
+    void mark_waiting(std::size_t k);
     // Ends a record block before its first line in doubt.
     void take_doubt(LogBlock &block, bool spread);
     LineWindow window_;

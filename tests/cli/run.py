@@ -1477,6 +1477,7 @@ def interleaved_logs():
     without a lock write them: (name, log)."""
     vtime, vvtime = interleaved_record_lines("V_TIME"), interleaved_record_lines("V_VTIME")
     err, err2 = interleaved_record_lines("V_ERR"), interleaved_record_lines("V_ERR", 2)
+    err1 = interleaved_record_lines("V_ERR", 1)
     dump = run(["dump", "V_ERR.bin"])[1].splitlines(True)
     return [
         ("a program's line inside a record", b"".join(vtime[:2]) + b"hello\n" + vtime[2]),
@@ -1484,6 +1485,10 @@ def interleaved_logs():
         ("two records of one type, the second's head first",
          b"".join(err2[:2] + err[:2] + err2[2:] + err[2:])),
         ("two records of one type, line by line", line_by_line(err, err2)),
+        # The first record waits for its lines past the third's head: the
+        # third, read on past a line, could have the first's lines.
+        ("three records of one type, the third's head among the first's lines",
+         err2[0] + err[0] + b"".join(err[1:5]) + err1[0] + err[5] + b"".join(err2[1:] + err1[1:])),
         ("V_VTIME and V_TIME, sec and msec shared",
          vvtime[0] + vtime[0] + vvtime[1] + b"".join(vtime[1:] + vvtime[2:])),
         ("1024 lines between two of a record's lines, then 1025",
@@ -1539,6 +1544,24 @@ def run_scan_interleaved():
              b'"broke":10,"ambiguous":true,"headless":true,"first_line":4}\n'
              b'{"line":12,"type":"V_ERR","fields":{"rqid":-2147483648},"partial":true,'
              b'"broke":12,"headless":true,"first_line":5}\n', scan_summary(8, 8)),
+        "three records of one type, the third's head among the first's lines":
+            (1, b'{"line":1,"type":"V_ERR","fields":{"error_stn":32768},"partial":true,"broke":3,'
+             b'"ambiguous":true}\n'
+             b'{"line":2,"type":"V_ERR","fields":{"error_stn":5},"partial":true,"broke":3,'
+             b'"ambiguous":true}\n'
+             b'{"line":3,"type":"V_ERR","fields":{"error_code":42,"fatal":79,"flag":116,'
+             b'"dummy1":153},"partial":true,"broke":7,"ambiguous":true,"headless":true,'
+             b'"first_line":1}\n'
+             b'{"line":7,"type":"V_ERR","fields":{"error_stn":65535},"partial":true,"broke":9,'
+             b'"ambiguous":true}\n'
+             b'{"line":8,"type":"V_ERR","fields":{"rqid":190},"partial":true,"broke":8,'
+             b'"headless":true,"first_line":5}\n'
+             b'{"line":9,"type":"V_ERR","fields":{"error_code":32768,"fatal":-2147483648,'
+             b'"flag":32768,"dummy1":32768,"rqid":-2147483648},"partial":true,"broke":9,'
+             b'"ambiguous":true,"headless":true,"first_line":1}\n'
+             b'{"line":14,"type":"V_ERR","fields":{"error_code":65535,"fatal":-1,"flag":65535,'
+             b'"dummy1":65535,"rqid":-1},"partial":true,"broke":14,"ambiguous":true,'
+             b'"headless":true,"first_line":1}\n', scan_summary(7, 7)),
         "V_VTIME and V_TIME, sec and msec shared":
             (1, b'{"line":1,"type":"V_TIME","fields":{"sec":5},"partial":true,"broke":3,'
              b'"ambiguous":true}\n'
