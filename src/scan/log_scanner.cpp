@@ -230,8 +230,7 @@ void LogScanner::mark_waiting(std::size_t k)
     const Starts &starts = starts_of(*spread_.type);
     const std::size_t last = own_[k - 1];
     const std::uint64_t last_number = window_.number_of(last);
-    for (std::size_t j = last + 1; window_.number_of(j) - last_number <= kScanWaitLines + 1;
-         ++j) {
+    for (std::size_t j = last + 1; window_.number_of(j) - last_number <= kScanWaitLines + 1; ++j) {
         const LogLine *line = window_.at(j);
         if (line == nullptr || budget_ == 0) {
             break;
