@@ -289,9 +289,8 @@ bool LogScanner::read_block(LogBlock &block)
         dump_end_ = window_.number_of(read.lines + dump.damaged);
         return true;
     }
-    TimeReadings times;
-    if (const std::size_t count = read_time_readings(window_.at(0)->text, times); count != 0) {
-        const TimeReading &time = times[choose_time(times, count)];
+    if (const std::size_t count = read_time_readings(window_.at(0)->text, times_); count != 0) {
+        const TimeReading &time = times_[choose_time(times_, count)];
         block.lines = 1;
         block.content = time.block;
         time_length_ = time.length;

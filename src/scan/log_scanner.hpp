@@ -250,6 +250,7 @@ class LogScanner {
     MatchChoice choice_;
     FirstLabels labels_;
     LabelledRecord coauthinfo_;
+    TimeReadings times_; // of the front line (a member: a local was cleared for every block)
     std::array<unsigned char, kScanDumpPiece> dump_{};
     DumpSequence dump_sequence_;  // the dump lines of the blocks so far
     std::uint64_t dump_end_ = 0;  // the line after the last dump block
